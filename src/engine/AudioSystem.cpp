@@ -1,0 +1,7 @@
+#include "engine/AudioSystem.hpp"
+
+namespace zest {
+
+void AudioSystem::update(float) {}
+
+}  // namespace zest

@@ -1,0 +1,7 @@
+#include "engine/Physics2D.hpp"
+
+namespace zest {
+
+void Physics2D::step(float) {}
+
+}  // namespace zest

@@ -1,0 +1,7 @@
+#include "engine/TweenSystem.hpp"
+
+namespace zest {
+
+void TweenSystem::update(float, float) {}
+
+}  // namespace zest

@@ -1,0 +1,7 @@
+#include "engine/UISystem.hpp"
+
+namespace zest {
+
+void UISystem::processInput() {}
+
+}  // namespace zest

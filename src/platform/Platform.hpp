@@ -1,0 +1,32 @@
+#pragma once
+// What a port provides: the list of the outside world's kinds the game reaches. Front ends (apps/)
+// choose the backends and fill this in; nothing in the game includes a backend.
+#include "platform/AudioSink.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Gpu.hpp"
+#include "platform/Http.hpp"
+#include "platform/KeyValueStore.hpp"
+#include "platform/LogSink.hpp"
+#include "platform/Settings.hpp"
+#include "platform/Vibration.hpp"
+
+namespace zest {
+
+namespace services {
+struct Services;
+}
+
+class Platform {
+public:
+    LogSink* log = nullptr;
+    KeyValueStore* store = nullptr;
+    Http* http = nullptr;
+    Vibration* vibration = nullptr;
+    Clock* clock = nullptr;
+    AudioSink* audio = nullptr;
+    Gpu* gpu = nullptr;
+    services::Services* services = nullptr;
+    Settings settings;
+};
+
+}  // namespace zest

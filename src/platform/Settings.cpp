@@ -1,0 +1,80 @@
+#include "platform/Settings.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace zest {
+
+namespace {
+// Built-in values of the game's outside registrations. Published test identifiers and placeholders
+// of the registration; an installation overrides them with a settings file.
+const std::pair<const char*, const char*> kDefaults[] = {
+    {"connectivityUrl", "https://www.google.com/generate_204"},
+    {"gameServiceAppId", "104857600042"},
+    {"oauthWebClientId", "104857600042-zest.apps.googleusercontent.com"},
+    {"leaderboardClassic", "CgkIqOrwiYQDEAIQAQ"},
+    {"leaderboardArcade", "CgkIqOrwiYQDEAIQAg"},
+    {"admobBanner", "ca-app-pub-3940256099942544/6300978111"},
+    {"admobInterstitial", "ca-app-pub-3940256099942544/1033173712"},
+    {"admobRewarded", "ca-app-pub-3940256099942544/5224354917"},
+    {"secondBanner", "Banner-10001"},
+    {"secondInterstitial", "Interstitial-10002"},
+    {"secondRewarded", "Rewarded-10003"},
+    {"gameServiceDebugLog", "false"},
+    {"sweptBlade", "true"},
+};
+const std::string kEmpty;
+}  // namespace
+
+Settings::Settings() {
+    for (auto& [k, v] : kDefaults) values_[k] = v;
+}
+
+const std::string& Settings::get(std::string_view key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? kEmpty : it->second;
+}
+
+bool Settings::getBool(std::string_view key) const {
+    const std::string& v = get(key);
+    return v == "true" || v == "1" || v == "yes" || v == "on";
+}
+
+bool Settings::loadJson(std::string_view text, std::string& error) {
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "settings are not a JSON object";
+        return false;
+    }
+    std::map<std::string, std::string, std::less<>> next = values_;
+    for (auto& [k, v] : j.items()) {
+        if (v.is_string())
+            next[k] = v.get<std::string>();
+        else if (v.is_boolean())
+            next[k] = v.get<bool>() ? "true" : "false";
+        else {
+            error = "setting \"" + k + "\" must be a string or a boolean";
+            return false;
+        }
+    }
+    values_ = std::move(next);
+    return true;
+}
+
+bool Settings::loadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read settings file " + path;
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (!loadJson(ss.str(), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zest
