@@ -44,6 +44,8 @@ public:
 
     /// Lists the public fields by name for tools; return true when the class describes itself.
     virtual bool inspect(Inspector&) const { return false; }
+    /// Extra fields of a tagged scene object for tools (a fruit's "role"); true when it adds any.
+    virtual bool inspectObject(Inspector&) const { return false; }
 
     RoutineId StartCoroutine(Routine r);
     void StopCoroutine(RoutineId id);
