@@ -92,7 +92,8 @@ void RoutineScheduler::resume(uint32_t index) {
         return;
     }
     e->kind = h.promise().wait;
-    e->suspendedFrame = time_.frameCount;
+    // Suspended between frames counts as the frame that just ended.
+    e->suspendedFrame = time_.frameInProgress ? time_.frameCount : time_.frameCount - 1;
     switch (e->kind) {
         case WaitKind::GameTime: e->until = time_.time + h.promise().seconds; break;
         case WaitKind::RealTime: e->until = time_.unscaledTime + h.promise().seconds; break;

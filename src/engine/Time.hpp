@@ -17,6 +17,7 @@ struct Time {
     int64_t frameCount = 0;
     int targetFrameRate = -1;     ///< frame cap the platform honours (-1: none)
     bool inFixedStep = false;
+    bool frameInProgress = false;  ///< between the start and the end of World::frame
     double fixedAccumulator = 0;
 };
 

@@ -343,6 +343,7 @@ void World::frame(float realDelta) {
     time.deltaTime = u * time.timeScale;
     time.time += time.deltaTime;
     time.unscaledTime += u;
+    time.frameInProgress = true;
 
     auto live = [](Behaviour* b) { return b && b->wasActive_ && !b->owner_->destroyPending_; };
     auto runStarts = [&] {
@@ -413,6 +414,7 @@ void World::frame(float realDelta) {
         loadSceneNow(name);
     }
     ++time.frameCount;
+    time.frameInProgress = false;
 }
 
 }  // namespace zest
