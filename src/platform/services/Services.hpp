@@ -1,0 +1,31 @@
+#pragma once
+// The online services a front end hands to the game. The default set is offline: every online call
+// fails as it would without a connection, and the game plays fully.
+#include <functional>
+#include <memory>
+
+namespace zest::services {
+
+class GameService;
+class AuthService;
+class CloudDatabase;
+class RemoteConfig;
+class Analytics;
+class PushMessaging;
+class FirstAdNetwork;
+class SecondAdNetwork;
+
+struct Services {
+    GameService* game = nullptr;
+    AuthService* auth = nullptr;
+    CloudDatabase* cloud = nullptr;
+    RemoteConfig* config = nullptr;
+    Analytics* analytics = nullptr;
+    PushMessaging* push = nullptr;
+    FirstAdNetwork* firstAds = nullptr;
+    SecondAdNetwork* secondAds = nullptr;
+    /// Delivers the results that are due; called once per frame by the app, on the frame loop.
+    std::function<void()> poll;
+};
+
+}  // namespace zest::services

@@ -1,0 +1,55 @@
+#pragma once
+// Online services played from a scenario: each call succeeds or fails as the scenario says, with the
+// values it gives, after the number of frames it gives. The offline set (the default of every front
+// end) is the scenario in which there is no connection. The scenario format is in docs/services.md.
+//
+// Ads shown by these networks are placeholders: `AdDriver` tells who shows them (a card in the game,
+// or a test) that one opened, and takes the outcome (watched to the end, closed early).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Http.hpp"
+#include "platform/services/Services.hpp"
+
+namespace zest {
+class Trace;
+}
+
+namespace zest::services {
+
+/// Control of the simulated ad networks (the simulator's `ad` command, the placeholder overlay).
+class AdDriver {
+public:
+    virtual ~AdDriver() = default;
+    /// "loaded" / "failed": finish every pending ad load that way now; "shown": nothing more than
+    /// noting it; "watched": the showing ad was watched to the end (reward earned) and closes;
+    /// "closed": it closes without the reward. False with `error` when the event does not apply.
+    virtual bool drive(std::string_view event, std::string& error) = 0;
+    /// Kind of the ad on screen ("interstitial", "rewarded") or "" when none shows.
+    virtual std::string showing() const = 0;
+    /// Called when a placeholder ad opens (true) or closes (false), with its kind.
+    std::function<void(bool open, const std::string& kind)> onPresentation;
+};
+
+class SimulatedServices {
+public:
+    /// Reads a scenario; on a malformed one returns null and says why in `error`.
+    static std::unique_ptr<SimulatedServices> fromJson(std::string_view text, std::string& error);
+    static std::unique_ptr<SimulatedServices> fromFile(const std::string& path, std::string& error);
+    /// No connection: every online call fails as it would offline.
+    static std::unique_ptr<SimulatedServices> offline();
+    virtual ~SimulatedServices() = default;
+
+    virtual Services& services() = 0;
+    /// The connectivity check's HTTP answers come from the scenario too.
+    virtual Http& http() = 0;
+    virtual AdDriver& ads() = 0;
+    /// Where service calls are reported ("cloud", "leaderboard", "ad" events); may be null.
+    virtual void setTrace(Trace* trace) = 0;
+    /// UTC clock for fetch times (microseconds); defaults to 2024-01-01T00:00:00Z.
+    virtual void setClock(std::function<int64_t()> utcMicros) = 0;
+};
+
+}  // namespace zest::services
