@@ -1,16 +1,110 @@
 #pragma once
+// The software mixer.
+//
+// Timing (one design for every front end): playback advances by real time in `update`, which the
+// World calls once per frame with the frame's real time. `update` renders exactly that many output
+// frames (a fractional remainder carries over) through every voice into a ring of mixed samples,
+// moving every playback position and delayed start with them. `mix` only hands out what `update` has
+// rendered, oldest first; it never advances a voice. So:
+//  - without a sink (the headless simulator) nothing calls `mix`, and still a clip's isPlaying ends
+//    exactly when its length in real time has passed;
+//  - a sink calls `mix(buffer, framesReady(), rate)` after each frame and queues the result; it keeps
+//    its own few tens of milliseconds of lead by queueing silence once at start. If nobody drains
+//    the ring it keeps only the newest kRingFrames frames.
+//
+// Voices: a channel's main clip lives in its AudioSource; one-shots and the short fade-outs of
+// stopped sounds take voices from a fixed pool of kMaxVoices. When the pool is full a new voice takes
+// the place of the oldest one. Mixing allocates nothing and takes no locks; everything runs on the
+// frame loop.
+//
+// Global pause (mute): while paused nothing advances (positions, delayed starts) and the output is
+// silence. A main clip started while paused is held and sounds from its start on resume (so a
+// start-screen music started while muted begins when sound is switched back on); a one-shot requested
+// while paused is dropped, because a held one-shot would burst out late with all the others on resume.
+//
+// Level: the voices are summed, scaled by the master volume and soft-clipped (linear up to 0.5, then
+// a smooth knee towards a ceiling of 0.98), so the output stays below full scale however many sound.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/AudioClip.hpp"
 
 namespace zest {
 
 class World;
+class AudioSource;
 
 class AudioSystem {
 public:
-    explicit AudioSystem(World& world) : world_(world) {}
+    static constexpr int kMaxVoices = 48;
+    static constexpr int kRingFrames = 1 << 14;
+    static constexpr int kDefaultRate = 44100;
+    static constexpr int kReleaseFrames = 220;  ///< fade-out of a stopped sound (5 ms)
+
+    explicit AudioSystem(World& world);
+    ~AudioSystem();
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    /// Advances playback by `realDelta` seconds and renders that much output (see the header).
     void update(float realDelta);
+    /// Copies up to `frames` rendered frames as interleaved stereo and fills the rest with silence;
+    /// returns how many were rendered sound. A `sampleRate` other than the current output rate
+    /// switches the output rate (the ring is cleared; used once when a device opens).
+    int mix(float* interleavedStereo, int frames, int sampleRate);
+    /// Frames rendered and not yet taken by `mix`.
+    int framesReady() const { return ringCount_; }
+    int outputRate() const { return outputRate_; }
+
+    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+    void setMasterVolume(float v);
+    float masterVolume() const { return master_; }
+
+    /// Pool voices in use (one-shots and fade-outs).
+    int activeVoices() const;
 
 private:
+    friend class AudioSource;
+    struct Voice {
+        AudioClipRef clip;
+        AudioSource* owner = nullptr;  // null: a stopped sound fading out with its frozen gain and step
+        double position = 0;
+        float volumeScale = 1;
+        float gain = 0, step = 0;      // used when owner is null
+        float fade = 1, fadeStep = 0;
+        uint64_t serial = 0;
+        bool loop = false;
+        bool active = false;
+    };
+
+    void add(AudioSource& s);
+    void remove(AudioSource& s);
+    void startOneShot(AudioSource& s, const AudioClipRef& c, float volumeScale);
+    /// End a channel's main clip or its one-shots, each with a short fade where it sounds.
+    void releaseMain(AudioSource& s);
+    void releaseOneShots(AudioSource& s);
+    Voice& allocVoice();
+    void freeVoice(Voice& v);
+    void render(int64_t frames);
+    void renderChunk(float* out, int n);
+    void setOutputRate(int rate);
+    float stepFor(float pitch) const;
+    void emitLateStarts();
+
     World& world_;
+    std::vector<AudioSource*> sources_;
+    std::array<Voice, kMaxVoices> voices_{};
+    std::vector<float> ring_;  // mono mixed output, kRingFrames
+    int ringRead_ = 0, ringCount_ = 0;
+    double frameRemainder_ = 0;
+    int outputRate_ = kDefaultRate;
+    float master_ = 1;
+    bool paused_ = false;
+    uint64_t serial_ = 0;
+    int lateStarts_ = 0;
 };
 
 }  // namespace zest
