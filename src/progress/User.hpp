@@ -1,0 +1,49 @@
+#pragma once
+// The player record: everything kept about the player from one play to the next, and its one saved
+// form, a compact JSON object whose keys are the field names in declaration order. The same text goes
+// to the local store and to the cloud database.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zest {
+
+class User {
+public:
+    // Declaration order is the key order of the saved form.
+    std::string userName;
+    std::string userId;
+    std::string randomUserId;
+    int32_t noOfFruitsCut = 0;
+    int32_t bestClassicScore = 0;
+    int32_t bestArcadeScore = 0;
+    int32_t coins = 400;
+    int32_t selectedBladeIndex = 0;
+    std::string selectedBladeName;
+    int64_t dataTimeStamp = 0;  ///< moment of the last local save (see localSaveStamp)
+    int32_t selectedBackgroundIndex = 0;
+    std::string selectedBackgroundName;
+    std::vector<int> unlockedBgIndexes;
+    std::vector<int> unlockedBladeIndexes;
+
+    /// Sets the three identity texts; `isInitial` has no effect.
+    void addUser(std::string name, std::string id, std::string randomId, bool isInitial);
+    /// Gives a brand-new record its free blade 0 and background 0 (each only when missing).
+    void localAddUser();
+
+    /// The saved form: one compact JSON line.
+    std::string toJson() const;
+    /// Reads a saved form over this record: every key present sets its field, arrays replace whole
+    /// lists, missing keys keep their values and unknown keys are ignored. Text that is not a JSON
+    /// object, or a known key of the wrong type or out of range, changes nothing: returns false and
+    /// says why in `error`.
+    bool readJson(std::string_view text, std::string& error);
+
+    /// The stamp of a local save made at `utcMicros` (microseconds since 1970-01-01 UTC): 100 ns
+    /// ticks since 0001-01-01 00:00:00 UTC with the top bit set (the mark of a local time), so every
+    /// stamp is negative. 2024-01-01 00:00:00 UTC gives -8584975396854775808.
+    static int64_t localSaveStamp(int64_t utcMicros);
+};
+
+}  // namespace zest
