@@ -261,6 +261,12 @@ void World::registerScene(std::string name, SceneBuilder builder) {
     scenes_.emplace_back(std::move(name), std::move(builder));
 }
 
+bool World::hasScene(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s.first == name) return true;
+    return false;
+}
+
 void World::LoadScene(std::string_view name) {
     pendingScene_ = std::string(name);
     scenePending_ = true;

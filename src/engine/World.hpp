@@ -61,6 +61,7 @@ public:
     // ---- scenes
     using SceneBuilder = std::function<void(World&)>;
     void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
     /// Reloads at the end of the frame: every object not kept by DontDestroyOnLoad is destroyed, then
     /// the scene's builder runs.
     void LoadScene(std::string_view name);

@@ -1,0 +1,51 @@
+#pragma once
+// A key-value store kept in one file: a JSON object of string values.
+//
+// Opening: a missing file is an empty store. A file that cannot be read, or is not a JSON object of
+// strings, is reported as an error line to the log and moved aside to "<file>.corrupt-<n>" (the first
+// free n), and the store starts empty, so nothing is ever overwritten without a copy. If it cannot be
+// moved aside either, the store starts empty and refuses to flush over it.
+//
+// Flushing writes the whole store atomically: a temporary file in the same directory is written and
+// synced, renamed over the file, and the directory is synced. A reader sees the old or the new file,
+// never half of one.
+#include <map>
+#include <string>
+
+#include "platform/KeyValueStore.hpp"
+
+namespace zest {
+
+class LogSink;
+
+class FileStore : public KeyValueStore {
+public:
+    /// Opens the store at `path`; problems go to `log` (may be null).
+    FileStore(std::string path, LogSink* log);
+
+    std::optional<std::string> get(std::string_view key) const override;
+    bool set(std::string_view key, std::string_view value) override;
+    bool remove(std::string_view key) override;
+    /// Writes the file if anything changed since the last flush; false (and a log line) on failure.
+    bool flush() override;
+    std::vector<std::string> keys() const override;
+
+    const std::string& path() const { return path_; }
+    /// Where a bad file found at open was moved, or "" if there was none.
+    const std::string& keptAside() const { return keptAside_; }
+
+private:
+    void open();
+    void setAside(const std::string& problem);
+    void report(const std::string& line);
+    bool fail(const std::string& step, int err, const std::string& tmp);
+
+    std::string path_;
+    LogSink* log_;
+    std::map<std::string, std::string, std::less<>> values_;
+    std::string keptAside_;
+    bool dirty_ = false;
+    bool writable_ = true;
+};
+
+}  // namespace zest

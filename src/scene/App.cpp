@@ -1,0 +1,43 @@
+#include "scene/App.hpp"
+
+#include "engine/World.hpp"
+#include "platform/Platform.hpp"
+#include "platform/services/Services.hpp"
+#include "scene/Scenes.hpp"
+
+namespace zest {
+
+App::App(Platform& platform, AppOptions options)
+    : platform_(platform), options_(std::move(options)), world_(std::make_unique<World>(options_.seed)) {
+    World& w = *world_;
+    w.platform = &platform_;
+    w.log.setSink(platform_.log);
+    if (options_.width > 0 && options_.height > 0)
+        w.screen.resize(options_.width, options_.height);
+    else
+        followScreenSize();
+    if (options_.onWorldCreated) options_.onWorldCreated(w);
+
+    registerScenes(w);
+    startScene_ = options_.scene;
+    if (startScene_.empty()) startScene_ = w.hasScene("Game") ? "Game" : "Demo";
+    w.loadSceneNow(startScene_);
+}
+
+App::~App() = default;
+
+void App::followScreenSize() {
+    if (!platform_.gpu) return;
+    int w = platform_.gpu->width(), h = platform_.gpu->height();
+    if (w > 0 && h > 0 && (w != world_->screen.width || h != world_->screen.height)) world_->screen.resize(w, h);
+}
+
+void App::frame(float realDeltaSeconds) {
+    if (platform_.http) platform_.http->poll();
+    if (platform_.services && platform_.services->poll) platform_.services->poll();
+    if (options_.width <= 0 || options_.height <= 0) followScreenSize();
+    world_->frame(realDeltaSeconds);
+    if (platform_.gpu) platform_.gpu->render(*world_);
+}
+
+}  // namespace zest

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zest {
+
+class World;
+
+/// Registers "Demo": a small scene of the engine's parts (input, a tagged object, a controller that
+/// describes itself) used by the simulator's tests and benchmarks.
+void registerDemoScene(World& world);
+
+}  // namespace zest
