@@ -20,6 +20,7 @@
 #include "engine/Input.hpp"
 #include "engine/Log.hpp"
 #include "engine/Random.hpp"
+#include "engine/RenderRegistry.hpp"
 #include "engine/Routine.hpp"
 #include "engine/Time.hpp"
 #include "engine/Trace.hpp"
@@ -99,6 +100,9 @@ public:
     TweenSystem& tweens() { return *tweens_; }
     AudioSystem& audio() { return *audio_; }
     UISystem& ui() { return *ui_; }
+    /// Sprite renderers, particle systems and trails for the GPU side, and the atlas they draw from.
+    RenderRegistry& renderables() { return renderables_; }
+    const RenderRegistry& renderables() const { return renderables_; }
     /// Platform services for controllers (store, http, vibration, clock, online services); may be null.
     Platform* platform = nullptr;
 
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<UISystem> ui_;
+    RenderRegistry renderables_;
 };
 
 }  // namespace zest

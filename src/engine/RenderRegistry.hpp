@@ -1,0 +1,63 @@
+#pragma once
+// What the GPU side draws: every live sprite renderer, particle system and trail of the scene, and
+// the sprite atlas. Renderers add themselves when they join the scene and leave when destroyed;
+// `collect` lists the visible ones in draw order. This is data only: no GL here.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace zest {
+
+class SpriteAtlas;
+class SpriteRenderer;
+class ParticleSystem;
+class TrailRenderer;
+
+enum class BlendMode : uint8_t {
+    Alpha,     ///< straight-alpha "over"
+    Additive,  ///< source × alpha added to the destination (glows, sparks)
+};
+
+class RenderRegistry {
+public:
+    enum class Kind : uint8_t { Sprite, Particles, Trail };
+
+    /// One thing to draw. Draw order: lower sortingLayer first, then lower sortingOrder, then the
+    /// order in which the renderers joined the scene.
+    struct DrawItem {
+        Kind kind;
+        int sortingLayer;
+        int sortingOrder;
+        uint32_t sequence;
+        union {
+            const SpriteRenderer* sprite;
+            const ParticleSystem* particles;
+            const TrailRenderer* trail;
+        };
+    };
+
+    /// The atlas whose pages the sprites refer to; set by whoever builds the art.
+    const SpriteAtlas* atlas = nullptr;
+
+    void add(const SpriteRenderer& r) { add(Kind::Sprite, &r); }
+    void add(const ParticleSystem& p) { add(Kind::Particles, &p); }
+    void add(const TrailRenderer& t) { add(Kind::Trail, &t); }
+    void remove(const void* renderer);
+
+    /// Replaces `out` with the visible renderers (active, enabled, something to draw) in draw order.
+    /// Reusing the same vector each frame allocates nothing once it has grown.
+    void collect(std::vector<DrawItem>& out) const;
+    size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        Kind kind;
+        const void* ptr;
+        uint32_t sequence;
+    };
+    void add(Kind kind, const void* ptr);
+    std::vector<Entry> entries_;
+    uint32_t nextSequence_ = 0;
+};
+
+}  // namespace zest
