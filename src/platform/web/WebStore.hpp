@@ -1,0 +1,27 @@
+#pragma once
+// The key-value store of the browser: localStorage, under a "zest:" prefix. Writes are held until
+// `flush`; a refused write (a full quota, storage switched off) makes `flush` report failure and the
+// value stays in memory for this run.
+#include <map>
+
+#include "platform/KeyValueStore.hpp"
+
+namespace zest {
+
+class WebStore : public KeyValueStore {
+public:
+    WebStore();
+    std::optional<std::string> get(std::string_view key) const override;
+    bool set(std::string_view key, std::string_view value) override;
+    bool remove(std::string_view key) override;
+    bool flush() override;
+    std::vector<std::string> keys() const override;
+    /// Asks the browser to keep our storage when space runs low (navigator.storage.persist).
+    static void requestPersistence();
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+    std::map<std::string, bool, std::less<>> dirty_;  // key -> removed
+};
+
+}  // namespace zest
