@@ -1,5 +1,6 @@
 #include "scene/App.hpp"
 
+#include "engine/AudioSystem.hpp"
 #include "engine/World.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Services.hpp"
@@ -37,7 +38,20 @@ void App::frame(float realDeltaSeconds) {
     if (platform_.services && platform_.services->poll) platform_.services->poll();
     if (options_.width <= 0 || options_.height <= 0) followScreenSize();
     world_->frame(realDeltaSeconds);
+    mixAudio(realDeltaSeconds);
     if (platform_.gpu) platform_.gpu->render(*world_);
+}
+
+// The mixer renders as the world's frame runs; the sink takes the frames of the real time that passed.
+void App::mixAudio(float realDeltaSeconds) {
+    AudioSink* sink = platform_.audio;
+    if (!sink) return;
+    int frames = sink->framesWanted(realDeltaSeconds);
+    if (frames <= 0) return;
+    size_t samples = size_t(frames) * 2;
+    if (mixBuffer_.size() < samples) mixBuffer_.resize(samples);
+    world_->audio().mix(mixBuffer_.data(), frames, sink->sampleRate());
+    sink->write(mixBuffer_.data(), frames);
 }
 
 }  // namespace zest

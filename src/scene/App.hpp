@@ -31,7 +31,8 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    /// One frame: HTTP and online service results, the world's frame, rendering.
+    /// One frame: HTTP and online service results, the world's frame, the audio mix into the sink,
+    /// rendering.
     void frame(float realDeltaSeconds);
 
     World& world() { return *world_; }
@@ -42,11 +43,13 @@ public:
 
 private:
     void followScreenSize();
+    void mixAudio(float realDeltaSeconds);
 
     Platform& platform_;
     AppOptions options_;
     std::unique_ptr<World> world_;
     std::string startScene_;
+    std::vector<float> mixBuffer_;
 };
 
 }  // namespace zest

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/AudioClip.hpp"
+#include "engine/AudioSource.hpp"
 #include "engine/World.hpp"
 #include "platform/Platform.hpp"
+#include "platform/headless/HeadlessAudioSink.hpp"
 #include "platform/headless/MemoryLogSink.hpp"
 #include "platform/headless/MemoryStore.hpp"
 #include "platform/headless/NullGpu.hpp"
@@ -95,4 +98,22 @@ TEST(App, AnUnknownStartSceneIsReported) {
     EXPECT_EQ(app.world().sceneName(), "");
     EXPECT_TRUE(h.log.contains("No scene named Nowhere", true));
     app.frame(1.0f / 60.0f);  // an empty world still runs
+}
+
+TEST(App, TheMixerFeedsTheSinkEveryFrame) {
+    Headless h;
+    HeadlessAudioSink sink;
+    h.platform.audio = &sink;
+    App app(h.platform);
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "tone";
+    clip->samples.assign(AudioClip::kSampleRate / 10, 0.4f);  // 0.1 s
+    auto& source = app.world().create("Speaker").AddComponent<AudioSource>();
+    app.frame(1.0f / 60.0f);
+    EXPECT_EQ(sink.soundFrames(), 0) << "silence while nothing plays";
+    source.PlayOneShot(clip);
+    for (int i = 0; i < 30; ++i) app.frame(1.0f / 60.0f);
+    EXPECT_NEAR(double(sink.framesWritten()), 31 * 44100.0 / 60.0, 1.0);
+    EXPECT_GT(sink.soundFrames(), 0);
+    EXPECT_GT(sink.peak(), 0.3f);
 }
