@@ -1,0 +1,157 @@
+// The web front end: a canvas sized by the page, WebGL2, touch and pointer input, the page's
+// visibility and focus as the game's focus, localStorage for the record, Web Audio for sound.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/World.hpp"
+#include "platform/Platform.hpp"
+#include "platform/headless/NullGpu.hpp"
+#include "platform/services/simulated/SimulatedServices.hpp"
+#include "platform/web/WebAudioSink.hpp"
+#include "platform/web/WebDevice.hpp"
+#include "platform/web/WebHttp.hpp"
+#include "platform/web/WebStore.hpp"
+#include "scene/App.hpp"
+#include "sim/StateJson.hpp"
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+struct WebGame {
+    zest::WebStore store;
+    zest::WebHttp http;
+    zest::WebVibration vibration;
+    zest::WebLogSink log;
+    zest::WebClock clock;
+    zest::WebAudioSink audio;
+    zest::NullGpu gpu;
+    std::unique_ptr<zest::services::SimulatedServices> services = zest::services::SimulatedServices::offline();
+    zest::Platform platform;
+    std::unique_ptr<zest::App> app;
+    double lastMs = 0;
+    double sinceFrame = 0;
+    bool shownFirstFrame = false;
+    std::string stateText;
+};
+
+WebGame* game = nullptr;
+
+// Page coordinates (CSS pixels from the canvas' top-left) to drawable pixels from the bottom-left.
+zest::Vec2 toPixels(double cssX, double cssY) {
+    double cw = 1, ch = 1;
+    emscripten_get_element_css_size(kCanvas, &cw, &ch);
+    int w = 1, h = 1;
+    emscripten_get_canvas_element_size(kCanvas, &w, &h);
+    double sx = cw > 0 ? w / cw : 1, sy = ch > 0 ? h / ch : 1;
+    return {float(cssX * sx), float(h - cssY * sy)};
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    zest::TouchPhase phase = zest::TouchPhase::Moved;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) phase = zest::TouchPhase::Began;
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) phase = zest::TouchPhase::Ended;
+    if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) phase = zest::TouchPhase::Canceled;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        game->app->world().input.queueTouch(int(t.identifier % 1000), phase, toPixels(t.targetX, t.targetY));
+    }
+    return EM_TRUE;  // no mouse events, scrolling or zooming follow
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    zest::Input& in = game->app->world().input;
+    in.queueMousePosition(toPixels(e->targetX, e->targetY));
+    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEDOWN) in.queueMouseButton(0, true);
+    if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEUP) in.queueMouseButton(0, false);
+    return EM_FALSE;
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
+    if (std::string(e->key) == "Escape" || std::string(e->key) == "Backspace") {
+        game->app->world().input.queueBackKey();
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    game->app->world().queueFocus(!e->hidden);
+    return EM_FALSE;
+}
+
+EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void*) {
+    game->app->world().queueFocus(type == EMSCRIPTEN_EVENT_FOCUS);
+    return EM_FALSE;
+}
+
+void tick(void*) {
+    double now = emscripten_get_now();
+    double dt = game->lastMs > 0 ? (now - game->lastMs) / 1000.0 : 1.0 / 60.0;
+    game->lastMs = now;
+    // Frames at most 60 times a second, also on 120 Hz and 144 Hz displays.
+    game->sinceFrame += dt;
+    if (game->sinceFrame < 1.0 / 60.0 - 0.002) return;
+    float frameTime = float(game->sinceFrame);
+    game->sinceFrame = 0;
+
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size(kCanvas, &w, &h);
+    if (w > 0 && h > 0) game->gpu.resize(w, h);
+    game->app->frame(frameTime);
+    if (!game->shownFirstFrame) {
+        game->shownFirstFrame = true;
+        EM_ASM({ if (Module.zestFirstFrame) Module.zestFirstFrame(); });
+    }
+}
+
+}  // namespace
+
+/// The test hook behind window.zest.state(): the simulator's state snapshot as JSON text.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_state_json() {
+    game->stateText = zest::sim::stateJson(game->app->world());
+    return game->stateText.c_str();
+}
+
+int main() {
+    game = new WebGame();
+    zest::Platform& p = game->platform;
+    p.log = &game->log;
+    p.store = &game->store;
+    p.http = &game->http;
+    p.vibration = &game->vibration;
+    p.clock = &game->clock;
+    p.audio = &game->audio;
+    p.gpu = &game->gpu;
+    p.services = &game->services->services();
+    zest::WebStore::requestPersistence();
+
+    zest::AppOptions options;
+    options.seed = static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5eedULL;
+    game->app = std::make_unique<zest::App>(p, options);
+
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onFocus);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onFocus);
+
+    EM_ASM({
+        window.zest = {
+            state: function() { return JSON.parse(UTF8ToString(Module._zest_state_json())); }
+        };
+    });
+    emscripten_set_main_loop_arg(tick, nullptr, 0, EM_FALSE);
+    return 0;
+}
