@@ -1,5 +1,6 @@
 #include "platform/headless/FileStore.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +82,24 @@ void FileStore::report(const std::string& line) {
     if (log_) log_->write(line, true);
 }
 
+void FileStore::removeStrayTemporaries() {
+    // A save that was killed half-way leaves its temporary file; the store file itself is intact.
+    std::string dirName = directoryOf(path_);
+    size_t slash = path_.rfind('/');
+    std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    std::string prefix = base + ".tmp-";
+    DIR* dir = ::opendir(dirName.c_str());
+    if (!dir) return;
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            ::unlink((dirName + "/" + name).c_str());
+    }
+    ::closedir(dir);
+}
+
 void FileStore::open() {
+    removeStrayTemporaries();
     std::string text;
     int err = 0;
     if (!readFile(path_, text, err)) {

@@ -1,7 +1,7 @@
 #pragma once
 // A key-value store kept in one file: a JSON object of string values.
 //
-// Opening: a missing file is an empty store. A file that cannot be read, or is not a JSON object of
+// Opening: temporary files of saves that were cut short are removed. A missing file is an empty store. A file that cannot be read, or is not a JSON object of
 // strings, is reported as an error line to the log and moved aside to "<file>.corrupt-<n>" (the first
 // free n), and the store starts empty, so nothing is ever overwritten without a copy. If it cannot be
 // moved aside either, the store starts empty and refuses to flush over it.
@@ -36,6 +36,7 @@ public:
 
 private:
     void open();
+    void removeStrayTemporaries();
     void setAside(const std::string& problem);
     void report(const std::string& line);
     bool fail(const std::string& step, int err, const std::string& tmp);
