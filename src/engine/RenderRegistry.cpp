@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/ParticleSystem.hpp"
 #include "engine/SpriteRenderer.hpp"
+#include "engine/TrailRenderer.hpp"
 
 namespace zest {
 
@@ -33,8 +35,22 @@ void RenderRegistry::collect(std::vector<DrawItem>& out) const {
                 item.sortingOrder = r->sortingOrder;
                 break;
             }
-            default:
-                continue;  // particle systems and trails register in a later step
+            case Kind::Particles: {
+                auto* p = static_cast<const ParticleSystem*>(e.ptr);
+                if (!p->isActiveAndEnabled() || p->particleCount() == 0) continue;
+                item.particles = p;
+                item.sortingLayer = p->renderer.sortingLayer;
+                item.sortingOrder = p->renderer.sortingOrder;
+                break;
+            }
+            case Kind::Trail: {
+                auto* t = static_cast<const TrailRenderer*>(e.ptr);
+                if (!t->isActiveAndEnabled() || t->pointCount() < 2) continue;
+                item.trail = t;
+                item.sortingLayer = t->sortingLayer;
+                item.sortingOrder = t->sortingOrder;
+                break;
+            }
         }
         out.push_back(item);
     }
