@@ -4,6 +4,11 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/World.hpp"
+#include "game/GameManager.hpp"
+#include "progress/PlayConsoleManager.hpp"
+#include "ui/UIManager.hpp"
+
 namespace zest {
 
 using ordered_json = nlohmann::ordered_json;
@@ -21,6 +26,27 @@ void User::localAddUser() {
     };
     addZero(unlockedBladeIndexes);
     addZero(unlockedBgIndexes);
+}
+
+namespace {
+
+void showCoinsAndSave(const User& user) {
+    if (GameManager::instance && GameManager::instance->UIM)
+        GameManager::instance->UIM->setUserCoins(user.coins);
+    if (PlayConsoleManager::instance) PlayConsoleManager::instance->SaveDataLocally();
+}
+
+}  // namespace
+
+void User::updateCoins(int32_t newCoinsValue) {
+    coins = newCoinsValue;
+    showCoinsAndSave(*this);
+}
+
+void User::updateUserValues() {
+    if (PlayConsoleManager::instance)
+        PlayConsoleManager::instance->world().log.line("Updating the user values on the db = " + userName);
+    showCoinsAndSave(*this);
 }
 
 std::string User::toJson() const {

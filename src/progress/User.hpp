@@ -31,6 +31,10 @@ public:
     void addUser(std::string name, std::string id, std::string randomId, bool isInitial);
     /// Gives a brand-new record its free blade 0 and background 0 (each only when missing).
     void localAddUser();
+    /// Sets the coins, shows them on the coins label and saves the record locally.
+    void updateCoins(int32_t newCoinsValue);
+    /// Logs the player name, shows the coins and saves the record locally (after a shop change).
+    void updateUserValues();
 
     /// The saved form: one compact JSON line.
     std::string toJson() const;

@@ -1,10 +1,13 @@
 #include "scene/Scenes.hpp"
 
 #include "scene/DemoScene.hpp"
+#include "scene/GameScene.hpp"
 
 namespace zest {
 
-// The game adds its "Game" scene here; until then the App starts in "Demo".
-void registerScenes(World& world) { registerDemoScene(world); }
+void registerScenes(World& world) {
+    registerGameScene(world);
+    registerDemoScene(world);
+}
 
 }  // namespace zest

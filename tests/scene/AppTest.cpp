@@ -104,7 +104,9 @@ TEST(App, TheMixerFeedsTheSinkEveryFrame) {
     Headless h;
     HeadlessAudioSink sink;
     h.platform.audio = &sink;
-    App app(h.platform);
+    AppOptions options;
+    options.scene = "Demo";  // a scene that plays nothing by itself
+    App app(h.platform, options);
     auto clip = std::make_shared<AudioClip>();
     clip->name = "tone";
     clip->samples.assign(AudioClip::kSampleRate / 10, 0.4f);  // 0.1 s

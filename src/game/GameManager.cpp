@@ -1,0 +1,472 @@
+#include "game/GameManager.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "ads/AdManager.hpp"
+#include "audio/SoundManager.hpp"
+#include "engine/AudioSource.hpp"
+#include "engine/AudioSystem.hpp"
+#include "engine/Inspect.hpp"
+#include "engine/World.hpp"
+#include "game/GameModemanager.hpp"
+#include "game/Haptics.hpp"
+#include "play/BladeManager.hpp"
+#include "play/BombSpawner.hpp"
+#include "play/FruitSpawner.hpp"
+#include "progress/Analytics.hpp"
+#include "progress/User.hpp"
+#include "shop/BackgroundShopManager.hpp"
+#include "shop/BasicBladeShopManager.hpp"
+#include "ui/UIManager.hpp"
+
+namespace zest {
+
+GameManager* GameManager::instance = nullptr;
+
+namespace {
+
+constexpr float kFreezeScale = 0.55f;
+constexpr float kFixedStep = 0.02f;
+constexpr int kButtonVibration = 200;
+
+void playSound(std::string_view clip, float volume, bool pitchChange) {
+    if (SoundManager::Instance) SoundManager::Instance->PlaySound(clip, volume, pitchChange);
+}
+
+std::string twoDigits(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+}  // namespace
+
+GameManager::GameManager() {
+    // Operations that on-screen controls trigger by name.
+    RegisterInvoke("PauseGame", &GameManager::PauseGame);
+    RegisterInvoke("ResumeGame", &GameManager::ResumeGame);
+    RegisterInvoke("resumeClick", &GameManager::resumeClick);
+    RegisterInvoke("PlayAgain", &GameManager::PlayAgain);
+    RegisterInvoke("RestartGame", &GameManager::RestartGame);
+    RegisterInvoke("ContinueGame", &GameManager::ContinueGame);
+    RegisterInvoke("DidNotContinue", &GameManager::DidNotContinue);
+    RegisterInvoke("ExitGameToHome", &GameManager::ExitGameToHome);
+    RegisterInvoke("MuteAllSound", &GameManager::MuteAllSound);
+    RegisterInvoke("GameStart", &GameManager::GameStart);
+}
+
+GameManager::~GameManager() {
+    if (instance == this) instance = nullptr;
+}
+
+// ---- start-up
+
+void GameManager::Awake() {
+    World& w = world();
+    canMuteInteract = false;
+    MuteCheck();
+    if (!instance) {
+        instance = this;
+    } else if (instance != this) {
+        w.Destroy(gameObject());  // the remaining steps still run for this one
+    }
+    w.time.targetFrameRate = 60;
+    Vec2 corner = w.camera.ScreenToWorldPoint({float(w.screen.width), float(w.screen.height)});
+    ScreenBounds = corner;
+    canMuteInteract = true;
+    if (UIM) UIM->loading(true);
+}
+
+void GameManager::Start() {
+    if (instance != this) return;
+    StartCoroutine(StartFruitSpawnDelay());
+    if (MainMenuSound) MainMenuSound->Play();
+}
+
+void GameManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::MuteCheck() { setMuteToggle(world().audio().paused()); }
+
+void GameManager::setMuteToggle(bool on) {
+    if (muteToggleOn_ == on) return;
+    muteToggleOn_ = on;
+    MuteAllSound();  // the toggle's change action
+}
+
+Routine GameManager::StartFruitSpawnDelay() {
+    co_await WaitForSeconds{0.4f};
+    if (FS && StartFruitGameOption) FS->startGameFruitSpawn(StartFruitGameOption->transform().position());
+}
+
+Routine GameManager::GameModeFruitsSpawnDelay() {
+    co_await WaitForSeconds{1.2f};
+    if (FS && GMM) FS->SpawnGamemodeFruits(GMM->noOfGameModes);
+}
+
+void GameManager::updateCurrentUser(User& user) {
+    if (UIM) {
+        UIM->loading(false);
+        UIM->GameStartUIEnter();
+        UIM->setUserCoins(user.coins);
+    }
+    currentLocalUser = &user;
+    if (BGM) {
+        BGM->UpdateBgData();
+        BGM->updateBackground(user.selectedBackgroundIndex);
+    }
+    if (BBSM) {
+        BBSM->UpdateBladeData();
+        BBSM->updateBladeFx(user.selectedBladeIndex);
+    }
+}
+
+// ---- setting up a game
+
+void GameManager::InitData() {
+    World& w = world();
+    if (CONTINUED_GAME) {
+        w.log.line("You continued your game");
+        if (UIM) UIM->EnableGameModeStartText("continue", 3);
+        playSound("continued-game", 1, true);
+        if (UIM) UIM->continueTimerEnabled = false;
+        MAIN_LIVES = 1;
+        requestedInterstitialAd = false;
+        totalGameModeTime = 20;
+        CONTINUED_GAME = false;
+        canContinueGame = false;
+    } else {
+        w.log.line("PLAYED AGAIN");
+        if (GAME_PAUSED) ResumeGame();
+        if (UIM) UIM->EnableGameModeStartText("start", 3);
+        requestedInterstitialAd = requestedRewardAd = false;
+        SINGLE_SLASH_FRUIT_CUT = 0;
+        MAIN_LIVES = 3;
+        MAX_FRUIT_SPAWN_DELAY = 1.0f;
+        totalGameModeTime = 60;
+        MIN_BOMBS_TO_SPAWN = 1;
+        MAX_BOMBS_TO_SPAWN = 6;
+        SCORE = 0;
+        TTL_FRUITS_CUT = 0;
+        if (UIM) UIM->UpdateFruitCutCount(0);
+        FRUITS_CUT_IN_1GAME = COINS_IN_1GAME = CRITICAL_FRUIT_SLICED_1GAME = 0;
+    }
+    MISSED_FRUITS = 0;
+    GAMEOVER = false;
+    GAME_PAUSED = false;
+    if (BM) BM->gameObject().SetActive(true);
+    if (UIM) {
+        UIM->UpdateLivesUI(MISSED_FRUITS);
+        UIM->ClearGameOverDetails();
+    }
+    CURRENT_LIVES = MAIN_LIVES;
+}
+
+void GameManager::GameStart() {
+    InitData();
+    StartCoroutine(StartFruitSpawnDelay());
+}
+
+void GameManager::RestartGame() { Analytics::Log(world(), "RestartedTheGame"); }
+
+void GameManager::StartFruitSliced() {
+    if (UIM) UIM->delayFunctionCall("GameStartUIExit", 0.5f);
+    StartCoroutine(GameModeFruitsSpawnDelay());
+}
+
+void GameManager::EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt) {
+    if (UIM) UIM->EnableGameModeName(GameModeIndex, positionToEnableAt);
+}
+
+void GameManager::GameModeFruitSliced(int gameModeIndex) {
+    if (!CONTINUED_GAME) playSound("Game-Mode-Select", 1, true);
+    InitData();
+    if (UIM) {
+        UIM->EnableGameModeUI(gameModeIndex);
+        UIM->DisableGameModeNames(3);
+        UIM->GameModeSelectionEnd(gameModeIndex);
+    }
+    if (MainMenuSound) MainMenuSound->Stop();
+    switch (gameModeIndex) {
+    case 2:
+        if (GMM) GMM->enableZenMode();
+        currentGameModeTime_ = totalGameModeTime;
+        CONTINUED_GAME = false;
+        canContinueGame = false;
+        break;
+    case 1:
+        if (GMM) GMM->enableAracedMode();
+        if (ArcadeModeMusic) {
+            ArcadeModeMusic->volume = 1;
+            ArcadeModeMusic->PlayDelayed(1.2f);
+        }
+        currentGameModeTime_ = totalGameModeTime;
+        break;
+    case 0:
+        if (GMM) GMM->enableClassicMode();
+        GameModeTimerEnabled = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void GameManager::StartFruitSpawnerDelay(float startDelay) {
+    if (GAMEOVER) {
+        DeactivateFruitSpawner();
+        return;
+    }
+    StartCoroutine(FruitSpawnerEnableDelay(startDelay));
+}
+
+Routine GameManager::FruitSpawnerEnableDelay(float delay) {
+    DeactivateFruitSpawner();
+    co_await WaitForSeconds{delay};
+    RequestInterAd();
+    ActivateFruitSpawner();
+    if (GMM && (GMM->ArcadeModeEnabled || GMM->ZenModeEnabled)) {
+        if (UIM && UIM->GameModeTimer) UIM->GameModeTimer->SetActive(true);
+        GameModeTimerEnabled = true;
+    }
+}
+
+// ---- the mode timer
+
+void GameManager::Update() { modeTimer(); }
+
+void GameManager::modeTimer() {
+    if (!GameModeTimerEnabled) return;
+    if (currentGameModeTime_ > 0 && !GAMEOVER) {
+        currentGameModeTime_ -= world().time.deltaTime;
+        if (currentGameModeTime_ < 15) {
+            RequestInterAd();
+            RequestRewardAd();
+        }
+        // Whole minutes and whole seconds of the remainder, fractions dropped: 59.7 s reads 00:59.
+        int minutes = int(currentGameModeTime_ / 60);
+        int seconds = int(std::fmod(currentGameModeTime_, 60.0f));
+        if (currentGameModeTime_ < 0) minutes = seconds = 0;
+        if (UIM) UIM->GameTimerUpdate(twoDigits(minutes), twoDigits(seconds));
+    } else if (currentGameModeTime_ <= 0) {
+        GameOver();
+        if (UIM) UIM->GameTimerUpdate("00", "00");
+        GameModeTimerEnabled = false;
+    }
+}
+
+void GameManager::RequestInterAd() {
+    if (!requestedInterstitialAd && AdManager::instance) AdManager::instance->RequestInterstitialAd();
+}
+
+void GameManager::RequestRewardAd() {
+    if (!requestedRewardAd && AdManager::instance) AdManager::instance->RequestRewardAd();
+}
+
+// ---- the end of a game
+
+void GameManager::GameOver() {
+    if (GAMEOVER) return;
+    bool offerContinue = canContinueGame && AdManager::instance && AdManager::instance->REWARD_AD_LOADED;
+    if (UIM) UIM->delayFunctionCall(offerContinue ? "ContinueGame" : "EnableGameoverScreen", 2);
+    DeactivateBombSpawner();
+    DeactivateFruitSpawner();
+    specialGameModeActive_ = false;
+    StopAllCoroutines();
+    if (UIM) {
+        UIM->DisableGeneralGameModeUI();
+        UIM->DisablePauseMenu();
+    }
+    world().time.timeScale = 1;
+    if (UIM) UIM->EnableGameModeStartText("gameOver", 3);
+    playSound("time-up", 1, false);
+    GAMEOVER = true;
+    if (BM) BM->gameObject().SetActive(false);
+}
+
+// ---- pause and resume
+
+void GameManager::PauseGame() {
+    World& w = world();
+    Analytics::Log(w, "GamePause");
+    Haptics::Vibrate(w, kButtonVibration);
+    playSound("Button-Click", 1, false);
+    DeactivateFruitSpawner();
+    if (GMM && GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Pause();
+    GAME_PAUSED = true;
+    if (UIM) UIM->EnablePauseMenu();
+}
+
+void GameManager::ResumeGame() {
+    World& w = world();
+    Analytics::Log(w, "ResumeFromPause");
+    playSound("Button-Click", 1, false);
+    Haptics::Vibrate(w, kButtonVibration);
+    if (GMM && GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Play();
+    if (UIM) UIM->DisablePauseMenu();
+    GAME_PAUSED = false;
+    if (specialGameModeActive_ && effectPlaying(FreezeModeParticle) && !effectPlaying(FrenzyModeParticle)) {
+        w.time.timeScale = kFreezeScale;
+        w.time.fixedDeltaTime = kFreezeScale * kFixedStep;
+    } else {
+        w.time.timeScale = 1;
+    }
+    if (!GAMEOVER) ActivateFruitSpawner();
+}
+
+void GameManager::resumeClick() { world().log.line("Resume button clicked"); }
+
+void GameManager::OnApplicationFocus(bool /*hasFocus*/) {
+    if (FS && FS->canSpawn) PauseGame();
+    if (UIM && UIM->ContinueGameUI && UIM->ContinueGameUI->activeInHierarchy()) {
+        UIM->DisableContinueUI();
+        UIM->EnableGameoverScreen();
+    }
+}
+
+// ---- after a game
+
+void GameManager::PlayAgain() {
+    World& w = world();
+    Analytics::Log(w, "PlayAgain");
+    playSound("Button-Click", 1, false);
+    Haptics::Vibrate(w, kButtonVibration);
+    if (UIM) {
+        UIM->DisableGameOverScreen();
+        UIM->DisableContinueUI();
+        UIM->DisablePauseMenu();
+    }
+    if (!CONTINUED_GAME && AdManager::instance) AdManager::instance->DisplayInterstitialAd();
+    GameModeFruitSliced(GMM ? GMM->currentModeIndex() : 2);
+}
+
+void GameManager::ContinueGame() {
+    Analytics::Log(world(), "ContinueGame");
+    if (AdManager::instance) AdManager::instance->DisplayRewardAd();
+}
+
+void GameManager::DidNotContinue() {
+    CONTINUED_GAME = false;
+    canContinueGame = false;
+    if (UIM) {
+        UIM->continueTimerEnabled = false;
+        UIM->DisableContinueUI();
+        UIM->delayFunctionCall("EnableGameoverScreen", 0.5f);
+    }
+}
+
+void GameManager::ExitGameToHome() {
+    World& w = world();
+    Analytics::Log(w, "ExitToHome");
+    Haptics::Vibrate(w, kButtonVibration);
+    w.time.timeScale = 1;
+    if (AdManager::instance) AdManager::instance->DisplayInterstitialAd();
+    w.LoadScene(w.sceneName());
+}
+
+void GameManager::MuteAllSound() {
+    Analytics::Log(world(), "SoundMuted");
+    if (!canMuteInteract) return;
+    AudioSystem& audio = world().audio();
+    audio.setPaused(!audio.paused());
+}
+
+void GameManager::internetNotAvailable() {
+    if (!UIM) return;
+    UIM->ShowPopUp(false,
+                   "Your data might get lost if you play offline, please connect to the internet to unlock "
+                   "items in the shop");
+    UIM->loading(false);
+}
+
+// ---- the throwers
+
+void GameManager::ActivateFruitSpawner() {
+    if (FS) FS->canSpawn = true;
+}
+void GameManager::DeactivateFruitSpawner() {
+    if (FS) FS->canSpawn = false;
+}
+void GameManager::ActivateBombSpawner() {
+    if (BS) BS->ActivateBombSpawner = true;
+}
+void GameManager::DeactivateBombSpawner() {
+    if (BS) BS->ActivateBombSpawner = false;
+}
+
+// ---- special fruits
+
+void GameManager::SpecialFruitSliced(int SpecialGameModeIndex) {
+    if (UIM) UIM->SpecialFruitNameSelector(SpecialGameModeIndex);
+    if (SpecialGameModeIndex == 1) {
+        PREV_MAX_FRUIT_SPAWN_DELAY = MAX_FRUIT_SPAWN_DELAY;
+        MAX_FRUIT_SPAWN_DELAY = 0.1f;
+        playSound("Bonus-Banana-Frenzy", 1, true);
+        StartCoroutine(SpecialFrenzyFruit());
+    } else if (SpecialGameModeIndex == 0) {
+        PREV_MAX_FRUIT_SPAWN_DELAY = MAX_FRUIT_SPAWN_DELAY;
+        MAX_FRUIT_SPAWN_DELAY = 0.2f;
+        playSound("Bonus-Banana-Freeze", 1, true);
+        StartCoroutine(SpecialFreezeFruit(5));
+    }
+}
+
+Routine GameManager::SpecialFreezeFruit(float SpecialTimer) {
+    World& w = world();
+    specialGameModeActive_ = true;
+    if (FreezeModeParticle) FreezeModeParticle->SetActive(true);
+    DeactivateBombSpawner();
+    w.time.timeScale = kFreezeScale;
+    w.time.fixedDeltaTime = kFreezeScale * kFixedStep;
+    co_await WaitForSeconds{SpecialTimer};
+    w.time.timeScale = 1;
+    w.time.fixedDeltaTime = kFixedStep;
+    specialGameModeActive_ = false;
+    ActivateBombSpawner();
+    if (FreezeModeParticle) FreezeModeParticle->SetActive(false);
+    MAX_FRUIT_SPAWN_DELAY = PREV_MAX_FRUIT_SPAWN_DELAY;
+}
+
+Routine GameManager::SpecialFrenzyFruit() {
+    DeactivateBombSpawner();
+    specialGameModeActive_ = true;
+    if (FrenzyModeParticle) FrenzyModeParticle->SetActive(true);
+    co_await WaitForSeconds{10.0f};
+    specialGameModeActive_ = false;
+    ActivateBombSpawner();
+    if (FrenzyModeParticle) FrenzyModeParticle->SetActive(false);
+    MAX_FRUIT_SPAWN_DELAY = PREV_MAX_FRUIT_SPAWN_DELAY;
+}
+
+bool GameManager::effectPlaying(const GameObject* effect) const { return effect && effect->activeSelf(); }
+
+// ---- tools
+
+bool GameManager::inspect(Inspector& in) const {
+    in.field("MAIN_LIVES", MAIN_LIVES);
+    in.field("CURRENT_LIVES", CURRENT_LIVES);
+    in.field("SCORE", SCORE);
+    in.field("TTL_FRUITS_CUT", TTL_FRUITS_CUT);
+    in.field("FRUITS_CUT_IN_1GAME", FRUITS_CUT_IN_1GAME);
+    in.field("COINS_IN_1GAME", COINS_IN_1GAME);
+    in.field("CRITICAL_FRUIT_SLICED_1GAME", CRITICAL_FRUIT_SLICED_1GAME);
+    in.field("SINGLE_SLASH_FRUIT_CUT", SINGLE_SLASH_FRUIT_CUT);
+    in.field("MISSED_FRUITS", MISSED_FRUITS);
+    in.field("MAX_FRUIT_SPAWN_DELAY", MAX_FRUIT_SPAWN_DELAY);
+    in.field("StartFruitGameOption", StartFruitGameOption);
+    in.field("FreezeModeParticle", FreezeModeParticle);
+    in.field("FrenzyModeParticle", FrenzyModeParticle);
+    in.field("MuteToggle", muteToggleOn_);
+    in.field("ScreenBounds", ScreenBounds);
+    in.field("GAMEOVER", GAMEOVER);
+    in.field("requestedInterstitialAd", requestedInterstitialAd);
+    in.field("requestedRewardAd", requestedRewardAd);
+    in.field("CONTINUED_GAME", CONTINUED_GAME);
+    in.field("canContinueGame", canContinueGame);
+    in.field("GAME_PAUSED", GAME_PAUSED);
+    in.field("totalGameModeTime", totalGameModeTime);
+    return true;
+}
+
+}  // namespace zest

@@ -1,0 +1,137 @@
+#pragma once
+// The game controller: the counters and flags of the game in progress, the mode timer, the screen
+// bounds the throwers use, and the references to every other controller of the scene. It starts,
+// pauses, resumes, ends and continues games and leaves for the start screen by reloading the scene.
+//
+// One per scene, reached through `instance`; a second one destroys its own object. Every wait is in
+// game time (time scale 0 while paused, 0.55 during a freeze).
+#include <cstdint>
+
+#include "engine/Behaviour.hpp"
+#include "engine/Math.hpp"
+
+namespace zest {
+
+class User;
+class FruitSpawner;
+class BombSpawner;
+class UIManager;
+class GameModemanager;
+class BladeManager;
+class BasicBladeShopManager;
+class BackgroundShopManager;
+class AudioSource;
+
+class GameManager : public Behaviour {
+    ZEST_COMPONENT(GameManager)
+public:
+    static GameManager* instance;
+
+    GameManager();
+    ~GameManager() override;
+
+    // ---- counters of the game in progress
+    int MAIN_LIVES = 3;
+    int CURRENT_LIVES = 3;
+    int SCORE = 0;
+    int TTL_FRUITS_CUT = 0;  ///< the score of the current game
+    int FRUITS_CUT_IN_1GAME = 0;
+    int COINS_IN_1GAME = 0;
+    int CRITICAL_FRUIT_SLICED_1GAME = 0;
+    int SINGLE_SLASH_FRUIT_CUT = 0;
+    int MISSED_FRUITS = 0;
+    float MAX_FRUIT_SPAWN_DELAY = 0;  ///< upper end of the fruit thrower's wait between throws
+
+    // ---- scene references
+    GameObject* StartFruitGameOption = nullptr;  ///< where the start fruit is placed
+    GameObject* FreezeModeParticle = nullptr;    ///< effect object playing while a freeze runs
+    GameObject* FrenzyModeParticle = nullptr;    ///< effect object playing while a frenzy runs
+    AudioSource* MainMenuSound = nullptr;
+    AudioSource* ArcadeModeMusic = nullptr;
+    GameObject* MuteToggle = nullptr;  ///< the on-screen mute toggle (on: muted)
+    User* currentLocalUser = nullptr;  ///< the player record, owned by PlayConsoleManager
+    FruitSpawner* FS = nullptr;
+    BombSpawner* BS = nullptr;
+    UIManager* UIM = nullptr;
+    GameModemanager* GMM = nullptr;
+    BladeManager* BM = nullptr;
+    BasicBladeShopManager* BBSM = nullptr;
+    BackgroundShopManager* BGM = nullptr;
+    Vec2 ScreenBounds{};  ///< world position of the screen's top-right corner
+
+    // ---- flags
+    bool GAMEOVER = false;
+    bool requestedInterstitialAd = false;
+    bool requestedRewardAd = false;
+    bool CONTINUED_GAME = false;
+    bool canContinueGame = false;
+    bool GAME_PAUSED = false;
+    float totalGameModeTime = 0;  ///< timer length for the next mode set-up: 60 new, 20 continued
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
+
+    // ---- the life of a game
+    void updateCurrentUser(User& user);
+    void InitData();
+    void GameStart();
+    void RestartGame();
+    void GameModeFruitSliced(int gameModeIndex);
+    void StartFruitSliced();
+    void EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt);
+    void StartFruitSpawnerDelay(float startDelay);
+    void GameOver();
+    void PauseGame();
+    void ResumeGame();
+    void resumeClick();
+    void PlayAgain();
+    void ContinueGame();
+    void DidNotContinue();
+    void ExitGameToHome();
+    void MuteAllSound();
+    void internetNotAvailable();
+    void RequestInterAd();
+    void RequestRewardAd();
+    void ActivateFruitSpawner();
+    void DeactivateFruitSpawner();
+    void ActivateBombSpawner();
+    void DeactivateBombSpawner();
+    void SpecialFruitSliced(int SpecialGameModeIndex);
+
+    /// Sets the mute toggle as the player would; a change runs its action (`MuteAllSound`).
+    void setMuteToggle(bool on);
+    bool muteToggleOn() const { return muteToggleOn_; }
+
+    // Read access to the private state, for the interface and tools.
+    int minBombsToSpawn() const { return MIN_BOMBS_TO_SPAWN; }
+    int maxBombsToSpawn() const { return MAX_BOMBS_TO_SPAWN; }
+    bool specialGameModeActive() const { return specialGameModeActive_; }
+    bool gameModeTimerEnabled() const { return GameModeTimerEnabled; }
+    float currentGameModeTime() const { return currentGameModeTime_; }
+
+    bool inspect(Inspector& in) const override;
+
+private:
+    Routine StartFruitSpawnDelay();
+    Routine GameModeFruitsSpawnDelay();
+    Routine FruitSpawnerEnableDelay(float delay);
+    Routine SpecialFreezeFruit(float SpecialTimer);
+    Routine SpecialFrenzyFruit();
+    void MuteCheck();
+    void modeTimer();
+    bool effectPlaying(const GameObject* effect) const;
+
+    int MIN_BOMBS_TO_SPAWN = 0;
+    int MAX_BOMBS_TO_SPAWN = 0;
+    float PREV_MAX_FRUIT_SPAWN_DELAY = 0;
+    bool canMuteInteract = false;
+    bool specialGameModeActive_ = false;
+    bool GameModeTimerEnabled = false;
+    float currentGameModeTime_ = 0;
+    bool muteToggleOn_ = false;
+};
+
+}  // namespace zest

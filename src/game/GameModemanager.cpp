@@ -1,0 +1,49 @@
+#include "game/GameModemanager.hpp"
+
+#include "engine/Inspect.hpp"
+#include "game/GameManager.hpp"
+
+namespace zest {
+
+namespace {
+constexpr float kLeadIn = 1.5f;  // seconds from the choice of a mode to the first throw countdown
+}
+
+void GameModemanager::switchOn(bool& modeFlag, bool timer, bool bombs, bool specials, float maxSpawnDelay) {
+    ClassicModeEnabled = ArcadeModeEnabled = ZenModeEnabled = false;
+    enableTimer = false;
+    modeFlag = true;
+    enableTimer = timer;
+    enableBombs = bombs;
+    enableSpecialFruits = specials;
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    gm->MAX_FRUIT_SPAWN_DELAY = maxSpawnDelay;
+    gm->StartFruitSpawnerDelay(kLeadIn);
+    if (bombs)
+        gm->ActivateBombSpawner();
+    else
+        gm->DeactivateBombSpawner();
+}
+
+void GameModemanager::enableClassicMode() { switchOn(ClassicModeEnabled, false, true, false, 2.0f); }
+void GameModemanager::enableAracedMode() { switchOn(ArcadeModeEnabled, true, true, true, 1.2f); }
+void GameModemanager::enableZenMode() { switchOn(ZenModeEnabled, true, false, false, 1.2f); }
+
+void GameModemanager::disableAllModes() {
+    ClassicModeEnabled = ArcadeModeEnabled = ZenModeEnabled = false;
+    enableTimer = enableBombs = enableSpecialFruits = false;
+}
+
+bool GameModemanager::inspect(Inspector& in) const {
+    in.field("noOfGameModes", noOfGameModes);
+    in.field("ArcadeModeEnabled", ArcadeModeEnabled);
+    in.field("ZenModeEnabled", ZenModeEnabled);
+    in.field("ClassicModeEnabled", ClassicModeEnabled);
+    in.field("enableTimer", enableTimer);
+    in.field("enableBombs", enableBombs);
+    in.field("enableSpecialFruits", enableSpecialFruits);
+    return true;
+}
+
+}  // namespace zest

@@ -1,0 +1,36 @@
+#pragma once
+// Which game mode is on and the rule flags that come with it. Mode index: 0 classic, 1 arcade,
+// 2 zen — the index of the mode fruits, the mode titles and the HUD set-up.
+#include "engine/Behaviour.hpp"
+
+namespace zest {
+
+class GameModemanager : public Behaviour {
+    ZEST_COMPONENT(GameModemanager)
+public:
+    int noOfGameModes = 3;  ///< mode fruits thrown; one per mode and per mode title
+    bool ArcadeModeEnabled = false;
+    bool ZenModeEnabled = false;
+    bool ClassicModeEnabled = false;
+    bool enableTimer = false;
+    bool enableBombs = false;
+    bool enableSpecialFruits = false;
+
+    /// Each switches its mode on (and the others off) and sets the mode's start values in the game
+    /// controller: the wait between throws, the bomb thrower and the 1.5 s lead-in.
+    void enableClassicMode();
+    void enableAracedMode();
+    void enableZenMode();
+    /// All six flags off.
+    void disableAllModes();
+
+    /// The index of the mode that is on: 0 classic, else 1 arcade, else 2 (zen, also when none is).
+    int currentModeIndex() const { return ClassicModeEnabled ? 0 : ArcadeModeEnabled ? 1 : 2; }
+
+    bool inspect(Inspector& in) const override;
+
+private:
+    void switchOn(bool& modeFlag, bool timer, bool bombs, bool specials, float maxSpawnDelay);
+};
+
+}  // namespace zest

@@ -1,0 +1,13 @@
+#include "game/Haptics.hpp"
+
+#include "engine/World.hpp"
+#include "platform/Platform.hpp"
+
+namespace zest {
+
+void Haptics::Vibrate(World& world, int milliseconds) {
+    world.trace.emit("vibrate", {{"ms", milliseconds}});
+    if (world.platform && world.platform->vibration) world.platform->vibration->vibrate(milliseconds);
+}
+
+}  // namespace zest

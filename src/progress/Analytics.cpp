@@ -1,0 +1,18 @@
+#include "progress/Analytics.hpp"
+
+#include <string>
+
+#include "engine/World.hpp"
+#include "platform/Platform.hpp"
+#include "platform/services/Analytics.hpp"
+#include "platform/services/Services.hpp"
+
+namespace zest {
+
+void Analytics::Log(World& world, std::string_view name) {
+    world.trace.emit("analytics", {{"name", name}});
+    if (world.platform && world.platform->services && world.platform->services->analytics)
+        world.platform->services->analytics->logEvent(std::string(name));
+}
+
+}  // namespace zest

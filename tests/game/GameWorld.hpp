@@ -1,0 +1,85 @@
+#pragma once
+// A game world for tests: the game scene on headless backends (memory store, offline HTTP, a clock
+// fixed at 2024-01-01 00:00:00 UTC), with every trace event and log line recorded in order.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/World.hpp"
+#include "platform/Platform.hpp"
+#include "platform/headless/FixedClock.hpp"
+#include "platform/headless/MemoryStore.hpp"
+#include "platform/headless/OfflineHttp.hpp"
+#include "scene/Scenes.hpp"
+
+namespace zest::testing {
+
+constexpr int64_t k2024Micros = 1704067200LL * 1000000;
+
+/// A store that refuses writes or flushes on request.
+class RefusingStore : public MemoryStore {
+public:
+    bool refuseSet = false;
+    bool refuseFlush = false;
+    int sets = 0;
+    bool set(std::string_view key, std::string_view value) override {
+        ++sets;
+        return !refuseSet && MemoryStore::set(key, value);
+    }
+    bool flush() override { return !refuseFlush && MemoryStore::flush(); }
+};
+
+class GameWorld {
+public:
+    explicit GameWorld(bool build = true) : clock(k2024Micros) {
+        platform.store = &store;
+        platform.http = &http;
+        platform.clock = &clock;
+        world.platform = &platform;
+        world.trace.setEnabled(true);
+        world.log.setTap([this](std::string_view text, bool) {
+            world.trace.emit("log", {{"text", text}});
+        });
+        registerScenes(world);
+        if (build) start();
+    }
+    void start() { world.loadSceneNow("Game"); }
+
+    /// Runs frames of 1/60 s, delivering HTTP results first as the App does.
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            http.poll();
+            world.frame(1.0f / 60.0f);
+        }
+    }
+    void seconds(float s) { step(int(s * 60.0f + 0.5f)); }
+
+    /// Everything recorded since the last call, as "type:text" lines (log text, analytics name,
+    /// sound clip, ...).
+    std::vector<std::string> take(std::initializer_list<const char*> types = {}) {
+        std::vector<std::string> out;
+        for (auto& e : world.trace.drain()) {
+            if (types.size() && std::find_if(types.begin(), types.end(), [&](const char* t) { return e.type == t; }) == types.end())
+                continue;
+            std::string value;
+            for (auto& f : e.fields) {
+                if (!value.empty()) value += ",";
+                if (f.kind == TraceField::Kind::Text) value += f.s;
+                else if (f.kind == TraceField::Kind::Int) value += std::to_string(f.i);
+                else if (f.kind == TraceField::Kind::Bool) value += f.b ? "true" : "false";
+                else value += std::to_string(f.d);
+            }
+            out.push_back(e.type + ":" + value);
+        }
+        return out;
+    }
+
+    RefusingStore store;
+    OfflineHttp http;
+    FixedClock clock;
+    Platform platform;
+    World world;
+};
+
+}  // namespace zest::testing

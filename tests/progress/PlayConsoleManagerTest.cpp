@@ -1,0 +1,208 @@
+// Local saving and loading through the whole game scene: first and later launches, the events and
+// their order, corrupt saves, refused writes and stored selections out of range.
+#include <gtest/gtest.h>
+
+#include "../game/GameWorld.hpp"
+#include "game/GameManager.hpp"
+#include "progress/PlayConsoleManager.hpp"
+#include "shop/BackgroundShopManager.hpp"
+#include "shop/BasicBladeShopManager.hpp"
+#include "ui/UIManager.hpp"
+
+using namespace zest;
+using zest::testing::GameWorld;
+
+namespace {
+
+constexpr const char* kBrandNew =
+    R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":0,"bestClassicScore":0,)"
+    R"("bestArcadeScore":0,"coins":400,"selectedBladeIndex":0,"selectedBladeName":"",)"
+    R"("dataTimeStamp":-8584975396854775808,"selectedBackgroundIndex":0,"selectedBackgroundName":"",)"
+    R"("unlockedBgIndexes":[0],"unlockedBladeIndexes":[0]})";
+
+using Lines = std::vector<std::string>;
+
+bool hasLineContaining(const Lines& lines, const std::string& part) {
+    for (auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+int countLinesContaining(const Lines& lines, const std::string& part) {
+    int n = 0;
+    for (auto& l : lines) n += l.find(part) != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+TEST(LocalSave, FirstLaunchOfflineCreatesAndStoresABrandNewRecord) {
+    GameWorld g;
+    g.seconds(2);
+    EXPECT_EQ(g.store.get("saveData").value_or(""), kBrandNew);
+    EXPECT_EQ(g.take({"analytics"}),
+              (Lines{"analytics:NoSaveLocal", "analytics:LocalDataSave", "analytics:LocalDataLoad",
+                     "analytics:offlinePlay"}));
+    PlayConsoleManager* pcm = PlayConsoleManager::instance;
+    ASSERT_NE(pcm, nullptr);
+    EXPECT_TRUE(pcm->NO_SAVE);
+    EXPECT_FALSE(pcm->localDataLoaded);
+    EXPECT_FALSE(pcm->internetAvailable);
+    GameManager* gm = GameManager::instance;
+    EXPECT_EQ(gm->currentLocalUser, &pcm->currentUser);
+    EXPECT_FALSE(gm->UIM->LoadingScreen->activeSelf());
+    EXPECT_TRUE(gm->UIM->GameStartUI->activeSelf());
+    EXPECT_EQ(gm->UIM->userCoins, "400");
+}
+
+TEST(LocalSave, FirstLaunchWritesTheLogLinesInOrder) {
+    GameWorld g;
+    g.seconds(0.5f);
+    Lines lines = g.take({"log", "analytics"});
+    Lines expected = {
+        "log:Loading the last saved local data....",
+        "log:Could not find any saved data...., getting data from remote for user = ",
+        "analytics:NoSaveLocal",
+        "analytics:LocalDataSave",
+        "log:Saving the data locally first.....",
+        "log:Loading the last saved local data....",
+        "analytics:LocalDataLoad",
+        "log:loaded local data successfully",
+        std::string("log:The data that is saved is = ") + kBrandNew,
+        "log:Error",
+        "analytics:offlinePlay",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(LocalSave, LaterLaunchLoadsTheStoredRecordUnchanged) {
+    const std::string stored =
+        R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":0,"bestClassicScore":31,)"
+        R"("bestArcadeScore":12,"coins":950,"selectedBladeIndex":2,"selectedBladeName":"BladeFx3",)"
+        R"("dataTimeStamp":-8584975396854775000,"selectedBackgroundIndex":1,"selectedBackgroundName":"Bg",)"
+        R"("unlockedBgIndexes":[0,1],"unlockedBladeIndexes":[0,2]})";
+    GameWorld g(false);
+    g.store.set("saveData", stored);
+    g.start();
+    g.seconds(2);
+    EXPECT_EQ(g.take({"analytics"}), (Lines{"analytics:LocalDataLoad", "analytics:offlinePlay"}));
+    EXPECT_EQ(g.store.get("saveData").value_or(""), stored);
+    PlayConsoleManager* pcm = PlayConsoleManager::instance;
+    EXPECT_FALSE(pcm->NO_SAVE);
+    EXPECT_TRUE(pcm->localDataLoaded);
+    EXPECT_EQ(pcm->currentUser.toJson(), stored);
+    EXPECT_EQ(GameManager::instance->BBSM->bladeInUse(), 2);
+    EXPECT_EQ(GameManager::instance->BGM->backgroundInUse(), 1);
+}
+
+TEST(LocalSave, UnreadableSaveIsKeptAsideAndANewRecordStarts) {
+    const char* cases[] = {"{\"coins\":", "[0,1]", R"({"coins":"many"})", R"({"dataTimeStamp":1.5})"};
+    for (const char* text : cases) {
+        GameWorld g(false);
+        g.store.set("saveData", text);
+        g.start();
+        g.seconds(1);
+        EXPECT_EQ(g.store.get("saveData.corrupt").value_or(""), text);
+        EXPECT_EQ(g.store.get("saveData").value_or(""), kBrandNew) << text;
+        Lines events = g.take({"log", "analytics"});
+        EXPECT_EQ(countLinesContaining(events, "kept aside"), 1) << text;
+        EXPECT_EQ(countLinesContaining(events, "analytics:NoSaveLocal"), 1) << text;
+        EXPECT_FALSE(GameManager::instance->UIM->LoadingScreen->activeSelf()) << text;
+    }
+}
+
+TEST(LocalSave, AnUnreadableSaveThatCannotBeKeptAsideIsNeverOverwritten) {
+    GameWorld g(false);
+    g.store.set("saveData", "garbage");
+    g.store.refuseSet = true;
+    g.start();
+    g.seconds(1);
+    EXPECT_EQ(g.store.get("saveData").value_or(""), "garbage");
+    EXPECT_FALSE(GameManager::instance->UIM->LoadingScreen->activeSelf());
+    EXPECT_EQ(GameManager::instance->currentLocalUser->coins, 400);
+}
+
+TEST(LocalSave, RefusedWriteKeepsTheRecordInMemoryAndStops) {
+    for (bool refuseFlush : {false, true}) {
+        GameWorld g(false);
+        g.store.refuseSet = !refuseFlush;
+        g.store.refuseFlush = refuseFlush;
+        g.start();
+        g.seconds(1);
+        Lines events = g.take({"log", "analytics"});
+        EXPECT_EQ(countLinesContaining(events, "analytics:LocalDataSave"), 1);
+        EXPECT_EQ(countLinesContaining(events, "analytics:LocalDataLoad"), 0);
+        EXPECT_EQ(countLinesContaining(events, "could not be saved"), 1);
+        EXPECT_EQ(g.store.sets, 1);
+        GameManager* gm = GameManager::instance;
+        ASSERT_NE(gm->currentLocalUser, nullptr);
+        EXPECT_EQ(gm->currentLocalUser->unlockedBladeIndexes, (std::vector<int>{0}));
+        EXPECT_FALSE(gm->UIM->LoadingScreen->activeSelf());
+        EXPECT_TRUE(gm->UIM->GameStartUI->activeSelf());
+        // A later save (coins from a game) is tried again and still adds no second blade 0.
+        gm->currentLocalUser->updateCoins(410);
+        EXPECT_EQ(gm->currentLocalUser->unlockedBladeIndexes, (std::vector<int>{0}));
+        EXPECT_EQ(gm->UIM->userCoins, "410");
+    }
+}
+
+TEST(LocalSave, StoredSelectionOutOfRangeFallsBackToTheFirstEntry) {
+    struct Case {
+        int blade;
+        int background;
+        int wantBlade;
+        int wantBackground;
+        int logLines;
+    } cases[] = {
+        {-1, 0, 0, 0, 1},
+        {9, 1, 0, 1, 1},   // past the six blades
+        {3, 1, 0, 1, 1},   // in range but not owned
+        {2, 7, 2, 0, 1},
+        {2, 1, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::string stored = R"({"coins":5,"selectedBladeIndex":)" + std::to_string(c.blade) +
+                             R"(,"selectedBackgroundIndex":)" + std::to_string(c.background) +
+                             R"(,"unlockedBgIndexes":[0,1],"unlockedBladeIndexes":[0,2]})";
+        GameWorld g(false);
+        g.store.set("saveData", stored);
+        g.start();
+        g.step();
+        User& u = PlayConsoleManager::instance->currentUser;
+        EXPECT_EQ(u.selectedBladeIndex, c.wantBlade) << stored;
+        EXPECT_EQ(u.selectedBackgroundIndex, c.wantBackground) << stored;
+        EXPECT_EQ(u.coins, 5);
+        EXPECT_EQ(countLinesContaining(g.take({"log"}), "is not an owned"), c.logLines) << stored;
+        EXPECT_EQ(g.store.get("saveData").value_or(""), stored);  // nothing is rewritten
+        EXPECT_EQ(GameManager::instance->BBSM->bladeInUse(), c.wantBlade);
+    }
+}
+
+TEST(LocalSave, UpdatingCoinsSavesReadsBackAndEntersTheStartScreenAgain) {
+    GameWorld g;
+    g.step();
+    GameManager* gm = GameManager::instance;
+    gm->UIM->GameStartUI->SetActive(false);
+    g.take();
+    gm->currentLocalUser->updateCoins(400);  // the same value still saves
+    EXPECT_EQ(g.take({"analytics"}), (Lines{"analytics:LocalDataSave", "analytics:LocalDataLoad"}));
+    EXPECT_TRUE(gm->UIM->GameStartUI->activeSelf());
+    EXPECT_EQ(gm->UIM->userCoins, "400");
+    gm->currentLocalUser->updateCoins(455);
+    EXPECT_NE(g.store.get("saveData").value_or("").find("\"coins\":455"), std::string::npos);
+}
+
+TEST(LocalSave, ASecondManagerDestroysItselfAndTheFirstStays) {
+    GameWorld g;
+    g.seconds(1);
+    PlayConsoleManager* first = PlayConsoleManager::instance;
+    GameObject& extra = g.world.create("SecondManager");
+    extra.AddComponent<PlayConsoleManager>();
+    ObjectId extraId = extra.id();
+    g.take();
+    g.step(2);
+    EXPECT_EQ(PlayConsoleManager::instance, first);
+    EXPECT_EQ(g.world.find(extraId), nullptr);
+    EXPECT_EQ(g.take({"analytics"}), Lines{});  // the second one never loads or saves
+    EXPECT_FALSE(GameManager::instance->UIM->LoadingScreen->activeSelf());
+}
