@@ -3,7 +3,7 @@ BUILD   := build/release
 CMAKE   := cmake
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench web serve asan clean
+.PHONY: play test build deps bench web serve asan fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -38,6 +38,20 @@ web:
 
 serve:
 	@scripts/serve-web
+
+FUZZ_TARGETS := settings scenario store record
+FUZZ_SECONDS ?= 90
+fuzz:
+	@scripts/install-deps --fuzz
+	@CC=clang-14 CXX=clang++-14 $(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZEST_FUZZ=ON -DZEST_TESTS=OFF -DZEST_BENCH=OFF -DZEST_DESKTOP=OFF >/dev/null
+	@$(CMAKE) --build build/fuzz -j $(JOBS) $(addprefix --target zest-fuzz-,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t; \
+	  echo "== fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  build/fuzz/zest-fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    build/fuzz/corpus/$$t fuzz/corpus/$$t 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|crash-' || exit 1; \
+	done
 
 clean:
 	rm -rf build
