@@ -1,0 +1,517 @@
+#include "sim/Simulator.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/Behaviour.hpp"
+#include "engine/Inspect.hpp"
+#include "engine/World.hpp"
+#include "platform/Platform.hpp"
+#include "platform/headless/FileStore.hpp"
+#include "platform/headless/FixedClock.hpp"
+#include "platform/headless/HeadlessAudioSink.hpp"
+#include "platform/headless/MemoryStore.hpp"
+#include "platform/headless/NullGpu.hpp"
+#include "platform/headless/NullVibration.hpp"
+#include "platform/headless/SystemClock.hpp"
+#include "platform/services/simulated/SimulatedServices.hpp"
+#include "scene/App.hpp"
+#include "sim/SimOptions.hpp"
+#include "sim/TraceLogSink.hpp"
+#include "sim/TracingStore.hpp"
+#include "sim/TracingVibration.hpp"
+
+namespace zest {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// [SECTION] numbers and small helpers
+
+/// Values that came from a float print as the float reads ("0.3", not "0.30000001192092896").
+double clean(double v) {
+    if (!std::isfinite(v)) return v;
+    if (double(float(v)) != v) return v;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", v);
+    return std::strtod(buf, nullptr);
+}
+
+/// Times to the microsecond.
+double micro(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+
+/// A number for the protocol, built from an ObjectId; stable while the object lives.
+uint64_t protocolId(ObjectId id) { return (uint64_t(id.generation) << 32) | id.index; }
+ObjectId objectIdOf(uint64_t n) { return ObjectId{uint32_t(n & 0xffffffffu), uint32_t(n >> 32)}; }
+
+Json point(Vec2 v) { return Json::array({clean(v.x), clean(v.y)}); }
+
+/// A command that cannot run: the reply says why and the run goes on.
+struct CommandError {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) { throw CommandError{std::move(message)}; }
+
+const char* typeName(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "an array";
+        case Json::value_t::object: return "an object";
+        case Json::value_t::number_float: return "a number with a fraction";
+        default: return "a number";
+    }
+}
+
+// [SECTION] command fields
+
+/// The fields of one command: each read checks presence and type and names the field in its error.
+/// Fields the command does not know are an error too, so a mistyped name is never silently ignored.
+class Fields {
+public:
+    Fields(const Json& j, std::string_view cmd, std::initializer_list<const char*> allowed) : j_(j), cmd_(cmd) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "cmd") continue;
+            bool known = false;
+            for (const char* a : allowed) known = known || it.key() == a;
+            if (!known) fail(cmd_ + ": unknown field \"" + it.key() + "\"");
+        }
+    }
+    bool has(const char* key) const { return j_.contains(key); }
+
+    int64_t integer(const char* key, std::optional<int64_t> fallback, int64_t lo, int64_t hi) const {
+        const Json* v = find(key, fallback.has_value());
+        if (!v) return *fallback;
+        if (!v->is_number_integer()) wrongType(key, "a whole number", *v);
+        int64_t n = v->is_number_unsigned() && v->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : v->get<int64_t>();
+        if (n < lo || n > hi)
+            fail(cmd_ + ": field \"" + key + "\" must be from " + std::to_string(lo) + " to " + std::to_string(hi));
+        return n;
+    }
+    uint64_t unsignedInteger(const char* key) const {
+        const Json* v = find(key, false);
+        if (!v->is_number_unsigned()) wrongType(key, "a whole number from 0 up", *v);
+        return v->get<uint64_t>();
+    }
+    double number(const char* key, std::optional<double> fallback = std::nullopt) const {
+        const Json* v = find(key, fallback.has_value());
+        if (!v) return *fallback;
+        if (!v->is_number()) wrongType(key, "a number", *v);
+        return v->get<double>();
+    }
+    bool boolean(const char* key) const {
+        const Json* v = find(key, false);
+        if (!v->is_boolean()) wrongType(key, "true or false", *v);
+        return v->get<bool>();
+    }
+    std::string text(const char* key, std::optional<std::string> fallback = std::nullopt) const {
+        const Json* v = find(key, fallback.has_value());
+        if (!v) return *fallback;
+        if (!v->is_string()) wrongType(key, "a string", *v);
+        return v->get<std::string>();
+    }
+    /// One of the given words.
+    std::string choice(const char* key, std::initializer_list<const char*> words, const char* fallback = nullptr) const {
+        std::string s = fallback ? text(key, std::string(fallback)) : text(key);
+        std::string list;
+        for (const char* w : words) {
+            if (s == w) return s;
+            list += list.empty() ? "" : "|";
+            list += w;
+        }
+        fail(cmd_ + ": field \"" + key + "\" must be one of " + list + ", not \"" + s + "\"");
+    }
+    Vec2 point(const char* key) const {
+        const Json* v = find(key, false);
+        if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number())
+            wrongType(key, "an array of two numbers [x, y]", *v);
+        return {(*v)[0].get<float>(), (*v)[1].get<float>()};
+    }
+    const std::string& command() const { return cmd_; }
+
+private:
+    const Json* find(const char* key, bool optional) const {
+        auto it = j_.find(key);
+        if (it == j_.end()) {
+            if (optional) return nullptr;
+            fail(cmd_ + ": missing field \"" + key + "\"");
+        }
+        return &*it;
+    }
+    [[noreturn]] void wrongType(const char* key, const char* expected, const Json& got) const {
+        fail(cmd_ + ": field \"" + key + "\" must be " + expected + ", not " + typeName(got));
+    }
+    const Json& j_;
+    std::string cmd_;
+};
+
+// [SECTION] state snapshot
+
+/// Writes a behaviour's described fields into a JSON object.
+class JsonInspector : public Inspector {
+public:
+    explicit JsonInspector(Json& out) : out_(out) {}
+    void field(const char* name, bool v) override { out_[name] = v; }
+    void field(const char* name, int64_t v) override { out_[name] = v; }
+    void field(const char* name, double v) override { out_[name] = clean(v); }
+    void field(const char* name, std::string_view v) override { out_[name] = std::string(v); }
+    void field(const char* name, Vec2 v) override { out_[name] = point(v); }
+    void field(const char* name, const std::vector<int>& v) override { out_[name] = v; }
+    void field(const char* name, const std::vector<std::string>& v) override { out_[name] = v; }
+    void field(const char* name, const GameObject* v) override {
+        if (v)
+            out_[name] = v->name();
+        else
+            out_[name] = nullptr;
+    }
+    using Inspector::field;
+
+private:
+    Json& out_;
+};
+
+Json eventJson(const TraceEvent& e) {
+    Json j = Json::object();
+    j["type"] = e.type;
+    for (const TraceField& f : e.fields) {
+        switch (f.kind) {
+            case TraceField::Kind::Bool: j[f.key] = f.b; break;
+            case TraceField::Kind::Int: j[f.key] = f.i; break;
+            case TraceField::Kind::Number: j[f.key] = clean(f.d); break;
+            case TraceField::Kind::Text: j[f.key] = f.s; break;
+        }
+    }
+    return j;
+}
+
+template <class Fn>
+void forEachActive(const std::vector<GameObject*>& list, Fn&& fn) {
+    for (GameObject* o : list) {
+        if (!o->activeInHierarchy() || o->destroyed()) continue;
+        fn(*o);
+        forEachActive(o->children(), fn);
+    }
+}
+
+}  // namespace
+
+// [SECTION] the simulator
+
+struct Simulator::Impl {
+    TraceLogSink log;
+    std::unique_ptr<KeyValueStore> baseStore;
+    std::unique_ptr<TracingStore> store;
+    NullVibration noVibration;
+    TracingVibration vibration{noVibration};
+    std::unique_ptr<Clock> clock;
+    HeadlessAudioSink audio;
+    NullGpu gpu;
+    std::unique_ptr<services::SimulatedServices> services;
+    Platform platform;
+    std::unique_ptr<App> app;  // last: goes first, while everything it uses still exists
+    bool quit = false;
+    bool finished = false;
+    bool flushed = true;
+
+    ~Impl() {
+        app.reset();
+        if (services) services->setTrace(nullptr);
+    }
+
+    World& world() { return app->world(); }
+
+    void step(int64_t frames) {
+        for (int64_t i = 0; i < frames; ++i) app->frame(kFrameSeconds);
+    }
+
+    Vec2 toPixels(Vec2 p, bool screen) { return screen ? p : world().camera.WorldToScreenPoint(p); }
+
+    void touch(int finger, TouchPhase phase, Vec2 p, bool screen) {
+        world().input.queueTouch(finger, phase, toPixels(p, screen));
+    }
+
+    GameObject* activeByName(const std::string& name) {
+        GameObject* found = nullptr;
+        forEachActive(world().roots(), [&](GameObject& o) {
+            if (!found && o.name() == name) found = &o;
+        });
+        return found;
+    }
+
+    // ---- commands
+
+    void cmdStep(const Fields& f, Json&) {
+        if (f.has("frames") == f.has("seconds")) fail("step: give either \"frames\" or \"seconds\"");
+        int64_t frames;
+        if (f.has("frames")) {
+            frames = f.integer("frames", std::nullopt, 0, 10'000'000);
+        } else {
+            double s = f.number("seconds");
+            if (!(s >= 0 && s <= 10'000'000 / 60.0)) fail("step: field \"seconds\" must be from 0 to 166666");
+            frames = std::llround(s * 60.0);
+        }
+        step(frames);
+    }
+
+    static TouchPhase phaseOf(const std::string& p) {
+        if (p == "began") return TouchPhase::Began;
+        if (p == "moved") return TouchPhase::Moved;
+        if (p == "stationary") return TouchPhase::Stationary;
+        if (p == "ended") return TouchPhase::Ended;
+        return TouchPhase::Canceled;
+    }
+
+    void cmdTouch(const Fields& f, Json&) {
+        TouchPhase phase = phaseOf(f.choice("phase", {"began", "moved", "stationary", "ended", "canceled"}));
+        float x = float(f.number("x")), y = float(f.number("y"));
+        int finger = int(f.integer("finger", 0, 0, 1000));
+        bool screen = f.choice("space", {"world", "screen"}, "world") == "screen";
+        touch(finger, phase, {x, y}, screen);
+    }
+
+    void cmdSwipe(const Fields& f, Json&) {
+        Vec2 from = f.point("from"), to = f.point("to");
+        int frames = int(f.integer("frames", 10, 1, 100000));
+        int finger = int(f.integer("finger", 0, 0, 1000));
+        bool screen = f.choice("space", {"world", "screen"}, "world") == "screen";
+        touch(finger, TouchPhase::Began, from, screen);
+        step(1);
+        for (int i = 1; i <= frames; ++i) {
+            touch(finger, TouchPhase::Moved, Vec2::lerp(from, to, float(i) / float(frames)), screen);
+            step(1);
+        }
+        touch(finger, TouchPhase::Ended, to, screen);
+        step(1);
+    }
+
+    void cmdSlice(const Fields& f, Json& extra) {
+        if (f.has("name") == f.has("id")) fail("slice: give either \"name\" or \"id\"");
+        GameObject* target = nullptr;
+        if (f.has("id")) {
+            uint64_t id = f.unsignedInteger("id");
+            target = world().find(objectIdOf(id));
+            if (!target || !target->activeInHierarchy() || target->destroyed())
+                fail("slice: no active object with id " + std::to_string(id));
+        } else {
+            std::string name = f.text("name");
+            target = activeByName(name);
+            if (!target) fail("slice: no active object named \"" + name + "\"");
+        }
+        int frames = int(f.integer("frames", 8, 1, 100000));
+        float span = float(f.number("span", 3.0));
+        float angle = float(f.number("angle", 0.0));
+        int finger = int(f.integer("finger", 0, 0, 1000));
+        if (!(span > 0)) fail("slice: field \"span\" must be above 0");
+        extra["id"] = protocolId(target->id());
+        extra["name"] = target->name();
+
+        // The cut goes through the object where it is at each frame, so a flying object is followed;
+        // once it is gone the cut finishes through its last place.
+        ObjectId id = target->id();
+        Vec2 dir = rotate(Vec2{1, 0}, angle) * span;
+        Vec2 last = target->transform().position();
+        auto at = [&](int i) {
+            if (GameObject* o = world().find(id); o && !o->destroyed()) last = o->transform().position();
+            return last + dir * (float(i) / float(frames) - 0.5f);
+        };
+        touch(finger, TouchPhase::Began, at(0), false);
+        step(1);
+        for (int i = 1; i <= frames; ++i) {
+            touch(finger, TouchPhase::Moved, at(i), false);
+            step(1);
+        }
+        touch(finger, TouchPhase::Ended, at(frames), false);
+        step(1);
+    }
+
+    void cmdKey(const Fields& f, Json&) {
+        f.choice("key", {"back"});
+        world().input.queueBackKey();
+    }
+
+    void cmdFocus(const Fields& f, Json&) { world().queueFocus(f.boolean("value")); }
+
+    void cmdPress(const Fields& f, Json&) {
+        std::string path = f.text("path");
+        GameObject* o = world().findPath(path);
+        if (!o) fail("press: no object at \"" + path + "\"");
+        if (!o->activeInHierarchy()) fail("press: \"" + path + "\" is inactive");
+        fail("press: \"" + path + "\" has no Button");
+    }
+
+    void cmdAd(const Fields& f, Json&) {
+        std::string event = f.text("event");
+        std::string error;
+        if (!services->ads().drive(event, error)) fail("ad: " + error);
+    }
+
+    void cmdState(const Fields&, Json& s) {
+        World& w = world();
+        s["time"] = micro(w.time.time);
+        s["realTime"] = micro(w.time.unscaledTime);
+        s["timeScale"] = clean(w.time.timeScale);
+        s["scene"] = w.sceneName();
+
+        Json controllers = Json::object();
+        w.forEachBehaviour([&](Behaviour& b) {
+            if (b.gameObject().destroyed()) return;
+            Json fields = Json::object();
+            JsonInspector in(fields);
+            if (!b.inspect(in)) return;
+            std::string key = b.typeName();
+            for (int n = 2; controllers.contains(key); ++n) key = std::string(b.typeName()) + "#" + std::to_string(n);
+            controllers[key] = std::move(fields);
+        });
+        s["controllers"] = std::move(controllers);
+
+        Json objects = Json::array();
+        forEachActive(w.roots(), [&](GameObject& o) {
+            if (o.tag().empty()) return;
+            Json j = Json::object();
+            j["id"] = protocolId(o.id());
+            j["name"] = o.name();
+            j["tag"] = o.tag();
+            Vec2 p = o.transform().position();
+            j["x"] = clean(p.x);
+            j["y"] = clean(p.y);
+            Vec2 v{};
+            j["vx"] = clean(v.x);
+            j["vy"] = clean(v.y);
+            JsonInspector in(j);
+            for (auto& c : o.components())
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->inspectObject(in);
+            objects.push_back(std::move(j));
+        });
+        s["objects"] = std::move(objects);
+
+        s["ui"] = Json::object();
+
+        KeyValueStore& kv = *store;
+        std::optional<std::string> save = kv.get("saveData");
+        Json user = save ? Json::parse(*save, nullptr, false) : Json();
+        s["user"] = user.is_discarded() ? Json() : std::move(user);
+        Json values = Json::object();
+        for (const std::string& k : kv.keys()) values[k] = kv.get(k).value_or("");
+        s["store"] = std::move(values);
+    }
+
+    void cmdQuit(const Fields&, Json&) {
+        quit = true;
+        if (!finish()) fail("quit: the store could not be flushed");
+    }
+
+    bool finish() {
+        if (!finished) {
+            finished = true;
+            flushed = store->flush();
+        }
+        return flushed;
+    }
+
+    // ---- one line
+
+    std::string handle(std::string_view line) {
+        Json extra = Json::object();
+        std::string error;
+        try {
+            Json j = Json::parse(line, nullptr, false);
+            if (j.is_discarded()) fail("malformed line: not valid JSON");
+            if (!j.is_object()) fail("malformed line: a command is a JSON object, not " + std::string(typeName(j)));
+            auto cmd = j.find("cmd");
+            if (cmd == j.end()) fail("missing field \"cmd\"");
+            if (!cmd->is_string()) fail("field \"cmd\" must be a string, not " + std::string(typeName(*cmd)));
+            const std::string name = cmd->get<std::string>();
+            if (name == "step") cmdStep(Fields(j, name, {"frames", "seconds"}), extra);
+            else if (name == "touch") cmdTouch(Fields(j, name, {"phase", "x", "y", "finger", "space"}), extra);
+            else if (name == "swipe") cmdSwipe(Fields(j, name, {"from", "to", "frames", "finger", "space"}), extra);
+            else if (name == "slice") cmdSlice(Fields(j, name, {"name", "id", "frames", "span", "angle", "finger"}), extra);
+            else if (name == "key") cmdKey(Fields(j, name, {"key"}), extra);
+            else if (name == "focus") cmdFocus(Fields(j, name, {"value"}), extra);
+            else if (name == "press") cmdPress(Fields(j, name, {"path"}), extra);
+            else if (name == "ad") cmdAd(Fields(j, name, {"event"}), extra);
+            else if (name == "state") cmdState(Fields(j, name, {}), extra);
+            else if (name == "quit") cmdQuit(Fields(j, name, {}), extra);
+            else fail("unknown command \"" + name + "\"");
+        } catch (const CommandError& e) {
+            error = e.message;
+        }
+        Json reply = Json::object();
+        reply["ok"] = error.empty();
+        if (!error.empty()) reply["error"] = error;
+        reply["frame"] = world().time.frameCount;
+        Json events = Json::array();
+        for (const TraceEvent& e : world().trace.drain()) events.push_back(eventJson(e));
+        reply["events"] = std::move(events);
+        if (error.empty())
+            for (auto& [k, v] : extra.items()) reply[k] = std::move(v);
+        return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+};
+
+std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    Impl& s = *impl;
+    if (!o.settingsPath.empty() && !s.platform.settings.loadFile(o.settingsPath, error)) return nullptr;
+    s.services = o.servicesPath.empty() ? services::SimulatedServices::offline()
+                                        : services::SimulatedServices::fromFile(o.servicesPath, error);
+    if (!s.services) return nullptr;
+
+    if (o.storePath.empty())
+        s.baseStore = std::make_unique<MemoryStore>();
+    else
+        s.baseStore = std::make_unique<FileStore>(o.storePath, &s.log);
+    s.store = std::make_unique<TracingStore>(*s.baseStore);
+    if (o.clock.empty())
+        s.clock = std::make_unique<SystemClock>();
+    else
+        s.clock = std::make_unique<FixedClock>(*FixedClock::parseIso(o.clock));
+    Clock* clock = s.clock.get();
+    s.services->setClock([clock] { return clock->utcMicros(); });
+    s.gpu.resize(o.width, o.height);
+
+    s.platform.log = &s.log;
+    s.platform.store = s.store.get();
+    s.platform.http = &s.services->http();
+    s.platform.vibration = &s.vibration;
+    s.platform.clock = clock;
+    s.platform.audio = &s.audio;
+    s.platform.gpu = &s.gpu;
+    s.platform.services = &s.services->services();
+
+    AppOptions ao;
+    ao.seed = o.seed;
+    ao.scene = o.scene;
+    ao.onWorldCreated = [&s](World& w) {
+        w.trace.setEnabled(true);
+        s.log.attach(w.trace);
+        s.store->setTrace(&w.trace);
+        s.vibration.setTrace(&w.trace);
+        s.services->setTrace(&w.trace);
+    };
+    s.app = std::make_unique<App>(s.platform, std::move(ao));
+    if (s.app->world().sceneName() != s.app->startScene()) {
+        error = "unknown scene \"" + s.app->startScene() + "\"";
+        return nullptr;
+    }
+    return std::unique_ptr<Simulator>(new Simulator(std::move(impl)));
+}
+
+Simulator::Simulator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Simulator::~Simulator() = default;
+
+std::string Simulator::handle(std::string_view line) { return impl_->handle(line); }
+bool Simulator::quitRequested() const { return impl_->quit; }
+bool Simulator::finish() { return impl_->finish(); }
+void Simulator::step(int frames) { impl_->step(frames); }
+App& Simulator::app() { return *impl_->app; }
+World& Simulator::world() { return impl_->world(); }
+KeyValueStore& Simulator::store() { return *impl_->store; }
+
+}  // namespace zest

@@ -1,0 +1,47 @@
+#pragma once
+// The headless simulator: the game on the headless backend, driven by JSON commands, one per line,
+// each answered with one JSON line. The protocol is in docs/sim.md; this class is also the library
+// API that tests and benchmarks use without a process in between.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zest {
+
+class App;
+class KeyValueStore;
+class World;
+struct SimOptions;
+
+class Simulator {
+public:
+    /// Exactly the real time of one simulated frame.
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+    /// Builds the platform and the game. Null, with the reason in `error`, when an option cannot be
+    /// used (an unreadable settings or services file, an unknown scene).
+    static std::unique_ptr<Simulator> create(const SimOptions& options, std::string& error);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    /// Runs one command line and returns its reply (one line of JSON, without the newline).
+    std::string handle(std::string_view line);
+    /// A "quit" command was handled: read no more commands.
+    bool quitRequested() const;
+    /// Ends the run (flushing the store) unless "quit" already did; false when the flush failed.
+    bool finish();
+
+    /// Runs frames of kFrameSeconds, as "step" does.
+    void step(int frames);
+    App& app();
+    World& world();
+    KeyValueStore& store();
+
+private:
+    struct Impl;
+    explicit Simulator(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zest

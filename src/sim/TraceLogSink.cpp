@@ -1,0 +1,21 @@
+#include "sim/TraceLogSink.hpp"
+
+#include "engine/Trace.hpp"
+
+namespace zest {
+
+void TraceLogSink::attach(Trace& trace) {
+    trace_ = &trace;
+    for (auto& [text, error] : early_) write(text, error);
+    early_.clear();
+}
+
+void TraceLogSink::write(std::string_view line, bool error) {
+    if (!trace_) {
+        early_.emplace_back(std::string(line), error);
+        return;
+    }
+    trace_->emit("log", {{"text", line}, {"error", error}});
+}
+
+}  // namespace zest

@@ -1,0 +1,97 @@
+// The real zest-sim binary, through a pipe: the protocol as tools outside see it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../platform/TempDir.hpp"
+
+using nlohmann::json;
+using zest::testing::TempDir;
+
+namespace {
+
+struct SimRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+SimRun runSim(const std::string& args, const std::string& input, const TempDir& dir) {
+    dir.write("input.jsonl", input);
+    std::string cmd = std::string(ZEST_SIM_PATH) + " " + args + " < " + dir.file("input.jsonl") + " 2>" +
+                      dir.file("stderr.txt");
+    SimRun run;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return run;
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = ::pclose(p);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream ss(out);
+    for (std::string line; std::getline(ss, line);) run.lines.push_back(line);
+    return run;
+}
+
+}  // namespace
+
+TEST(SimBinary, AnswersEveryLineInOrder) {
+    TempDir dir;
+    SimRun run = runSim("--seed 3 --clock 2024-01-01T00:00:00Z --width 1280 --height 720",
+                     "{\"cmd\":\"step\",\"frames\":5}\n"
+                     "this is not json\n"
+                     "\n"
+                     "{\"cmd\":\"teleport\"}\n"
+                     "{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":\"left\",\"y\":0}\n"
+                     "{\"cmd\":\"swipe\",\"from\":[-2,0],\"to\":[2,0],\"frames\":3}\r\n"
+                     "{\"cmd\":\"state\"}\n"
+                     "{\"cmd\":\"quit\"}\n"
+                     "{\"cmd\":\"step\",\"frames\":5}\n",
+                     dir);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 7u) << "a blank line is skipped, nothing is read after quit";
+    std::vector<json> r;
+    for (auto& l : run.lines) r.push_back(json::parse(l));
+    EXPECT_EQ(r[0]["ok"], true);
+    EXPECT_EQ(r[0]["frame"], 5);
+    EXPECT_EQ(r[1]["ok"], false);
+    EXPECT_EQ(r[1]["error"], "malformed line: not valid JSON");
+    EXPECT_EQ(r[2]["error"], "unknown command \"teleport\"");
+    EXPECT_EQ(r[3]["error"], "touch: field \"x\" must be a number, not a string");
+    EXPECT_EQ(r[4]["frame"], 10);
+    EXPECT_EQ(r[5]["scene"], "Demo");
+    EXPECT_EQ(r[5]["controllers"]["DemoController"]["touchesBegan"], 1);
+    EXPECT_EQ(r[6]["ok"], true);
+    for (auto& reply : r) {
+        EXPECT_TRUE(reply.contains("frame"));
+        EXPECT_TRUE(reply["events"].is_array());
+    }
+}
+
+TEST(SimBinary, ABadCommandLineExitsWithTwo) {
+    TempDir dir;
+    const char* bad[] = {"--frobnicate", "--seed", "--width abc", "--clock 2024-02-30T00:00:00Z",
+                         "--scene Nowhere", "--script /nonexistent/script.jsonl"};
+    for (const char* args : bad) {
+        SimRun run = runSim(args, "{\"cmd\":\"state\"}\n", dir);
+        EXPECT_EQ(run.exitCode, 2) << args;
+        EXPECT_TRUE(run.lines.empty()) << args;
+        EXPECT_FALSE(dir.read("stderr.txt").empty()) << args;
+    }
+    EXPECT_NE(dir.read("stderr.txt").find("zest-sim: cannot read script"), std::string::npos);
+    runSim("--frobnicate", "", dir);
+    EXPECT_NE(dir.read("stderr.txt").find("usage: zest-sim"), std::string::npos);
+}
+
+TEST(SimBinary, CommandsComeFromTheScriptWhenOneIsGiven) {
+    TempDir dir;
+    dir.write("script.jsonl", "{\"cmd\":\"step\",\"frames\":2}\n{\"cmd\":\"state\"}\n");
+    SimRun run = runSim("--script " + dir.file("script.jsonl"),
+                     "{\"cmd\":\"step\",\"frames\":100}\n", dir);
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.lines.size(), 2u) << "commands come from the script, not from standard input";
+    EXPECT_EQ(json::parse(run.lines[1])["frame"], 2);
+}
