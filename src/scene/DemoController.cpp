@@ -1,9 +1,31 @@
 #include "scene/DemoController.hpp"
 
 #include "engine/Inspect.hpp"
+#include "engine/Rigidbody2D.hpp"
 #include "engine/World.hpp"
 
 namespace zest {
+
+void DemoController::Start() { Throw(); }
+
+void DemoController::Throw() {
+    if (!ball) return;
+    World& w = world();
+    ball->gameObject().SetActive(true);
+    float x = w.random.Range(-3.0f, 3.0f);
+    ball->transform().setPosition({x, -5.5f});
+    ball->stop();
+    // Towards the middle, high enough to pass the ring and fall back.
+    ball->velocity = {-x * 0.4f + w.random.Range(-0.5f, 0.5f), w.random.Range(10.0f, 11.5f)};
+    ++throws;
+}
+
+void DemoController::BallSliced() {
+    ++slices;
+    // Gone for a moment, like a cut fruit, then thrown again.
+    ball->gameObject().SetActive(false);
+    Invoke("Throw", 0.5f);
+}
 
 void DemoController::Update() {
     World& w = world();
@@ -14,6 +36,7 @@ void DemoController::Update() {
         if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) ++touchesEnded;
     }
     if (w.input.backKeyDown()) ++backPresses;
+    if (ball && ball->gameObject().activeSelf() && ball->position().y < fallOutY) Throw();
 }
 
 void DemoController::OnApplicationFocus(bool focus) {
@@ -22,6 +45,9 @@ void DemoController::OnApplicationFocus(bool focus) {
 }
 
 bool DemoController::inspect(Inspector& in) const {
+    in.field("throws", throws);
+    in.field("slices", slices);
+    in.field("gatePasses", gatePasses);
     in.field("touchesBegan", touchesBegan);
     in.field("touchesEnded", touchesEnded);
     in.field("backPresses", backPresses);
@@ -30,5 +56,7 @@ bool DemoController::inspect(Inspector& in) const {
     in.field("lastTouch", lastTouch);
     return true;
 }
+
+void DemoController::remap(const CloneMap& map) { remapPointer(ball, map); }
 
 }  // namespace zest

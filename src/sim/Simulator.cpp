@@ -9,6 +9,7 @@
 
 #include "engine/Behaviour.hpp"
 #include "engine/Inspect.hpp"
+#include "engine/Rigidbody2D.hpp"
 #include "engine/World.hpp"
 #include "platform/Platform.hpp"
 #include "platform/headless/FileStore.hpp"
@@ -318,7 +319,7 @@ struct Simulator::Impl {
         Vec2 dir = rotate(Vec2{1, 0}, angle) * span;
         Vec2 last = target->transform().position();
         auto at = [&](int i) {
-            if (GameObject* o = world().find(id); o && !o->destroyed()) last = o->transform().position();
+            if (GameObject* o = world().find(id); o && !o->destroyed() && o->activeInHierarchy()) last = o->transform().position();
             return last + dir * (float(i) / float(frames) - 0.5f);
         };
         touch(finger, TouchPhase::Began, at(0), false);
@@ -381,7 +382,8 @@ struct Simulator::Impl {
             Vec2 p = o.transform().position();
             j["x"] = clean(p.x);
             j["y"] = clean(p.y);
-            Vec2 v{};
+            Vec2 v{};  // at rest without a body
+            if (auto* body = o.GetComponent<Rigidbody2D>()) v = body->velocity;
             j["vx"] = clean(v.x);
             j["vy"] = clean(v.y);
             JsonInspector in(j);

@@ -101,10 +101,46 @@ TEST(Simulator, TaggedObjectsAreListedWithAnIdThatSliceTakes) {
     EXPECT_EQ((*ball)["tag"], "ball");
     for (const char* k : {"id", "x", "y", "vx", "vy"}) EXPECT_TRUE(ball->contains(k)) << k;
 
+    EXPECT_EQ((*ball)["role"], "ball") << "what the object's behaviours add";
+
     json r = ok(*sim, R"({"cmd":"slice","id":)" + (*ball)["id"].dump() + R"(,"frames":4})");
     EXPECT_EQ(r["name"], "Ball");
-    EXPECT_EQ(r["frame"], 6);
-    EXPECT_EQ(ok(*sim, R"({"cmd":"slice","name":"Ball"})")["id"], (*ball)["id"]);
+    EXPECT_EQ(r["frame"], 6) << "press, the frames, release";
+}
+
+namespace {
+
+const json& controller(const json& state) { return state["controllers"]["DemoController"]; }
+
+const json* objectNamed(const json& state, const std::string& name) {
+    for (auto& o : state["objects"])
+        if (o["name"] == name) return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Simulator, SliceFollowsAFlyingObjectWhereASwipeAtItsStartMisses) {
+    // The same seed throws the same ball in both runs.
+    auto follow = makeSim();
+    auto fixed = makeSim();
+    for (auto* sim : {follow.get(), fixed.get()}) ok(*sim, R"({"cmd":"step","frames":12})");
+    json s = ok(*fixed, R"({"cmd":"state"})");
+    const json* ball = objectNamed(s, "Ball");
+    ASSERT_TRUE(ball);
+    EXPECT_GT((*ball)["vy"].get<double>(), 5.0) << "the ball is flying up";
+    EXPECT_EQ(s, ok(*follow, R"({"cmd":"state"})"));
+
+    double x = (*ball)["x"], y = (*ball)["y"];
+    ok(*fixed, R"({"cmd":"swipe","from":[)" + std::to_string(x - 1.5) + "," + std::to_string(y) + "],\"to\":[" +
+                   std::to_string(x + 1.5) + "," + std::to_string(y) + R"(],"frames":30})");
+    EXPECT_EQ(controller(ok(*fixed, R"({"cmd":"state"})"))["slices"], 0);
+
+    ok(*follow, R"({"cmd":"slice","name":"Ball","frames":30})");
+    s = ok(*follow, R"({"cmd":"state"})");
+    EXPECT_EQ(controller(s)["slices"], 1);
+    EXPECT_FALSE(objectNamed(s, "Ball")) << "the cut ball is gone for a moment";
+    EXPECT_EQ(run(*follow, R"({"cmd":"slice","name":"Ball"})")["error"], "slice: no active object named \"Ball\"");
 }
 
 TEST(Simulator, BadCommandsAreAnsweredAndTheRunGoesOn) {

@@ -1,0 +1,45 @@
+#include "scene/DemoBlade.hpp"
+
+#include "engine/CircleCollider2D.hpp"
+#include "engine/Rigidbody2D.hpp"
+#include "engine/World.hpp"
+
+namespace zest {
+
+void DemoBlade::Start() {
+    if (edge) edge->setEnabled(false);
+}
+
+void DemoBlade::Update() {
+    if (!body || !edge) return;
+    World& w = world();
+    if (w.input.touchCount() == 0) {
+        edge->setEnabled(false);
+        return;
+    }
+    const Touch& t = w.input.GetTouch(0);
+    Vec2 p = w.camera.ScreenToWorldPoint(t.position);
+    switch (t.phase) {
+        case TouchPhase::Began:
+            // Jump to the finger, then switch the edge on: the cut starts here, not where the last one
+            // ended.
+            transform().setPosition(p);
+            edge->setEnabled(true);
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            body->MovePosition(p);
+            break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled:
+            edge->setEnabled(false);
+            break;
+    }
+}
+
+void DemoBlade::remap(const CloneMap& map) {
+    remapPointer(body, map);
+    remapPointer(edge, map);
+}
+
+}  // namespace zest
