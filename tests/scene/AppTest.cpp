@@ -33,7 +33,7 @@ struct Headless {
 
 }  // namespace
 
-TEST(App, BuildsTheWorldAndStartsInTheDemoUntilTheGameExists) {
+TEST(App, BuildsTheWorldAndStartsInTheGameOrElseTheDemo) {
     Headless h;
     std::vector<std::string> seen;
     AppOptions options;

@@ -40,7 +40,7 @@ SimRun runSim(const std::string& args, const std::string& input, const TempDir& 
 
 TEST(SimBinary, AnswersEveryLineInOrder) {
     TempDir dir;
-    SimRun run = runSim("--seed 3 --clock 2024-01-01T00:00:00Z --width 1280 --height 720",
+    SimRun run = runSim("--scene Demo --seed 3 --clock 2024-01-01T00:00:00Z --width 1280 --height 720",
                      "{\"cmd\":\"step\",\"frames\":5}\n"
                      "this is not json\n"
                      "\n"

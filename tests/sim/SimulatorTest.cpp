@@ -15,7 +15,13 @@ using zest::testing::TempDir;
 
 namespace {
 
-std::unique_ptr<Simulator> makeSim(SimOptions o = {}) {
+SimOptions demoOptions() {
+    SimOptions o;
+    o.scene = "Demo";
+    return o;
+}
+
+std::unique_ptr<Simulator> makeSim(SimOptions o = demoOptions()) {
     std::string error;
     auto sim = Simulator::create(o, error);
     EXPECT_TRUE(sim) << error;
@@ -219,7 +225,7 @@ TEST(Simulator, PlatformCallsOfTheGameBecomeEvents) {
 TEST(Simulator, AFileStoreIsFlushedOnQuitAndACorruptOneIsReported) {
     TempDir dir;
     dir.write("save.json", "{broken");
-    SimOptions o;
+    SimOptions o = demoOptions();
     o.storePath = dir.file("save.json");
     {
         auto sim = makeSim(o);
