@@ -8,6 +8,7 @@
 #include "engine/AudioSource.hpp"
 #include "engine/AudioSystem.hpp"
 #include "engine/Inspect.hpp"
+#include "engine/ParticleSystem.hpp"
 #include "engine/World.hpp"
 #include "game/GameModemanager.hpp"
 #include "game/Haptics.hpp"
@@ -244,16 +245,22 @@ void GameManager::modeTimer() {
             RequestInterAd();
             RequestRewardAd();
         }
-        // Whole minutes and whole seconds of the remainder, fractions dropped: 59.7 s reads 00:59.
-        int minutes = int(currentGameModeTime_ / 60);
-        int seconds = int(std::fmod(currentGameModeTime_, 60.0f));
-        if (currentGameModeTime_ < 0) minutes = seconds = 0;
-        if (UIM) UIM->GameTimerUpdate(twoDigits(minutes), twoDigits(seconds));
+        if (UIM) {
+            auto [minutes, seconds] = timerText(currentGameModeTime_);
+            UIM->GameTimerUpdate(std::move(minutes), std::move(seconds));
+        }
     } else if (currentGameModeTime_ <= 0) {
         GameOver();
         if (UIM) UIM->GameTimerUpdate("00", "00");
         GameModeTimerEnabled = false;
     }
+}
+
+std::pair<std::string, std::string> GameManager::timerText(float secondsLeft) {
+    if (secondsLeft < 0) secondsLeft = 0;
+    int minutes = int(secondsLeft / 60);
+    int seconds = int(std::fmod(secondsLeft, 60.0f));
+    return {twoDigits(minutes), twoDigits(seconds)};
 }
 
 void GameManager::RequestInterAd() {
@@ -306,7 +313,8 @@ void GameManager::ResumeGame() {
     if (GMM && GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Play();
     if (UIM) UIM->DisablePauseMenu();
     GAME_PAUSED = false;
-    if (specialGameModeActive_ && effectPlaying(FreezeModeParticle) && !effectPlaying(FrenzyModeParticle)) {
+    if (specialGameModeActive_ && FreezeModeParticle && FreezeModeParticle->isPlaying() &&
+        !(FrenzyModeParticle && FrenzyModeParticle->isPlaying())) {
         w.time.timeScale = kFreezeScale;
         w.time.fixedDeltaTime = kFreezeScale * kFixedStep;
     } else {
@@ -415,7 +423,7 @@ void GameManager::SpecialFruitSliced(int SpecialGameModeIndex) {
 Routine GameManager::SpecialFreezeFruit(float SpecialTimer) {
     World& w = world();
     specialGameModeActive_ = true;
-    if (FreezeModeParticle) FreezeModeParticle->SetActive(true);
+    if (FreezeModeParticle) FreezeModeParticle->Play();
     DeactivateBombSpawner();
     w.time.timeScale = kFreezeScale;
     w.time.fixedDeltaTime = kFreezeScale * kFixedStep;
@@ -424,22 +432,20 @@ Routine GameManager::SpecialFreezeFruit(float SpecialTimer) {
     w.time.fixedDeltaTime = kFixedStep;
     specialGameModeActive_ = false;
     ActivateBombSpawner();
-    if (FreezeModeParticle) FreezeModeParticle->SetActive(false);
+    if (FreezeModeParticle) FreezeModeParticle->Stop();
     MAX_FRUIT_SPAWN_DELAY = PREV_MAX_FRUIT_SPAWN_DELAY;
 }
 
 Routine GameManager::SpecialFrenzyFruit() {
     DeactivateBombSpawner();
     specialGameModeActive_ = true;
-    if (FrenzyModeParticle) FrenzyModeParticle->SetActive(true);
+    if (FrenzyModeParticle) FrenzyModeParticle->Play();
     co_await WaitForSeconds{10.0f};
     specialGameModeActive_ = false;
     ActivateBombSpawner();
-    if (FrenzyModeParticle) FrenzyModeParticle->SetActive(false);
+    if (FrenzyModeParticle) FrenzyModeParticle->Stop();
     MAX_FRUIT_SPAWN_DELAY = PREV_MAX_FRUIT_SPAWN_DELAY;
 }
-
-bool GameManager::effectPlaying(const GameObject* effect) const { return effect && effect->activeSelf(); }
 
 // ---- tools
 
@@ -455,8 +461,8 @@ bool GameManager::inspect(Inspector& in) const {
     in.field("MISSED_FRUITS", MISSED_FRUITS);
     in.field("MAX_FRUIT_SPAWN_DELAY", MAX_FRUIT_SPAWN_DELAY);
     in.field("StartFruitGameOption", StartFruitGameOption);
-    in.field("FreezeModeParticle", FreezeModeParticle);
-    in.field("FrenzyModeParticle", FrenzyModeParticle);
+    in.field("FreezeModeParticle", FreezeModeParticle ? &FreezeModeParticle->gameObject() : nullptr);
+    in.field("FrenzyModeParticle", FrenzyModeParticle ? &FrenzyModeParticle->gameObject() : nullptr);
     in.field("MuteToggle", muteToggleOn_);
     in.field("ScreenBounds", ScreenBounds);
     in.field("GAMEOVER", GAMEOVER);

@@ -6,6 +6,8 @@
 // One per scene, reached through `instance`; a second one destroys its own object. Every wait is in
 // game time (time scale 0 while paused, 0.55 during a freeze).
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "engine/Behaviour.hpp"
 #include "engine/Math.hpp"
@@ -21,6 +23,7 @@ class BladeManager;
 class BasicBladeShopManager;
 class BackgroundShopManager;
 class AudioSource;
+class ParticleSystem;
 
 class GameManager : public Behaviour {
     ZEST_COMPONENT(GameManager)
@@ -44,8 +47,8 @@ public:
 
     // ---- scene references
     GameObject* StartFruitGameOption = nullptr;  ///< where the start fruit is placed
-    GameObject* FreezeModeParticle = nullptr;    ///< effect object playing while a freeze runs
-    GameObject* FrenzyModeParticle = nullptr;    ///< effect object playing while a frenzy runs
+    ParticleSystem* FreezeModeParticle = nullptr;  ///< plays while a freeze runs
+    ParticleSystem* FrenzyModeParticle = nullptr;  ///< plays while a frenzy runs
     AudioSource* MainMenuSound = nullptr;
     AudioSource* ArcadeModeMusic = nullptr;
     GameObject* MuteToggle = nullptr;  ///< the on-screen mute toggle (on: muted)
@@ -112,6 +115,10 @@ public:
     bool gameModeTimerEnabled() const { return GameModeTimerEnabled; }
     float currentGameModeTime() const { return currentGameModeTime_; }
 
+    /// The mode timer's minutes and seconds texts for `secondsLeft`: whole minutes and whole seconds
+    /// of the remainder, fractions dropped, at least two digits (59.7 s reads "00", "59").
+    static std::pair<std::string, std::string> timerText(float secondsLeft);
+
     bool inspect(Inspector& in) const override;
 
 private:
@@ -122,7 +129,6 @@ private:
     Routine SpecialFrenzyFruit();
     void MuteCheck();
     void modeTimer();
-    bool effectPlaying(const GameObject* effect) const;
 
     int MIN_BOMBS_TO_SPAWN = 0;
     int MAX_BOMBS_TO_SPAWN = 0;

@@ -7,6 +7,7 @@
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
+#include "engine/ParticleSystem.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -165,10 +166,12 @@ void buildGameScene(World& w) {
     GameObject& marker = w.create("StartFruitGameOption");
     marker.transform().setPosition({0, -0.5f});
     gm.StartFruitGameOption = &marker;
-    gm.FreezeModeParticle = &w.create("FreezeModeParticle");
-    gm.FreezeModeParticle->SetActive(false);
-    gm.FrenzyModeParticle = &w.create("FrenzyModeParticle");
-    gm.FrenzyModeParticle->SetActive(false);
+    for (ParticleSystem** effect : {&gm.FreezeModeParticle, &gm.FrenzyModeParticle}) {
+        ParticleSystem& ps = w.create(effect == &gm.FreezeModeParticle ? "FreezeModeParticle" : "FrenzyModeParticle")
+                                 .AddComponent<ParticleSystem>();
+        ps.main.playOnAwake = false;  // played by the special modes
+        *effect = &ps;
+    }
     gm.FS = &w.create("FruitSpawner").AddComponent<FruitSpawner>();
     gm.BS = &w.create("BombSpawner").AddComponent<BombSpawner>();
     gm.BM = &w.create("Blade").AddComponent<BladeManager>();
