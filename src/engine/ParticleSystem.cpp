@@ -38,6 +38,7 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() {
     state_ = State::Stopped;
     particles_.clear();
+    wasAlive_ = false;
 }
 
 void ParticleSystem::Update() {
@@ -187,6 +188,13 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     if (state_ == State::Finished && particles_.empty()) state_ = State::Stopped;
+
+    const bool alive = isAlive();
+    if (wasAlive_ && !alive) {
+        if (main.stopAction == StopAction::Disable) gameObject().SetActive(false);
+        if (main.stopAction == StopAction::Destroy) world().Destroy(gameObject());
+    }
+    wasAlive_ = alive;
 }
 
 }  // namespace zest

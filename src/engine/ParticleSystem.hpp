@@ -48,6 +48,8 @@ public:
         Local,  ///< particles move with the object
         World,  ///< particles stay where they were emitted
     };
+    /// What happens to the object once the system has stopped and its last particle has died.
+    enum class StopAction : uint8_t { None, Disable, Destroy };
     enum class ShapeType : uint8_t {
         Circle,  ///< from inside a circle (or its edge), outwards
         Cone,    ///< from a disc of `radius` across local up, within `angle` of up
@@ -68,6 +70,7 @@ public:
         int maxParticles = 1000;           ///< capacity, reserved when the system wakes
         bool playOnAwake = true;
         bool useUnscaledTime = false;
+        StopAction stopAction = StopAction::None;
     };
     struct Burst {
         float time = 0;  ///< seconds into the cycle
@@ -167,6 +170,7 @@ private:
     float time_ = 0;
     float rateCarry_ = 0;
     uint32_t burstsFired_ = 0;
+    bool wasAlive_ = false;
 };
 
 }  // namespace zest

@@ -127,6 +127,33 @@ TEST_F(ParticleSystemTest, SwitchingOffClearsAndPlayOnAwakePlaysWhenSwitchedOn) 
     EXPECT_FALSE(ps.isPlaying());
 }
 
+TEST_F(ParticleSystemTest, StopActionRunsOnceTheLastParticleHasDied) {
+    struct Case {
+        ParticleSystem::StopAction action;
+        bool activeAfter, destroyedAfter;
+    };
+    for (const Case& c : {Case{ParticleSystem::StopAction::None, true, false},
+                          Case{ParticleSystem::StopAction::Disable, false, false},
+                          Case{ParticleSystem::StopAction::Destroy, true, true}}) {
+        ParticleSystem& ps = make();
+        ps.main.stopAction = c.action;
+        ps.main.startLifetime = 0.5f;
+        ps.main.duration = 0.25f;
+        ps.main.looping = false;
+        ps.emission.setBurst(0, {0, 3});
+        ps.Play();
+        run(0.375f);
+        ASSERT_TRUE(ps.gameObject().activeSelf());  // still alive: nothing yet
+        ASSERT_FALSE(ps.gameObject().destroyed());
+        ObjectId id = ps.objectId();
+        run(0.25f);
+        GameObject* obj = world.find(id);
+        EXPECT_EQ(obj == nullptr, c.destroyedAfter);
+        if (obj) EXPECT_EQ(obj->activeSelf(), c.activeAfter);
+        if (obj) world.Destroy(*obj);
+    }
+}
+
 TEST_F(ParticleSystemTest, SimulationSpaceGravityAndTimeScale) {
     struct Case {
         ParticleSystem::SimulationSpace space;
