@@ -1,0 +1,30 @@
+#include "assets/ArtAtlas.hpp"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/SpriteAtlas.hpp"
+#include "engine/Texture2D.hpp"
+
+namespace zest::art {
+
+Texture2D ArtAtlas::toTexture(const Image& image, const std::string& name) {
+    Texture2D t(image.width, image.height, name);
+    if (!image.empty()) std::memcpy(t.data(), image.pixels.data(), image.pixels.size());
+    return t;
+}
+
+void ArtAtlas::addTo(SpriteAtlas& atlas, const ArtBook& book) {
+    for (const ArtSprite& a : book.sprites) {
+        Sprite s;
+        s.name = a.name;
+        s.texture = std::make_shared<const Texture2D>(toTexture(a.image, a.name));
+        s.rect = {int(a.rect.x), int(a.rect.y), int(a.rect.w), int(a.rect.h)};
+        s.pivot = a.pivot;
+        s.pixelsPerUnit = a.pixelsPerUnit;
+        s.border = {a.border[0], a.border[1], a.border[2], a.border[3]};
+        atlas.add(std::move(s));
+    }
+}
+
+}  // namespace zest::art

@@ -1,0 +1,30 @@
+#pragma once
+// Internal to the art: each file draws one family of sprites into the book.
+#include <string>
+
+#include "assets/Art.hpp"
+#include "assets/Raster.hpp"
+
+namespace zest::art::detail {
+
+void drawFruits(ArtBook& book);
+void drawBackgrounds(ArtBook& book);
+void drawInterface(ArtBook& book);
+void drawEffects(ArtBook& book);
+void drawBlades(ArtBook& book);
+void drawTitles(ArtBook& book, const Typesetter& type);
+
+/// A sprite whose image is the whole canvas.
+ArtSprite sprite(std::string name, const Raster& r, float pixelsPerUnit = 100.0f);
+/// A nine-slice sprite with the same border on every side.
+ArtSprite sliced(std::string name, const Raster& r, float border);
+
+struct Vec3 {
+    float x = 0, y = 0, z = 1;
+};
+
+/// Lighting of a rounded surface: albedo under a key light from the upper left, a soft fill,
+/// a specular spot and a rim.
+Color lit(Color albedo, Vec3 n, float gloss);
+
+}  // namespace zest::art::detail

@@ -1,0 +1,67 @@
+// Blades: the trail colours of each blade and its picture for the shop (a glowing swoosh).
+#include <cmath>
+
+#include "assets/ArtParts.hpp"
+
+namespace zest::art::detail {
+namespace {
+
+Raster swoosh(Color head, Color tail, Color glow) {
+    Raster r(96, 96);
+    // An arc from the lower left (tail) to the upper right (head), thickest near the head.
+    const Vec2 centre{48, 6};
+    const float radius = 63;
+    auto along = [&](Vec2 p) {
+        Vec2 q = p - centre;
+        float a = std::atan2(q.y, q.x);               // from about 150 degrees (tail) to 30 (head)
+        return clamp01((2.6f - a) / (2.6f - 0.55f));  // 0 at the tail, 1 at the head
+    };
+    auto shape = [&](Vec2 p, float grow) {
+        Vec2 q = p - centre;
+        float t = along(p);
+        float width = 1.2f + 8.5f * std::pow(t, 1.3f) * (t > 0.93f ? (1 - t) / 0.07f : 1.0f) + grow;
+        float a = std::atan2(q.y, q.x);
+        float outside = std::max(0.55f - a, a - 2.6f) * radius;
+        return std::max(std::fabs(q.length() - radius) - width, outside);
+    };
+    std::vector<float> halo;
+    {
+        Raster g(96, 96);
+        g.fill(g.all(), [&](Vec2 p) { return shape(p, 4); }, Color{1, 1, 1, 1});
+        halo = g.blurredAlpha(5);
+    }
+    r.underlay(halo, withAlpha(glow, 0.9f));
+    r.fill(r.all(), [&](Vec2 p) { return shape(p, 0); }, [&](Vec2 p) {
+        float t = along(p);
+        return mix(tail, head, t);
+    });
+    r.fill(r.all(), [&](Vec2 p) { return shape(p, -4); }, withAlpha(Color{1, 1, 1, 1}, 0.8f));
+    return r;
+}
+
+}  // namespace
+
+void drawBlades(ArtBook& book) {
+    struct Look {
+        const char* name;
+        uint32_t head, tail, glow;
+    };
+    const Look looks[] = {
+        {"Silver", 0xFFFFFF, 0x8FC8FF, 0x5AA0FF}, {"Ember", 0xFFF2A0, 0xFF3A0A, 0xFF6A00},
+        {"Frost", 0xE8FFFF, 0x2A9AFF, 0x6AE0FF},  {"Venom", 0xF0FFA0, 0x2AD03A, 0x6AFF4A},
+        {"Royal", 0xFFE0FF, 0x8A2AFF, 0xC060FF},  {"Sunset", 0xFFF6A0, 0xFF2A8A, 0xFF7A3A},
+    };
+    int i = 0;
+    for (const Look& l : looks) {
+        BladeArt b;
+        b.name = l.name;
+        b.head = rgb(l.head);
+        b.tail = rgb(l.tail);
+        b.glow = rgb(l.glow);
+        b.icon = "blade_icon_" + std::to_string(i++);
+        book.sprites.push_back(sprite(b.icon, swoosh(b.head, b.tail, b.glow)));
+        book.blades.push_back(std::move(b));
+    }
+}
+
+}  // namespace zest::art::detail
