@@ -3,7 +3,8 @@
 //
 // The first network may deliver its events on another thread: handlers must only set flags and log,
 // and hand anything that changes the game to `runOnFrameLoop`, which runs it in the next frame.
-// The second network delivers every event and completion on the frame loop.
+// The second network delivers every event and completion on the frame loop. Objects a network
+// returns stay valid as long as the network does.
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ public:
     virtual SecondAdInterstitial* interstitial() = 0;
     virtual void showInterstitial() = 0;  ///< only if one exists and is loaded
     virtual SecondAdRewarded* loadRewarded(const std::string& unitId) = 0;
+    /// The current rewarded advertisement is loaded and not yet shown.
+    virtual bool rewardedLoaded() const = 0;
     /// Shows the rewarded ad if one is loaded; `done(earned)` runs when it closes. Without a loaded
     /// one nothing is shown and `done` never runs.
     virtual void showRewarded(std::function<void(bool earned)> done) = 0;

@@ -723,6 +723,7 @@ public:
         }, false);
         return ad;
     }
+    bool rewardedLoaded() const override { return currentSecondReward_ && currentSecondReward_->loaded_; }
     void showRewarded(std::function<void(bool)> done) override {
         SimSecondRewarded* ad = currentSecondReward_;
         if (!ad || !ad->loaded_) return;
