@@ -250,8 +250,9 @@ TEST(GameManager, PlayAgainWhilePausedResumesFirstThenStartsTheSameMode) {
     g.take();
     gm->PlayAgain();
     Lines events = g.take({"analytics", "log"});
-    Lines expected = {"analytics:PlayAgain", "log:PLAYED AGAIN", "analytics:ResumeFromPause"};
-    EXPECT_EQ(Lines(events.begin(), events.begin() + 3), expected);
+    Lines expected = {"analytics:PlayAgain", "log:Inter ad not loaded", "log:PLAYED AGAIN", "analytics:ResumeFromPause"};
+    ASSERT_GE(events.size(), expected.size());
+    EXPECT_EQ(Lines(events.begin(), events.begin() + 4), expected);
     EXPECT_FALSE(gm->GAME_PAUSED);
     EXPECT_FLOAT_EQ(g.world.time.timeScale, 1.0f);
     EXPECT_FALSE(gm->UIM->GamePauseUI->activeSelf());
