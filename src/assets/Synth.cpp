@@ -1,0 +1,207 @@
+#include "assets/Synth.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace zest::synth {
+
+namespace {
+
+const std::array<float, kSineSize + 1> kSineValues = [] {
+    std::array<float, kSineSize + 1> t{};
+    for (int i = 0; i <= kSineSize; ++i) t[size_t(i)] = float(std::sin(2.0 * 3.14159265358979323846 * i / kSineSize));
+    return t;
+}();
+
+float polyBlep(float t, float dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1;
+    }
+    if (t > 1 - dt) {
+        t = (t - 1) / dt;
+        return t * t + t + t + 1;
+    }
+    return 0;
+}
+
+/// Linear below `knee`, then a smooth curve that never passes `ceiling`.
+float softKnee(float x, float knee, float ceiling) {
+    float a = std::fabs(x);
+    if (a <= knee) return x;
+    float room = ceiling - knee;
+    float t = (a - knee) / room;
+    float y = t >= 3 ? 1.0f : t * (27 + t * t) / (27 + 9 * t * t);
+    return std::copysign(knee + room * y, x);
+}
+
+/// RMS of the loudest 50 ms window (windows step by 10 ms).
+float loudestRms(const Buffer& b) {
+    const size_t hop = size_t(kRate / 100), hops = 5, win = hop * hops;
+    if (b.empty()) return 0;
+    if (b.size() <= win) {
+        double e = 0;
+        for (float x : b) e += double(x) * x;
+        return float(std::sqrt(e / double(b.size())));
+    }
+    std::vector<double> block(b.size() / hop, 0.0);  // energy per 10 ms
+    for (size_t k = 0; k < block.size(); ++k) {
+        float e = 0;  // a float sum the compiler can vectorise; 441 terms lose nothing that matters here
+        for (size_t i = k * hop; i < (k + 1) * hop; ++i) e += b[i] * b[i];
+        block[k] = e;
+    }
+    double best = 0, run = 0;
+    for (size_t k = 0; k < block.size(); ++k) {
+        run += block[k];
+        if (k >= hops) run -= block[k - hops];
+        if (k + 1 >= hops) best = std::max(best, run);
+    }
+    return float(std::sqrt(best / double(win)));
+}
+
+float peakOf(const Buffer& b) {
+    float p = 0;
+    for (float x : b) p = std::max(p, std::fabs(x));
+    return p;
+}
+
+void limitPeak(Buffer& b) {
+    float p = peakOf(b);
+    if (p > kPeakCeiling)
+        for (float& x : b) x *= kPeakCeiling / p;
+}
+
+void setLoudness(Buffer& b, float loudnessDb) {
+    float rms = loudestRms(b);
+    if (rms < 1e-9f) return;
+    float g = dbToGain(loudnessDb) / rms;
+    for (float& x : b) x = softKnee(x * g, 0.6f, kPeakCeiling);
+}
+
+}  // namespace
+
+const float* const kSineTable = kSineValues.data();
+
+void Svf::set(float cutoffHz, float q) {
+    cutoffHz = std::clamp(cutoffHz, 10.0f, 0.45f * kRate);
+    float g = std::tan(kPi * cutoffHz / kRate);
+    k_ = 1.0f / std::max(q, 0.05f);
+    a1_ = 1.0f / (1.0f + g * (g + k_));
+    a2_ = g * a1_;
+    a3_ = g * a2_;
+}
+
+float Osc::saw(float hz) {
+    float dt = hz / kRate;
+    float v = 2 * phase_ - 1 - polyBlep(phase_, dt);
+    advance(hz);
+    return v;
+}
+
+float Osc::square(float hz) {
+    float dt = hz / kRate;
+    float half = phase_ + 0.5f;
+    half -= std::floor(half);
+    float v = (phase_ < 0.5f ? 1.0f : -1.0f) + polyBlep(phase_, dt) - polyBlep(half, dt);
+    advance(hz);
+    return v;
+}
+
+Pluck::Pluck(float hz, float brightness, float decay, uint32_t seed) {
+    float delay = std::max(2.0f, float(kRate) / hz - 0.5f);  // the averaging adds half a sample
+    auto whole = size_t(delay);
+    frac_ = delay - float(whole);
+    line_.assign(whole + 2, 0.0f);
+    Noise n(seed);
+    float lp = 0, a = std::clamp(brightness, 0.05f, 1.0f);
+    for (float& s : line_) {
+        lp += a * (n.next() - lp);
+        s = lp;
+    }
+    loss_ = std::exp(-1.0f / (decay * hz));
+    r0_ = 2;  // pos - whole, modulo the line
+    r1_ = 1;
+}
+
+float Pluck::next() {
+    const size_t len = line_.size();
+    float delayed = line_[r0_] * (1 - frac_) + line_[r1_] * frac_;
+    float y = loss_ * 0.5f * (delayed + last_);
+    last_ = delayed;
+    line_[pos_] = y;
+    if (++pos_ == len) pos_ = 0;
+    if (++r0_ == len) r0_ = 0;
+    if (++r1_ == len) r1_ = 0;
+    return y;
+}
+
+void addInto(Buffer& dst, const Buffer& src, int at, float gain, bool wrap) {
+    const size_t n = dst.size();
+    if (n == 0) return;
+    for (size_t i = 0; i < src.size(); ++i) {
+        size_t j = size_t(at) + i;
+        if (j >= n) {
+            if (!wrap) break;
+            j %= n;
+        }
+        dst[j] += gain * src[i];
+    }
+}
+
+void finishOneShot(Buffer& b, float loudnessDb, float fadeInSeconds, float fadeOutSeconds) {
+    if (b.size() < 4) {
+        std::fill(b.begin(), b.end(), 0.0f);
+        return;
+    }
+    // DC blocker (one pole at 12 Hz).
+    const float r = 1.0f - kTwoPi * 12.0f / kRate;
+    float x1 = 0, y1 = 0;
+    for (float& x : b) {
+        float y = x - x1 + r * y1;
+        x1 = x;
+        y1 = y;
+        x = y;
+    }
+    setLoudness(b, loudnessDb);
+    // Raised-cosine fades to exact silence at both ends; the same window carries the mean removal.
+    const size_t n = b.size();
+    const size_t in = std::clamp<size_t>(size_t(fadeInSeconds * kRate), 1, n / 2);
+    const size_t out = std::clamp<size_t>(size_t(fadeOutSeconds * kRate), 1, n / 2);
+    std::vector<float> rise(in), fall(out);
+    for (size_t i = 0; i < in; ++i) rise[i] = 0.5f - 0.5f * std::cos(kPi * float(i) / float(in));
+    for (size_t i = 0; i < out; ++i) fall[i] = 0.5f - 0.5f * std::cos(kPi * float(i) / float(out));
+    auto window = [&](size_t i) { return i < in ? rise[i] : i >= n - out ? fall[n - 1 - i] : 1.0f; };
+    for (size_t i = 0; i < in; ++i) b[i] *= rise[i];
+    for (size_t i = 0; i < out; ++i) b[n - 1 - i] *= fall[i];
+    double sum = 0, wsum = double(n - in - out);
+    for (float x : b) sum += x;
+    for (float w : rise) wsum += w;
+    for (float w : fall) wsum += w;
+    float mean = wsum > 0 ? float(sum / wsum) : 0.0f;
+    for (size_t i = 0; i < n; ++i) b[i] -= mean * window(i);
+    limitPeak(b);
+}
+
+void finishLoop(Buffer& b, float loudnessDb) {
+    if (b.empty()) return;
+    auto removeMean = [&] {
+        double sum = 0;
+        for (float x : b) sum += x;
+        float m = float(sum / double(b.size()));
+        for (float& x : b) x -= m;
+    };
+    removeMean();
+    setLoudness(b, loudnessDb);
+    removeMean();
+    limitPeak(b);
+}
+
+AudioClipRef makeClip(const char* name, Buffer samples, bool loops) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = name;
+    c->samples = std::move(samples);
+    c->loops = loops;
+    return c;
+}
+
+}  // namespace zest::synth
