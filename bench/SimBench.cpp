@@ -8,15 +8,17 @@
 
 namespace {
 
-std::unique_ptr<zest::Simulator> demo() {
+std::unique_ptr<zest::Simulator> simulator(const char* scene) {
     zest::SimOptions options;
-    options.scene = "Demo";
+    options.scene = scene;
     options.clock = "2024-01-01T00:00:00Z";
     std::string error;
     auto sim = zest::Simulator::create(options, error);
     if (!sim) std::abort();
     return sim;
 }
+
+std::unique_ptr<zest::Simulator> demo() { return simulator("Demo"); }
 
 void SimDemoFrames(benchmark::State& state) {
     auto sim = demo();
@@ -38,6 +40,15 @@ void SimDemoFramesWithSwipes(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(SimDemoFramesWithSwipes);
+
+// The game's scene idling on its start screen (start-up done, nothing thrown yet).
+void SimGameStartScreenFrames(benchmark::State& state) {
+    auto sim = simulator("Game");
+    sim->step(120);
+    for (auto _ : state) sim->step(1);
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(SimGameStartScreenFrames);
 
 void SimStepReply(benchmark::State& state) {
     auto sim = demo();

@@ -292,3 +292,20 @@ TEST(SimOptions, ReadsTheCommandLine) {
         EXPECT_FALSE(e.empty());
     }
 }
+
+TEST(Simulator, TheSameSeedAndCommandsPlayTheSameGame) {
+    auto play = [](uint64_t seed) {
+        SimOptions o = demoOptions();
+        o.seed = seed;
+        auto sim = makeSim(o);
+        for (int i = 0; i < 5; ++i) {
+            ok(*sim, R"({"cmd":"step","frames":40})");
+            run(*sim, R"({"cmd":"slice","name":"Ball","frames":6})");
+        }
+        return ok(*sim, R"({"cmd":"state"})");
+    };
+    json a = play(11);
+    EXPECT_EQ(a, play(11));
+    EXPECT_NE(a["objects"], play(12)["objects"]) << "another seed throws differently";
+    EXPECT_GT(controller(a)["throws"].get<int>(), 1);
+}
