@@ -6,7 +6,6 @@
 namespace zest {
 
 void Haptics::Vibrate(World& world, int milliseconds) {
-    world.trace.emit("vibrate", {{"ms", milliseconds}});
     if (world.platform && world.platform->vibration) world.platform->vibration->vibrate(milliseconds);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Device vibration for the game: the platform's vibrator (when there is one) plus one "vibrate"
-// trace event per request.
+// Device vibration for the game, through the platform's vibrator when there is one. Tools see the
+// requests through a tracing vibrator (the simulator's), so each request is traced exactly once.
 namespace zest {
 
 class World;

@@ -77,7 +77,6 @@ void PlayConsoleManager::LoadLocalData() {
         // Unreadable: keep the text aside before anything may overwrite it, then start afresh.
         bool keptAside = store->set(kCorruptKey, *saved) && store->flush();
         if (keptAside) {
-            w.trace.emit("store", {{"key", kCorruptKey}});
             w.log.line("The saved record could not be read (" + error + "); it was kept aside under \"" +
                        kCorruptKey + "\" and a new record is started");
         } else {
@@ -122,7 +121,6 @@ void PlayConsoleManager::SaveDataLocally() {
         handOverUnsaved();
         return;
     }
-    w.trace.emit("store", {{"key", kSaveKey}});
     localDataLoaded = true;
     LoadLocalData();
 }

@@ -11,7 +11,10 @@
 #include "platform/headless/FixedClock.hpp"
 #include "platform/headless/MemoryStore.hpp"
 #include "platform/headless/OfflineHttp.hpp"
+#include "platform/headless/NullVibration.hpp"
 #include "scene/Scenes.hpp"
+#include "sim/TracingStore.hpp"
+#include "sim/TracingVibration.hpp"
 
 namespace zest::testing {
 
@@ -33,7 +36,10 @@ public:
 class GameWorld {
 public:
     explicit GameWorld(bool build = true) : clock(k2024Micros) {
-        platform.store = &store;
+        tracingStore.setTrace(&world.trace);
+        tracingVibration.setTrace(&world.trace);
+        platform.store = &tracingStore;
+        platform.vibration = &tracingVibration;
         platform.http = &http;
         platform.clock = &clock;
         world.platform = &platform;
@@ -76,6 +82,9 @@ public:
     }
 
     RefusingStore store;
+    TracingStore tracingStore{store};
+    NullVibration vibrator;
+    TracingVibration tracingVibration{vibrator};
     OfflineHttp http;
     FixedClock clock;
     Platform platform;

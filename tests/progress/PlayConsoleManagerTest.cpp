@@ -40,9 +40,9 @@ TEST(LocalSave, FirstLaunchOfflineCreatesAndStoresABrandNewRecord) {
     GameWorld g;
     g.seconds(2);
     EXPECT_EQ(g.store.get("saveData").value_or(""), kBrandNew);
-    EXPECT_EQ(g.take({"analytics"}),
-              (Lines{"analytics:NoSaveLocal", "analytics:LocalDataSave", "analytics:LocalDataLoad",
-                     "analytics:offlinePlay"}));
+    EXPECT_EQ(g.take({"analytics", "store"}),
+              (Lines{"analytics:NoSaveLocal", "analytics:LocalDataSave", "store:saveData",
+                     "analytics:LocalDataLoad", "analytics:offlinePlay"}));
     PlayConsoleManager* pcm = PlayConsoleManager::instance;
     ASSERT_NE(pcm, nullptr);
     EXPECT_TRUE(pcm->NO_SAVE);

@@ -1,0 +1,80 @@
+// Start-up as a newcomer sees it: the real zest-sim with a fixed clock and a store file, run twice,
+// then with a damaged record, in more than one time zone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../platform/TempDir.hpp"
+
+using nlohmann::json;
+using zest::testing::TempDir;
+
+namespace {
+
+constexpr const char* kBrandNew =
+    R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":0,"bestClassicScore":0,)"
+    R"("bestArcadeScore":0,"coins":400,"selectedBladeIndex":0,"selectedBladeName":"",)"
+    R"("dataTimeStamp":-8584975396854775808,"selectedBackgroundIndex":0,"selectedBackgroundName":"",)"
+    R"("unlockedBgIndexes":[0],"unlockedBladeIndexes":[0]})";
+
+/// Steps two seconds and asks for the state; returns the two replies.
+std::vector<json> run(const TempDir& dir, const char* timeZone) {
+    dir.write("input.jsonl", "{\"cmd\":\"step\",\"seconds\":2}\n{\"cmd\":\"state\"}\n{\"cmd\":\"quit\"}\n");
+    std::string cmd = std::string("TZ=") + timeZone + " " + ZEST_SIM_PATH +
+                      " --clock 2024-01-01T00:00:00Z --store " + dir.file("s.json") + " < " +
+                      dir.file("input.jsonl") + " 2>" + dir.file("stderr.txt");
+    std::vector<json> replies;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return replies;
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    std::istringstream ss(out);
+    for (std::string line; std::getline(ss, line);) replies.push_back(json::parse(line, nullptr, false));
+    return replies;
+}
+
+std::vector<std::string> analytics(const json& reply) {
+    std::vector<std::string> names;
+    for (auto& e : reply["events"])
+        if (e["type"] == "analytics") names.push_back(e["name"]);
+    return names;
+}
+
+}  // namespace
+
+TEST(StartUpSim, FirstAndLaterLaunchInAnyTimeZone) {
+    for (const char* zone : {"UTC", "America/Los_Angeles", "Asia/Kolkata"}) {
+        TempDir dir;
+        std::vector<json> first = run(dir, zone);
+        ASSERT_EQ(first.size(), 3u) << zone;
+        EXPECT_EQ(analytics(first[0]),
+                  (std::vector<std::string>{"NoSaveLocal", "LocalDataSave", "LocalDataLoad", "offlinePlay"}));
+        EXPECT_EQ(first[1]["store"]["saveData"], kBrandNew) << zone;
+        EXPECT_EQ(first[1]["user"]["dataTimeStamp"].get<int64_t>(), -8584975396854775807LL - 1);
+        EXPECT_EQ(first[1]["controllers"]["PlayConsoleManager"]["NO_SAVE"], true);
+
+        std::vector<json> later = run(dir, zone);
+        ASSERT_EQ(later.size(), 3u);
+        EXPECT_EQ(analytics(later[0]), (std::vector<std::string>{"LocalDataLoad", "offlinePlay"})) << zone;
+        EXPECT_EQ(later[1]["store"]["saveData"], kBrandNew);
+        EXPECT_EQ(later[1]["controllers"]["PlayConsoleManager"]["NO_SAVE"], false);
+    }
+}
+
+TEST(StartUpSim, ADamagedRecordIsKeptAside) {
+    TempDir dir;
+    dir.write("s.json", R"({"saveData":"{\"coins\":12,\"unlockedBladeIndexes\":[0,"})");
+    std::vector<json> replies = run(dir, "UTC");
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies[1]["store"]["saveData.corrupt"], R"({"coins":12,"unlockedBladeIndexes":[0,)");
+    EXPECT_EQ(replies[1]["store"]["saveData"], kBrandNew);
+    bool told = false;
+    for (auto& e : replies[0]["events"])
+        told |= e["type"] == "log" && e["text"].get<std::string>().find("kept aside") != std::string::npos;
+    EXPECT_TRUE(told);
+}
