@@ -11,7 +11,9 @@
 // Triggers stay set until a transition of the current state consumes them, so a trigger set in a
 // state without a matching transition waits for one. An inactive animator ignores Play and
 // SetTrigger, and switching it on goes back to the default state (the first added) with no triggers
-// set: an object shown again starts from its resting pose.
+// set: an object shown again starts from its resting pose. Setters only write, so nothing is
+// undone by itself: when other states move things, give the default state a clip that holds the
+// resting pose.
 #include <deque>
 #include <functional>
 #include <memory>

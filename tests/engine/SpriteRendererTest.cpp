@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "engine/ParticleSystem.hpp"
 #include "engine/SpriteAtlas.hpp"
 #include "engine/SpriteRenderer.hpp"
+#include "engine/TrailRenderer.hpp"
 #include "engine/World.hpp"
 
 using namespace zest;
@@ -98,4 +100,30 @@ TEST_F(SpriteRendererTest, CollectListsVisibleRenderersInLayerOrderThenCreationO
     world.renderables().collect(items);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].sprite, &a);
+}
+
+TEST_F(SpriteRendererTest, CollectListsParticleSystemsWithParticlesAndTrailsWithASegment) {
+    auto& sprite = world.create("s").AddComponent<SpriteRenderer>(panel);
+    auto& fx = world.create("fx").AddComponent<ParticleSystem>();
+    fx.Stop();  // it played on waking
+    fx.renderer.sortingOrder = 2;
+    auto& trail = world.create("trail").AddComponent<TrailRenderer>();
+    trail.sortingLayer = 1;
+    world.frame(0.1f);  // the trail has one point, the effect none: neither is drawn yet
+
+    std::vector<RenderRegistry::DrawItem> items;
+    world.renderables().collect(items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].sprite, &sprite);
+
+    fx.Emit(3);
+    trail.transform().localPosition = {1, 0};
+    world.frame(0.1f);
+    world.renderables().collect(items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].kind, RenderRegistry::Kind::Sprite);
+    EXPECT_EQ(items[1].kind, RenderRegistry::Kind::Particles);
+    EXPECT_EQ(items[1].particles, &fx);
+    EXPECT_EQ(items[2].kind, RenderRegistry::Kind::Trail);
+    EXPECT_EQ(items[2].trail, &trail);
 }
