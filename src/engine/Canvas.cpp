@@ -1,0 +1,52 @@
+#include "engine/Canvas.hpp"
+
+#include <cmath>
+
+#include "engine/RectTransform.hpp"
+#include "engine/UISystem.hpp"
+#include "engine/World.hpp"
+
+namespace zest {
+
+float Canvas::scaleFactor() const {
+    const Screen& s = world().screen;
+    if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
+    if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    float w = std::log2(float(s.width) / referenceResolution.x);
+    float h = std::log2(float(s.height) / referenceResolution.y);
+    return std::exp2(lerp(w, h, clamp01(matchWidthOrHeight)));
+}
+
+Vec2 Canvas::size() const {
+    const Screen& s = world().screen;
+    float k = scaleFactor();
+    return {float(s.width) / k, float(s.height) / k};
+}
+
+RectTransform& Canvas::rectTransform() const { return RectTransform::of(gameObject()); }
+
+void Canvas::placeRoot() {
+    World& w = world();
+    Transform& t = transform();
+    if (gameObject().parent()) return;  // only a root canvas owns its placement
+    float worldPerUnit = w.screen.height > 0
+                             ? scaleFactor() * 2.0f * w.camera.orthographicSize / float(w.screen.height)
+                             : 1.0f;
+    t.localPosition = w.camera.position;
+    t.localRotation = 0;
+    t.localScale = {worldPerUnit, worldPerUnit};
+    RectTransform& rt = rectTransform();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
+    rt.sizeDelta = size();
+}
+
+void Canvas::onAttach() {
+    world().ui().addCanvas(*this);
+    placeRoot();
+}
+
+void Canvas::onDetach() { world().ui().removeCanvas(*this); }
+
+void Canvas::onActiveChanged(bool) { world().ui().markDirty(); }
+
+}  // namespace zest

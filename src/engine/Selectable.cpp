@@ -1,0 +1,56 @@
+#include "engine/Selectable.hpp"
+
+#include "engine/CanvasGroup.hpp"
+#include "engine/Graphic.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/UISystem.hpp"
+#include "engine/World.hpp"
+
+namespace zest {
+
+Selectable::Selectable(const Selectable& o)
+    : Component(o), interactable(o.interactable), transition(o.transition), colors(o.colors), targetGraphic(o.targetGraphic) {}
+
+bool Selectable::IsInteractable() const {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    for (GameObject* o = &gameObject(); o; o = o->parent()) {
+        auto* g = o->GetComponent<CanvasGroup>();
+        if (!g || !g->enabled()) continue;
+        if (!g->interactable) return false;
+        if (g->ignoreParentGroups) break;
+    }
+    return true;
+}
+
+void Selectable::remap(const CloneMap& map) { remapPointer(targetGraphic, map); }
+
+void Selectable::onAttach() {
+    RectTransform::of(gameObject());
+    if (!targetGraphic) targetGraphic = gameObject().GetComponent<Graphic>();
+    world().ui().addSelectable(*this);
+}
+
+void Selectable::onDetach() { world().ui().removeSelectable(*this); }
+
+void Selectable::onActiveChanged(bool) { world().ui().markDirty(); }
+
+void Selectable::updateTint(float realDelta, bool instant) {
+    if (transition != Transition::ColorTint || !targetGraphic) return;
+    Color target = !IsInteractable() ? colors.disabledColor : pressed_ ? colors.pressedColor : colors.normalColor;
+    target = {target.r * colors.colorMultiplier, target.g * colors.colorMultiplier, target.b * colors.colorMultiplier,
+              target.a * colors.colorMultiplier};
+    if (!(target == tintTo_)) {
+        tintFrom_ = tintNow_;
+        tintTo_ = target;
+        tintTime_ = 0;
+    }
+    if (instant || colors.fadeDuration <= 0) {
+        tintNow_ = tintTo_;
+    } else {
+        tintTime_ += realDelta;
+        tintNow_ = Color::lerp(tintFrom_, tintTo_, clamp01(tintTime_ / colors.fadeDuration));
+    }
+    targetGraphic->tint_ = tintNow_;
+}
+
+}  // namespace zest
