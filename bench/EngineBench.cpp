@@ -91,7 +91,7 @@ void buildBusyScene(World& w) {
     for (int i = 0; i < 40; ++i) {
         GameObject& widget = w.create("Widget " + std::to_string(i), &canvas);
         auto& rt = widget.AddComponent<RectTransform>();
-        rt.anchoredPosition = {float(40 * (i % 10)), float(60 * (i / 10))};
+        rt.setAnchoredPosition({float(40 * (i % 10)), float(60 * (i / 10))});
         rt.sizeDelta = {120, 40};
         if (i % 2)
             widget.AddComponent<Image>();
