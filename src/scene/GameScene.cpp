@@ -1,9 +1,9 @@
 #include "scene/GameScene.hpp"
 
-#include <cmath>
 #include <memory>
 
 #include "ads/AdManager.hpp"
+#include "assets/SoundLibrary.hpp"
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
@@ -27,46 +27,18 @@ namespace {
 constexpr int kSoundChannels = 8;
 constexpr int kBlades = 6;
 constexpr int kBackgrounds = 6;
-constexpr float kPi = 3.14159265f;
 
-// ---- sounds: short synthesized tones, one per clip name, and two music loops
-
-AudioClipRef tone(const std::string& name, float frequency, float seconds) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    int n = int(seconds * AudioClip::kSampleRate);
-    clip->samples.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        float t = float(i) / AudioClip::kSampleRate;
-        float env = std::exp(-t * 18.0f) * std::min(1.0f, t * 400.0f);
-        clip->samples[size_t(i)] = 0.5f * env * std::sin(2 * kPi * frequency * t);
-    }
-    return clip;
-}
-
-AudioClipRef loop(const std::string& name, std::initializer_list<float> notes, float noteSeconds) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = name;
-    clip->loops = true;
-    int perNote = int(noteSeconds * AudioClip::kSampleRate);
-    for (float f : notes) {
-        for (int i = 0; i < perNote; ++i) {
-            float t = float(i) / AudioClip::kSampleRate;
-            float env = std::exp(-t * 6.0f) * std::min(1.0f, t * 200.0f);
-            clip->samples.push_back(0.25f * env * std::sin(2 * kPi * f * t));
-        }
-    }
-    return clip;
-}
-
-std::vector<AudioClipRef> gameClips() {
-    std::vector<AudioClipRef> clips;
-    float frequency = 220;
-    for (const std::string& name : gameClipNames()) {
-        clips.push_back(tone(name, frequency, 0.15f));
-        frequency *= 1.0595f;  // a semitone apart, so each clip is told apart by ear
-    }
+// Clips are synthesized once per run and shared by every scene load.
+const std::vector<AudioClipRef>& soundClips() {
+    static const std::vector<AudioClipRef> clips = synthesizeSoundClips();
     return clips;
+}
+
+AudioClipRef music(const char* name) {
+    static const std::vector<AudioClipRef> loops = synthesizeMusic();
+    for (auto& c : loops)
+        if (c && c->name == name) return c;
+    return nullptr;
 }
 
 /// Background pictures until the presentation's art is in: named, without pixels.
@@ -111,12 +83,12 @@ void buildGameScene(World& w) {
     GameObject& gmObj = w.create("GameManager");
     GameManager& gm = gmObj.AddComponent<GameManager>();
     AudioSource& menuMusic = gmObj.AddComponent<AudioSource>();
-    menuMusic.clip = loop("MainMenuMusic", {262, 330, 392, 523, 392, 330}, 0.35f);
+    menuMusic.clip = music("MainMenuMusic");
     menuMusic.loop = true;
     menuMusic.volume = 0.6f;
     menuMusic.traceName = "MainMenuSound";
     AudioSource& arcadeMusic = gmObj.AddComponent<AudioSource>();
-    arcadeMusic.clip = loop("ArcadeMusic", {196, 247, 294, 370, 294, 247, 220, 277}, 0.25f);
+    arcadeMusic.clip = music("ArcadeMusic");
     arcadeMusic.loop = true;
     arcadeMusic.traceName = "ArcadeModeMusic";
     gm.MainMenuSound = &menuMusic;
@@ -125,7 +97,7 @@ void buildGameScene(World& w) {
     // Sound manager with its channels; its object is the one kept across scene reloads.
     GameObject& soundObj = w.create("SoundManager");
     SoundManager& sound = soundObj.AddComponent<SoundManager>();
-    sound.SoundFiles = gameClips();
+    sound.SoundFiles = soundClips();
     for (int i = 0; i < kSoundChannels; ++i) soundObj.AddComponent<AudioSource>();
     soundObj.AddComponent<DontDestroy>();
 
