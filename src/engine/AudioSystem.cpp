@@ -34,12 +34,27 @@ bool addSpan(const AudioClip& clip, double& pos, double step, bool loop, float g
     const size_t len = clip.samples.size();
     const double end = double(len);
     if (len == 0) return false;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n;) {
         if (pos >= end) {
             if (!loop) return false;
             pos = std::fmod(pos, end);
         }
-        size_t i0 = size_t(pos);
+        if (fadeStep == 0) {
+            // The run that stays clear of the last sample needs no checks.
+            double room = (end - 1.0 - pos) / step;
+            int fast = room > 2 ? int(std::min<double>(n - i, room - 1)) : 0;
+            float* o = out + i;
+            for (int k = 0; k < fast; ++k) {
+                auto i0 = size_t(pos);
+                float f = float(pos - double(i0));
+                o[k] += gain * (d[i0] + (d[i0 + 1] - d[i0]) * f);
+                pos += step;
+            }
+            i += fast;
+            if (i >= n) break;
+        }
+        // One careful frame: near the clip's end (wrapping when looped) or fading out.
+        auto i0 = size_t(pos);
         float f = float(pos - double(i0));
         float s0 = d[i0];
         float s1 = i0 + 1 < len ? d[i0 + 1] : (loop ? d[0] : 0.0f);
@@ -51,6 +66,7 @@ bool addSpan(const AudioClip& clip, double& pos, double step, bool loop, float g
         }
         out[i] += g * (s0 + (s1 - s0) * f);
         pos += step;
+        ++i;
     }
     if (pos < end) return true;
     if (loop) pos = std::fmod(pos, end);
@@ -178,7 +194,9 @@ void AudioSystem::update(float realDelta) {
     frameRemainder_ += double(realDelta) * outputRate_;
     auto frames = int64_t(std::floor(frameRemainder_ + 0.01));
     frameRemainder_ -= double(frames);
-    render(frames);
+    int64_t skip = std::min(frames, aheadFrames_);  // a sink already pulled this time ahead
+    aheadFrames_ -= skip;
+    render(frames - skip);
     emitLateStarts();
 }
 
@@ -256,6 +274,7 @@ void AudioSystem::setOutputRate(int rate) {
     outputRate_ = rate;
     ringRead_ = ringCount_ = 0;
     frameRemainder_ = 0;
+    aheadFrames_ = 0;
 }
 
 int AudioSystem::mix(float* interleavedStereo, int frames, int sampleRate) {
@@ -269,8 +288,20 @@ int AudioSystem::mix(float* interleavedStereo, int frames, int sampleRate) {
     }
     ringRead_ = (ringRead_ + n) & kRingMask;
     ringCount_ -= n;
-    std::fill(interleavedStereo + 2 * n, interleavedStereo + 2 * frames, 0.0f);
-    return n;
+    // The sink wants more than the frames so far have made: render ahead rather than insert a gap.
+    float chunk[kChunk];
+    for (int done = n; done < frames;) {
+        int m = std::min(frames - done, kChunk);
+        renderChunk(chunk, m);
+        for (int i = 0; i < m; ++i) {
+            interleavedStereo[2 * (done + i)] = chunk[i];
+            interleavedStereo[2 * (done + i) + 1] = chunk[i];
+        }
+        done += m;
+        aheadFrames_ += m;
+    }
+    emitLateStarts();
+    return frames;
 }
 
 }  // namespace zest

@@ -4,13 +4,17 @@
 // Timing (one design for every front end): playback advances by real time in `update`, which the
 // World calls once per frame with the frame's real time. `update` renders exactly that many output
 // frames (a fractional remainder carries over) through every voice into a ring of mixed samples,
-// moving every playback position and delayed start with them. `mix` only hands out what `update` has
-// rendered, oldest first; it never advances a voice. So:
+// moving every playback position and delayed start with them. `mix` hands out what `update` has
+// rendered, oldest first. So:
 //  - without a sink (the headless simulator) nothing calls `mix`, and still a clip's isPlaying ends
 //    exactly when its length in real time has passed;
-//  - a sink calls `mix(buffer, framesReady(), rate)` after each frame and queues the result; it keeps
-//    its own few tens of milliseconds of lead by queueing silence once at start. If nobody drains
-//    the ring it keeps only the newest kRingFrames frames.
+//  - a sink calls `mix(buffer, frames, rate)` after each frame with the frames it wants (about the
+//    frame's real time, plus its lead when it starts). When it wants more than `update` rendered,
+//    `mix` renders the rest on the spot rather than leave a gap, and the next updates skip that much
+//    time: playback then runs ahead of the frame clock by the sink's lead, never behind it, and a
+//    sound started during a frame reaches the sink in that frame's mix;
+//  - frames nobody takes are kept up to kRingFrames (about 90 ms); older ones are dropped, so a sink
+//    that starts late (a browser waiting for a gesture) does not play stale sound.
 //
 // Voices: a channel's main clip lives in its AudioSource; one-shots and the short fade-outs of
 // stopped sounds take voices from a fixed pool of kMaxVoices. When the pool is full a new voice takes
@@ -39,7 +43,7 @@ class AudioSource;
 class AudioSystem {
 public:
     static constexpr int kMaxVoices = 48;
-    static constexpr int kRingFrames = 1 << 14;
+    static constexpr int kRingFrames = 1 << 12;
     static constexpr int kDefaultRate = 44100;
     static constexpr int kReleaseFrames = 220;  ///< fade-out of a stopped sound (5 ms)
 
@@ -50,8 +54,8 @@ public:
 
     /// Advances playback by `realDelta` seconds and renders that much output (see the header).
     void update(float realDelta);
-    /// Copies up to `frames` rendered frames as interleaved stereo and fills the rest with silence;
-    /// returns how many were rendered sound. A `sampleRate` other than the current output rate
+    /// Writes `frames` frames of interleaved stereo: the rendered ones first, then frames rendered
+    /// ahead (see the header); returns `frames`. A `sampleRate` other than the current output rate
     /// switches the output rate (the ring is cleared; used once when a device opens).
     int mix(float* interleavedStereo, int frames, int sampleRate);
     /// Frames rendered and not yet taken by `mix`.
@@ -100,6 +104,7 @@ private:
     std::vector<float> ring_;  // mono mixed output, kRingFrames
     int ringRead_ = 0, ringCount_ = 0;
     double frameRemainder_ = 0;
+    int64_t aheadFrames_ = 0;  // rendered by mix beyond the time update has seen
     int outputRate_ = kDefaultRate;
     float master_ = 1;
     bool paused_ = false;

@@ -28,14 +28,21 @@ struct AudioTest : ::testing::Test {
     AudioSource& source = object.AddComponent<AudioSource>();
     std::vector<float> out;
 
-    /// Renders `frames` output frames through update and returns the left channel of the mix.
+    /// Runs `frames` output frames as an app does (update, then mix what it made, in frame-sized
+    /// steps) and returns the left channel.
     std::vector<float> run(int frames) {
-        audio.update(float(frames) / kRate);
-        out.assign(size_t(frames) * 2, -9.0f);
-        int got = audio.mix(out.data(), frames, kRate);
-        EXPECT_EQ(got, frames);
-        std::vector<float> left(static_cast<size_t>(frames));
-        for (int i = 0; i < frames; ++i) left[size_t(i)] = out[size_t(2 * i)];
+        std::vector<float> stale(2 * size_t(audio.framesReady()) + 2);
+        audio.mix(stale.data(), audio.framesReady(), kRate);  // what earlier frames made, untaken
+        std::vector<float> left;
+        for (int done = 0; done < frames;) {
+            int n = std::min(frames - done, 735);
+            audio.update(float(n) / kRate);
+            EXPECT_EQ(audio.framesReady(), n);
+            out.assign(size_t(n) * 2, -9.0f);
+            EXPECT_EQ(audio.mix(out.data(), n, kRate), n);
+            for (int i = 0; i < n; ++i) left.push_back(out[size_t(2 * i)]);
+            done += n;
+        }
         return left;
     }
     static float peak(const std::vector<float>& v) {
@@ -313,20 +320,39 @@ TEST_F(AudioTest, SoftClipIsLinearBelowTheKneeAndMonotonicAbove) {
     }
 }
 
-TEST_F(AudioTest, MixHandsOutOnlyWhatUpdateRendered) {
+TEST_F(AudioTest, MixPullsAheadWhenTheSinkWantsMoreAndUpdateCatchesUp) {
     source.clip = constantClip("tone", 1.0f, 0.2f);
     source.Play();
     audio.update(100.0f / kRate);
     EXPECT_EQ(audio.framesReady(), 100);
-    std::vector<float> buf(400, -1.0f);
-    EXPECT_EQ(audio.mix(buf.data(), 200, kRate), 100);
-    EXPECT_NEAR(buf[198], 0.2f, 1e-5f);
-    EXPECT_EQ(buf[200], 0.0f);  // the rest is silence
+    std::vector<float> buf(600, -1.0f);
+    EXPECT_EQ(audio.mix(buf.data(), 300, kRate), 300);
+    for (int i : {0, 99, 100, 299}) EXPECT_NEAR(buf[size_t(2 * i)], 0.2f, 1e-5f) << i;  // no gap
+    EXPECT_NEAR(source.time(), 300.0f / kRate, 1e-6f);
+    audio.update(200.0f / kRate);  // time the sink already had
     EXPECT_EQ(audio.framesReady(), 0);
-    EXPECT_NEAR(source.time(), 100.0f / kRate, 1e-6f);  // mixing did not advance anything
+    EXPECT_NEAR(source.time(), 300.0f / kRate, 1e-6f);
+    audio.update(100.0f / kRate);
+    EXPECT_EQ(audio.framesReady(), 100);
+    EXPECT_NEAR(source.time(), 400.0f / kRate, 1e-6f);
+}
+
+TEST_F(AudioTest, UntakenFramesAreKeptOnlyUpToTheRing) {
+    source.clip = constantClip("tone", 1.0f, 0.2f);
+    source.Play();
+    audio.update(0.25f);
+    EXPECT_EQ(audio.framesReady(), AudioSystem::kRingFrames);
+    EXPECT_NEAR(source.time(), 0.25f, 1e-5f);  // playback kept real time all the same
+}
+
+TEST_F(AudioTest, AnOutputRateChangeKeepsDelaysInSeconds) {
+    source.clip = constantClip("tone", 1.0f, 0.2f);
+    source.PlayDelayed(0.1f);
+    std::vector<float> buf(2);
     audio.mix(buf.data(), 0, 48000);
     EXPECT_EQ(audio.outputRate(), 48000);
-    audio.update(0.25f);
-    EXPECT_EQ(audio.framesReady(), 12000);
-    EXPECT_NEAR(source.time(), 100.0f / kRate + 0.25f, 1e-5f);
+    audio.update(0.099f);
+    EXPECT_EQ(source.time(), 0.0f);
+    audio.update(0.011f);
+    EXPECT_NEAR(source.time(), 0.01f, 1e-4f);
 }
