@@ -64,20 +64,31 @@ TEST(CrashSafeStore, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
     long lastSeen = 0;
     int moved = 0;
     for (int kill = 0; kill < 200; ++kill) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(saved[0]);
             FileStore s(path, nullptr);
             long gen = generationOf(s.get("saveData").value_or(""));
             for (;;) {
                 s.set("saveData", record(++gen));
-                s.flush();
+                if (s.flush()) {
+                    char one = 1;
+                    (void)!::write(saved[1], &one, 1);  // the parent reads only the first
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 3000));
+        ::close(saved[1]);
+        // Kill at a random moment after the child's first complete save of this round.
+        char byte;
+        ASSERT_EQ(::read(saved[0], &byte, 1), 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ::close(saved[0]);
 
         Lines log;
         FileStore s(path, &log);
@@ -89,7 +100,7 @@ TEST(CrashSafeStore, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
         moved += gen > lastSeen;
         lastSeen = gen;
     }
-    EXPECT_GT(moved, 100) << "most kills should come after at least one more save";
+    EXPECT_EQ(moved, 200) << "every round completed a save before its kill, so every round moves on";
     EXPECT_LE(strayTemporaries(dir), 1) << "temporary files of killed saves pile up";
     std::filesystem::remove_all(dir);
 }
