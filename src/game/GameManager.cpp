@@ -406,6 +406,7 @@ void GameManager::DeactivateBombSpawner() {
 // ---- special fruits
 
 void GameManager::SpecialFruitSliced(int SpecialGameModeIndex) {
+    if (FS) FS->SpecialFruitSpawned = false;
     if (UIM) UIM->SpecialFruitNameSelector(SpecialGameModeIndex);
     if (SpecialGameModeIndex == 1) {
         PREV_MAX_FRUIT_SPAWN_DELAY = MAX_FRUIT_SPAWN_DELAY;
@@ -445,6 +446,29 @@ Routine GameManager::SpecialFrenzyFruit() {
     ActivateBombSpawner();
     if (FrenzyModeParticle) FrenzyModeParticle->Stop();
     MAX_FRUIT_SPAWN_DELAY = PREV_MAX_FRUIT_SPAWN_DELAY;
+}
+
+// ---- points and misses
+
+void GameManager::UpdateFruitCutCount(int fruitCount, Vec2 scoreMessagePosition, bool toShow) {
+    (void)scoreMessagePosition;  // where the HUD shows the gain
+    TTL_FRUITS_CUT += fruitCount;
+    if (UIM) UIM->UpdateFruitCutCount(TTL_FRUITS_CUT);
+    if (toShow && fruitCount == 10) world().log.line("CRITICAL STRIKE");
+}
+
+void GameManager::fruitsCutInOneSlashUpdate(int noOfFruitsCut, Vec2 LastCutFruitPos) {
+    if (noOfFruitsCut <= 2) return;
+    SINGLE_SLASH_FRUIT_CUT = noOfFruitsCut;
+    UpdateFruitCutCount(noOfFruitsCut, LastCutFruitPos, false);
+}
+
+void GameManager::FruitMiss() {
+    if (!GMM || !GMM->ClassicModeEnabled) return;
+    if (UIM) UIM->UpdateLivesUI(MISSED_FRUITS);
+    MISSED_FRUITS += 1;
+    if (CURRENT_LIVES >= 2) CURRENT_LIVES -= 1;
+    if (MISSED_FRUITS == 3) GameOver();
 }
 
 // ---- tools

@@ -104,6 +104,16 @@ public:
     void DeactivateBombSpawner();
     void SpecialFruitSliced(int SpecialGameModeIndex);
 
+    // ---- points and misses reported by the fruit and the blade
+    /// Adds `fruitCount` points (negative: takes them away) and shows the new score; a critical
+    /// strike (10) is written to the log when shown.
+    void UpdateFruitCutCount(int fruitCount, Vec2 scoreMessagePosition, bool toShow);
+    /// The blade's running count of the fruits of one swipe: from the third on, a combo bonus.
+    void fruitsCutInOneSlashUpdate(int noOfFruitsCut, Vec2 LastCutFruitPos);
+    /// An ordinary fruit fell uncut in the classic mode: a life marker is crossed out, the third
+    /// miss ends the game.
+    void FruitMiss();
+
     /// Sets the mute toggle as the player would; a change runs its action (`MuteAllSound`).
     void setMuteToggle(bool on);
     bool muteToggleOn() const { return muteToggleOn_; }

@@ -1,19 +1,177 @@
 #include "play/FruitSpawner.hpp"
 
+#include "audio/SoundManager.hpp"
 #include "engine/Inspect.hpp"
+#include "engine/CircleCollider2D.hpp"
+#include "engine/Rigidbody2D.hpp"
+#include "engine/World.hpp"
+#include "game/GameManager.hpp"
+#include "play/Fruit.hpp"
 
 namespace zest {
 
-void FruitSpawner::startGameFruitSpawn(Vec2 startSpawnPosition) {
-    startFruitPlaced_ = true;
-    startFruitPosition_ = startSpawnPosition;
+namespace {
+constexpr float kMinSpawnDelay = 0.4f;
+constexpr float kEdgeMargin = 4;     // throws start at least this far inside both side edges
+constexpr float kSidePush = 0.7f;    // sideways impulse of an ordinary throw, toward the middle
+constexpr float kModeFruitForce = 11;
+constexpr float kModeFruitForceStep = 2.3f;
+}  // namespace
+
+void FruitSpawner::Awake() {
+    canSpawn = false;
+    fruitPool.clear();
+    if (!fruitPref) return;
+    // Built switched off: a pooled fruit wakes when it first leaves the pool.
+    World::BuildScope scope(world());
+    for (int i = 0; i < kPoolSize; ++i) {
+        GameObject& f = world().Instantiate(*fruitPref, &gameObject());
+        // Stable names, so tools can reach a pooled fruit by name ("Fruit 3").
+        f.setName("Fruit " + std::to_string(i));
+        f.SetActive(false);
+        fruitPool.push_back(&f);
+    }
 }
 
-void FruitSpawner::SpawnGamemodeFruits(int noOfGameModes) { modeFruitsThrown_ += noOfGameModes; }
+void FruitSpawner::Start() {
+    if (GameManager* gm = GameManager::instance) ScreenBounds = gm->ScreenBounds;
+}
+
+void FruitSpawner::Update() {
+    if (startFruitWaiting_) placeStartFruit();
+    while (modeFruitsPlaced_ < modeFruitsWanted_) {
+        if (!getFreeFruitExists()) break;
+        placeModeFruit(modeFruitsPlaced_++);
+    }
+    if (!canSpawn) return;
+    if (fruitSpawnDelay >= 0) {
+        fruitSpawnDelay -= world().time.deltaTime;
+        return;
+    }
+    throwDue();
+    float maxDelay = GameManager::instance ? GameManager::instance->MAX_FRUIT_SPAWN_DELAY : 1.0f;
+    fruitSpawnDelay = world().random.Range(kMinSpawnDelay, maxDelay);
+}
+
+bool FruitSpawner::getFreeFruitExists() const {
+    for (GameObject* f : fruitPool)
+        if (!f->activeSelf()) return true;
+    return false;
+}
+
+void FruitSpawner::throwDue() {
+    Fruit* fruit = getPooledFruit();
+    if (!fruit) return;
+    Random& rnd = world().random;
+    localFruit = fruit->gameObject().id();
+    fruitSpawnX = rnd.Range(kEdgeMargin - ScreenBounds.x, ScreenBounds.x - kEdgeMargin);
+    fruit->transform().setPosition({fruitSpawnX, -ScreenBounds.y});
+    SpawnCoinsBag(rnd.Range(10, 20));
+    if (SPECIAL_FRUIT) {
+        SpawnSpecialFruit(*fruit);
+        return;
+    }
+    float h = fruitSpawnX < 0 ? kSidePush : -kSidePush;
+    float up = rnd.Range(minFruitSpawnForceY, maxFruitSpawnForceY);
+    if (Rigidbody2D* rb = fruit->body()) rb->AddForce({h, up}, ForceMode2D::Impulse);
+    if (SoundManager::Instance) SoundManager::Instance->PlaySound("Throw-fruit", 1, true);
+}
+
+Fruit* FruitSpawner::getPooledFruit() {
+    for (GameObject* obj : fruitPool) {
+        if (obj->activeSelf()) continue;
+        obj->SetActive(true);
+        Fruit* fruit = obj->GetComponent<Fruit>();
+        if (!fruit || FruitTypes.empty()) return fruit;
+        fruitTypeIndex = world().random.Range(0, int(FruitTypes.size()));
+        const Sprite* slice = size_t(fruitTypeIndex) < FruitSliceTypes.size() ? FruitSliceTypes[size_t(fruitTypeIndex)] : nullptr;
+        fruit->ChangeFruitSprite(FruitTypes[size_t(fruitTypeIndex)], slice);
+        return fruit;
+    }
+    return nullptr;
+}
+
+void FruitSpawner::SpawnSpecialFruit(Fruit& specialFruit) {
+    if (Rigidbody2D* rb = specialFruit.body()) rb->AddForce({0, SpecialFruitSpawnForce}, ForceMode2D::Impulse);
+    int index = world().random.Range(0, int(SpecialFruitEffects.size()));
+    const GameObject* effect = size_t(index) < SpecialFruitEffects.size() ? SpecialFruitEffects[size_t(index)] : nullptr;
+    specialFruit.SpecialFruitSpawned(effect, index);
+    SPECIAL_FRUIT = false;
+    SpecialFruitSpawned = true;
+}
+
+void FruitSpawner::SpawnCoinsBag(int coinsInTheBag) {
+    // The chance: once the score has reached 30, a throw brings a bag when the score is a multiple
+    // of a whole number drawn from 5 to 10. The bag itself is made by the coin bag's own code.
+    GameManager* gm = GameManager::instance;
+    int t = gm ? gm->TTL_FRUITS_CUT : 0;
+    int d = world().random.Range(5, 11);
+    if (t < 30 || t % d != 0) return;
+    (void)coinsInTheBag;
+}
+
+void FruitSpawner::startGameFruitSpawn(Vec2 startSpawnPosition) {
+    startFruitPosition_ = startSpawnPosition;
+    startFruitRequested_ = true;
+    startFruitWaiting_ = true;
+    placeStartFruit();
+}
+
+void FruitSpawner::placeStartFruit() {
+    Fruit* fruit = getPooledFruit();
+    if (!fruit) return;  // tried again next frame
+    startFruitWaiting_ = false;
+    fruit->transform().setPosition(startFruitPosition_);
+    fruit->StartFruitSpawned();
+}
+
+void FruitSpawner::SpawnGamemodeFruits(int noOfGameModes) {
+    modeFruitsPlaced_ = 0;
+    modeFruitsWanted_ = noOfGameModes;
+    modeFruitsRequested_ += noOfGameModes;
+    while (modeFruitsPlaced_ < modeFruitsWanted_ && getFreeFruitExists()) placeModeFruit(modeFruitsPlaced_++);
+}
+
+void FruitSpawner::placeModeFruit(int i) {
+    Fruit* fruit = getPooledFruit();
+    if (!fruit) return;
+    fruit->transform().setPosition({0, -ScreenBounds.y});
+    if (Rigidbody2D* rb = fruit->body())
+        rb->AddForce({0, kModeFruitForce - kModeFruitForceStep * float(i)}, ForceMode2D::Impulse);
+    fruit->GameModeFruitsSpawned(i);
+}
+
+void FruitSpawner::GameModeSelected() {
+    modeFruitsPlaced_ = modeFruitsWanted_ = 0;
+    for (GameObject* obj : fruitPool) {
+        Fruit* fruit = obj->GetComponent<Fruit>();
+        if (!fruit) continue;
+        if (obj->activeSelf())
+            fruit->throwFruit();
+        else
+            fruit->actualFruit = true;
+    }
+}
 
 bool FruitSpawner::inspect(Inspector& in) const {
+    in.field("fruitPref", fruitPref);
+    in.field("coinBagPref", coinBagPref);
+    in.field("minFruitSpawnForceY", minFruitSpawnForceY);
+    in.field("maxFruitSpawnForceY", maxFruitSpawnForceY);
     in.field("canSpawn", canSpawn);
+    in.field("SPECIAL_FRUIT", SPECIAL_FRUIT);
+    in.field("SpecialFruitSpawned", SpecialFruitSpawned);
+    in.field("SpecialFruitSpawnForce", SpecialFruitSpawnForce);
+    in.field("fruitSpawnDelay", fruitSpawnDelay);
+    in.field("FruitTypes", int(FruitTypes.size()));
+    in.field("SpecialFruitEffects", int(SpecialFruitEffects.size()));
     return true;
+}
+
+void FruitSpawner::remap(const CloneMap& map) {
+    remapPointer(fruitPref, map);
+    remapPointer(coinBagPref, map);
+    for (GameObject*& g : SpecialFruitEffects) remapPointer(g, map);
 }
 
 }  // namespace zest

@@ -16,6 +16,7 @@
 #include "play/BombSpawner.hpp"
 #include "play/FruitSpawner.hpp"
 #include "progress/PlayConsoleManager.hpp"
+#include "scene/PlayObjects.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
 #include "ui/UIManager.hpp"
@@ -144,10 +145,11 @@ void buildGameScene(World& w) {
         ps.main.playOnAwake = false;  // played by the special modes
         *effect = &ps;
     }
-    gm.FS = &w.create("FruitSpawner").AddComponent<FruitSpawner>();
+    PlayObjects play = buildPlayObjects(w, placeholderPlaySprites());
+    gm.FS = play.fruitSpawner;
     gm.BS = &w.create("BombSpawner").AddComponent<BombSpawner>();
-    gm.BM = &w.create("Blade").AddComponent<BladeManager>();
-    gm.GMM = &w.create("GameModemanager").AddComponent<GameModemanager>();
+    gm.BM = play.blade;
+    gm.GMM = play.modes;
 
     // ---- shops: both before the progress manager, whose first load refreshes them
     GameObject& bladeShop = w.create("BladeShop");

@@ -1,0 +1,298 @@
+#include "play/Fruit.hpp"
+
+#include <cmath>
+
+#include "audio/SoundManager.hpp"
+#include "engine/Inspect.hpp"
+#include "engine/CircleCollider2D.hpp"
+#include "engine/Rigidbody2D.hpp"
+#include "engine/ParticleSystem.hpp"
+#include "engine/SpriteRenderer.hpp"
+#include "engine/World.hpp"
+#include "game/GameManager.hpp"
+#include "game/GameModemanager.hpp"
+#include "play/FruitSlice.hpp"
+#include "play/FruitSpawner.hpp"
+
+namespace zest {
+
+namespace {
+const std::vector<std::string> kCutClips = {"pome-slice-1",   "pome-slice-2",     "pome-slice-3",
+                                            "Impact-Banana",  "Impact-kiwifruit", "Impact-Pineapple",
+                                            "Impact-Plum",    "Impact-Watermelon"};
+const std::vector<std::string> kCriticalSplatterClips = {"Splatter-Medium-1", "Splatter-Medium-2", "Splatter-Small-1",
+                                                         "Splatter-Small-2"};
+const std::vector<std::string> kSplatterClips = {"Splatter-Medium-2", "Splatter-Small-2"};
+
+constexpr float kStainLife = 2.0f;
+constexpr float kDirSplashLife = 1.4f;
+constexpr float kCriticalMarkerLife = 2.2f;
+constexpr float kMissMarkerLife = 3.0f;
+constexpr float kRadToDeg = 57.29578f;
+
+void playSound(const std::string& clip, float volume, bool pitchChange) {
+    if (SoundManager::Instance) SoundManager::Instance->PlaySound(clip, volume, pitchChange);
+}
+void playRandomSound(const std::vector<std::string>& clips, float volume, bool pitchChange) {
+    if (SoundManager::Instance) SoundManager::Instance->PlayRandomSound(clips, volume, pitchChange);
+}
+void tint(GameObject& obj, Color c) {
+    if (auto* r = obj.GetComponentInChildren<SpriteRenderer>(true)) r->color = c;
+}
+}  // namespace
+
+void Fruit::Awake() {
+    fruitRB = gameObject().GetComponent<Rigidbody2D>();
+    fruitCollider = gameObject().GetComponent<CircleCollider2D>();
+    CurrentFruitSpriteRenderer = gameObject().GetComponent<SpriteRenderer>();
+}
+
+void Fruit::OnEnable() {
+    fruitIsSliced = false;
+    thrownAway_ = false;
+    fruitRB = gameObject().GetComponent<Rigidbody2D>();
+    if (!fruitRB) return;
+    // A pooled body starts at rest: throws and spins are impulses added to it.
+    fruitRB->velocity = {};
+    fruitRB->angularVelocity = 0;
+    fruitRB->AddTorque(world().random.Range(2.0f, 8.0f), ForceMode2D::Impulse);
+}
+
+void Fruit::Update() {
+    if (transform().position().y < GameManager::instance->ScreenBounds.y - 10) ResetFruit();
+}
+
+FruitSpawner* Fruit::thrower() const {
+    for (GameObject* p = gameObject().parent(); p; p = p->parent())
+        if (auto* fs = p->GetComponent<FruitSpawner>()) return fs;
+    return nullptr;
+}
+
+void Fruit::freezeBody(bool frozen) {
+    if (!fruitRB) return;
+    fruitRB->freezeAll(frozen);
+    if (frozen) fruitRB->stop();
+}
+
+GameObject* Fruit::specialEffect() const { return world().find(localSpecialFruitEffect); }
+
+void Fruit::destroySpecialEffect() {
+    if (GameObject* fx = specialEffect()) world().Destroy(*fx);
+    localSpecialFruitEffect = {};
+}
+
+// ---- set-up by the thrower
+
+void Fruit::ChangeFruitSprite(const Sprite* FruitSprite, const Sprite* FruitSliceSprite) {
+    if (CurrentFruitSpriteRenderer) CurrentFruitSpriteRenderer->sprite = FruitSprite;
+    splashColor = FruitSprite ? FruitSprite->texel(5, 5) : Color::clear();
+    fruitSlice = FruitSliceSprite;
+    if (FruitSliceParticlEffect) {
+        float alpha = world().random.Range(0.1f, 0.5f);
+        FruitSliceParticlEffect->main.startColor = Color{splashColor.r, splashColor.g, splashColor.b, alpha};
+    }
+}
+
+void Fruit::StartFruitSpawned() {
+    startFruitSpawned = true;
+    actualFruit = false;
+    freezeBody(true);
+}
+
+void Fruit::GameModeFruitsSpawned(int index) {
+    if (fruitCollider) fruitCollider->setEnabled(false);
+    actualFruit = false;
+    StartCoroutine(GamemodeFruitsFreezeDelay());
+    GameModeFruit = true;
+    GameModeIndex = index;
+}
+
+Routine Fruit::GamemodeFruitsFreezeDelay() {
+    co_await WaitForSeconds{kModeFruitFreezeDelay};
+    freezeBody(true);
+    if (fruitCollider) fruitCollider->setEnabled(true);
+    GameManager::instance->EnableGameModeName(GameModeIndex, transform().position());
+}
+
+void Fruit::SpecialFruitSpawned(const GameObject* SpecialFruitEffect, int SpecialFruitIndex_) {
+    isSpecial = true;
+    playSound("powerup-peach", 0.6f, true);
+    if (fruitRB) fruitRB->gravityScale = kSpecialGravityScale;
+    SpecialFruitIndex = SpecialFruitIndex_;
+    if (SpecialFruitEffect) {
+        destroySpecialEffect();
+        GameObject& fx = world().Instantiate(*SpecialFruitEffect, transform().position(), 0, &gameObject());
+        localSpecialFruitEffect = fx.id();
+    }
+}
+
+void Fruit::throwFruit() {
+    GameModeFruit = false;
+    thrownAway_ = true;
+    freezeBody(false);
+    if (fruitCollider) fruitCollider->setEnabled(false);
+    Random& rnd = world().random;
+    float x = rnd.Range(-2.0f, 2.0f);
+    float y = rnd.Range(0.0f, 8.0f);
+    if (fruitRB) fruitRB->AddForce({x, y}, ForceMode2D::Impulse);
+}
+
+// ---- the cut
+
+void Fruit::FruitSliced(Vec2 sliceDir, float /*bladeVelocity*/) {
+    GameManager* gm = GameManager::instance;
+    fruitIsSliced = true;
+    Vec2 pos = transform().position();
+    if (startFruitSpawned) {
+        freezeBody(false);
+        gm->StartFruitSliced();
+        startFruitSpawned = false;
+        actualFruit = false;
+    } else if (GameModeFruit) {
+        freezeBody(false);
+        if (FruitSpawner* fs = thrower()) fs->GameModeSelected();
+        gm->GameModeFruitSliced(GameModeIndex);
+    } else {
+        if (FruitNearBomb) {
+            CriticalStrike = true;
+            gm->CRITICAL_FRUIT_SLICED_1GAME += 1;
+            gm->UpdateFruitCutCount(10, pos, true);
+            if (CriticlSSliceIndicator) {
+                GameObject& marker = world().Instantiate(*CriticlSSliceIndicator, pos, 0);
+                playSound("Critical", 1, true);
+                world().Destroy(marker, kCriticalMarkerLife);
+            } else {
+                playSound("Critical", 1, true);
+            }
+        }
+        if (isSpecial) {
+            isSpecial = false;
+            if (fruitRB) fruitRB->gravityScale = kPlayGravityScale;
+            destroySpecialEffect();
+            gm->SpecialFruitSliced(SpecialFruitIndex);
+        } else {
+            if (!CriticalStrike) {
+                gm->UpdateFruitCutCount(1, pos, true);
+                gm->FRUITS_CUT_IN_1GAME += 1;
+            }
+            playRandomSound(kCutClips, 1, true);
+        }
+    }
+    if (fruitCollider) fruitCollider->setEnabled(false);
+    if (CurrentFruitSpriteRenderer) CurrentFruitSpriteRenderer->setEnabled(false);
+    for (size_t i = 0; i < currentFruitSlices.size(); ++i)
+        if (currentFruitSlices[i]) currentFruitSlices[i]->ActivateFruitSlices(fruitSlice, int(i));
+    FruitSplashEffect(sliceDir);
+    for (FruitSlice* half : currentFruitSlices)
+        if (half && half->gameObject().activeSelf()) half->flyFree();
+}
+
+void Fruit::FruitSplashEffect(Vec2 sliceDir) {
+    Random& rnd = world().random;
+    Vec2 pos = transform().position();
+    Vec2 d = sliceDir.normalized();
+    float ox = rnd.Range(-0.5f, 1.0f);
+    float oy = rnd.Range(-0.5f, 1.0f);
+    float angle = std::atan2(d.y, d.x) * kRadToDeg;
+    // The fruit's local up axis now points along the cut; its halves turn with it.
+    transform().setRotation(angle - 90);
+
+    if (CriticalStrike) {
+        for (int i = 0; i < 5; ++i) {
+            float sx = rnd.Range(-2.0f, 2.0f);
+            float sy = rnd.Range(-0.8f, 0.9f);
+            if (!MainFruitSplashPref) continue;
+            GameObject& stain = world().Instantiate(*MainFruitSplashPref, {pos.x - sx, pos.y - sy}, 0);
+            tint(stain, splashColor);
+            playRandomSound(kCriticalSplatterClips, rnd.Range(0.3f, 1.0f), true);
+            world().Destroy(stain, kStainLife);
+        }
+        CriticalStrike = false;
+    } else if (MainFruitSplashPref) {
+        GameObject& stain = world().Instantiate(*MainFruitSplashPref, pos, 0);
+        playRandomSound(kSplatterClips, rnd.Range(0.3f, 1.0f), true);
+        tint(stain, splashColor);
+        world().Destroy(stain, kStainLife);
+    }
+    if (DirFruitSplashPref) {
+        GameObject& splash = world().Instantiate(*DirFruitSplashPref, {pos.x + ox, pos.y + oy}, angle);
+        tint(splash, splashColor);
+        if (FruitSliceParticlEffect) FruitSliceParticlEffect->Play();
+        world().Destroy(splash, kDirSplashLife);
+    } else if (FruitSliceParticlEffect) {
+        FruitSliceParticlEffect->Play();
+    }
+}
+
+// ---- back to the pool
+
+void Fruit::ResetFruit() {
+    GameManager* gm = GameManager::instance;
+    gameObject().SetActive(false);
+    if (CurrentFruitSpriteRenderer) CurrentFruitSpriteRenderer->setEnabled(true);
+    if (fruitCollider) fruitCollider->setEnabled(true);
+    if (fruitIsSliced) {
+        for (FruitSlice* half : currentFruitSlices)
+            if (half) half->DeactivateFruitSlices();
+        fruitIsSliced = false;
+    } else if (actualFruit) {
+        if (fruitRB) fruitRB->gravityScale = kPlayGravityScale;
+        if (isSpecial) {
+            isSpecial = false;
+            if (FruitSpawner* fs = thrower()) fs->SpecialFruitSpawned = false;
+            destroySpecialEffect();
+        }
+        if (gm->GMM && gm->GMM->ClassicModeEnabled && gm->MISSED_FRUITS <= 2 && !gm->GAMEOVER) {
+            if (FruitMissIndicator) {
+                Vec2 at{transform().position().x, 0.8f - gm->ScreenBounds.y};
+                GameObject& marker = world().Instantiate(*FruitMissIndicator, at, 0);
+                world().Destroy(marker, kMissMarkerLife);
+            }
+            gm->FruitMiss();
+        }
+    }
+    actualFruit = true;
+}
+
+// ---- tools
+
+const char* Fruit::role() const {
+    if (startFruitSpawned) return "start";
+    if (GameModeFruit) return "mode";
+    if (isSpecial) return "special";
+    if (actualFruit) return "ordinary";
+    return "thrown";
+}
+
+bool Fruit::inspect(Inspector& in) const {
+    in.field("startFruitSpawned", startFruitSpawned);
+    in.field("GameModeFruit", GameModeFruit);
+    in.field("actualFruit", actualFruit);
+    in.field("isSpecial", isSpecial);
+    in.field("CriticalStrike", CriticalStrike);
+    in.field("FruitNearBomb", FruitNearBomb);
+    in.field("MainFruitSplashPref", MainFruitSplashPref);
+    in.field("DirFruitSplashPref", DirFruitSplashPref);
+    in.field("FruitMissIndicator", FruitMissIndicator);
+    in.field("CriticlSSliceIndicator", CriticlSSliceIndicator);
+    return true;
+}
+
+bool Fruit::inspectObject(Inspector& in) const {
+    in.field("role", role());
+    in.field("sliced", fruitIsSliced);
+    if (GameModeFruit) in.field("gameModeIndex", GameModeIndex);
+    if (isSpecial) in.field("specialFruitIndex", SpecialFruitIndex);
+    return true;
+}
+
+void Fruit::remap(const CloneMap& map) {
+    for (FruitSlice*& s : currentFruitSlices) remapPointer(s, map);
+    remapPointer(FruitSliceParticlEffect, map);
+    remapPointer(MainFruitSplashPref, map);
+    remapPointer(DirFruitSplashPref, map);
+    remapPointer(FruitMissIndicator, map);
+    remapPointer(CriticlSSliceIndicator, map);
+}
+
+}  // namespace zest

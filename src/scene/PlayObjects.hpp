@@ -1,0 +1,67 @@
+#pragma once
+// The play field's objects and templates: the fruit thrower with its fruit template (body, trigger,
+// halves, juice burst), stains, splashes, markers, the special fruit effects, the blade with its
+// trail, the mode flags, and the critical-strike area that each bomb carries. The game scene calls
+// `buildPlayObjects` once and wires the results into the game controller.
+#include <vector>
+
+#include "engine/Math.hpp"
+
+namespace zest {
+
+class BladeManager;
+class FruitSpawner;
+class GameModemanager;
+class GameObject;
+class Sprite;
+class World;
+
+/// The pictures the play objects draw; any may be null (drawn as nothing).
+struct PlaySprites {
+    std::vector<const Sprite*> fruits;  ///< whole fruit of each type
+    std::vector<const Sprite*> halves;  ///< half of each type, same order (the second half mirrors it)
+    const Sprite* stain = nullptr;
+    const Sprite* splash = nullptr;          ///< directional splash, drawn along local x
+    const Sprite* juiceDrop = nullptr;       ///< particle of the juice burst
+    const Sprite* missMarker = nullptr;
+    const Sprite* criticalMarker = nullptr;
+    const Sprite* freezeAura = nullptr;      ///< glow around a freeze fruit
+    const Sprite* frenzyAura = nullptr;      ///< glow around a frenzy fruit
+    const Sprite* sparkle = nullptr;         ///< particle of the special effects
+    const Sprite* trail = nullptr;           ///< the default blade trail's texture
+    Color trailHead{1, 1, 1, 1};
+    Color trailTail{0.6f, 0.85f, 1, 0};
+};
+
+struct PlayObjects {
+    FruitSpawner* fruitSpawner = nullptr;
+    BladeManager* blade = nullptr;
+    GameModemanager* modes = nullptr;
+    GameObject* fruitTemplate = nullptr;
+    GameObject* trailTemplate = nullptr;
+};
+
+/// Sorting orders of the play field, back to front.
+namespace play_order {
+constexpr int kStain = 1;
+constexpr int kSplash = 2;
+constexpr int kSpecialAura = 9;
+constexpr int kFruit = 10;
+constexpr int kHalf = 11;
+constexpr int kJuice = 12;
+constexpr int kMarker = 20;
+constexpr int kTrail = 30;
+}  // namespace play_order
+
+/// Plain pictures (coloured discs, each fruit's juice colour at texel (5, 5)) for the play objects
+/// until the game's drawn art is wired in.
+const PlaySprites& placeholderPlaySprites();
+
+/// Builds the play objects (call inside the scene's build scope, after the game controller).
+PlayObjects buildPlayObjects(World& world, const PlaySprites& sprites);
+
+/// Gives a bomb (or bomb template) its critical-strike area: an untagged child with a trigger circle
+/// of `radius` and `FruitCriticalStrike`.
+GameObject& addCriticalStrikeArea(World& world, GameObject& bomb, float radius);
+
+}  // namespace zest
