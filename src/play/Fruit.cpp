@@ -264,23 +264,15 @@ const char* Fruit::role() const {
     return "thrown";
 }
 
-bool Fruit::inspect(Inspector& in) const {
+bool Fruit::inspectObject(Inspector& in) const {
+    in.field("role", role());
+    in.field("sliced", fruitIsSliced);
     in.field("startFruitSpawned", startFruitSpawned);
     in.field("GameModeFruit", GameModeFruit);
     in.field("actualFruit", actualFruit);
     in.field("isSpecial", isSpecial);
     in.field("CriticalStrike", CriticalStrike);
     in.field("FruitNearBomb", FruitNearBomb);
-    in.field("MainFruitSplashPref", MainFruitSplashPref);
-    in.field("DirFruitSplashPref", DirFruitSplashPref);
-    in.field("FruitMissIndicator", FruitMissIndicator);
-    in.field("CriticlSSliceIndicator", CriticlSSliceIndicator);
-    return true;
-}
-
-bool Fruit::inspectObject(Inspector& in) const {
-    in.field("role", role());
-    in.field("sliced", fruitIsSliced);
     if (GameModeFruit) in.field("gameModeIndex", GameModeIndex);
     if (isSpecial) in.field("specialFruitIndex", SpecialFruitIndex);
     return true;

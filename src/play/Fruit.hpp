@@ -69,7 +69,7 @@ public:
     const Sprite* sliceSprite() const { return fruitSlice; }
     GameObject* specialEffect() const;
 
-    bool inspect(Inspector& in) const override;
+    /// Listed with each fruit object (not as a controller: there are ten).
     bool inspectObject(Inspector& in) const override;
     void remap(const CloneMap& map) override;
 

@@ -59,11 +59,6 @@ void FruitSlice::DeactivateFruitSlices() {
     transform().localRotation = 0;
 }
 
-bool FruitSlice::inspect(Inspector& in) const {
-    in.field("sliceForceDirX", sliceForceDirX);
-    return true;
-}
-
 void FruitSlice::remap(const CloneMap& map) {
     remapPointer(parentFruit, map);
     remapPointer(FruitSliceRB, map);

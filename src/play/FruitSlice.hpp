@@ -30,7 +30,6 @@ public:
     /// fruit's unseen body (it is a child of the fruit again once switched off).
     void flyFree();
 
-    bool inspect(Inspector& in) const override;
     void remap(const CloneMap& map) override;
 
 private:
