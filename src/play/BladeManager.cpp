@@ -125,11 +125,6 @@ void BladeManager::Update() {
     if (pressing) BladeCanCut();
 }
 
-bool BladeManager::overInterface(int fingerId) {
-    (void)fingerId;
-    return false;  // no interface widgets yet: nothing on screen can take a touch
-}
-
 void BladeManager::CheckUI() {
     const Input& in = world().input;
     if (in.touchCount() == 0) {
@@ -138,7 +133,7 @@ void BladeManager::CheckUI() {
     }
     for (int i = 0; i < in.touchCount(); ++i) {
         const Touch& t = in.GetTouch(i);
-        if (t.phase == TouchPhase::Began && overInterface(t.fingerId)) {
+        if (t.phase == TouchPhase::Began && world().ui().IsPointerOverGameObject(t.fingerId)) {
             canInteract = false;
             return;
         }

@@ -60,7 +60,6 @@ public:
 private:
     Routine ComboSliceTimer();
     Vec2 pointerWorld();
-    bool overInterface(int fingerId);
     void setCircle(bool on);
     void moveTo(Vec2 p);
     void cutAlongPendingPath();

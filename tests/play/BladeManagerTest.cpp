@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "engine/Canvas.hpp"
 #include "engine/CircleCollider2D.hpp"
+#include "engine/Image.hpp"
 #include "engine/Physics2D.hpp"
+#include "engine/RectTransform.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/World.hpp"
 #include "play/BladeManager.hpp"
@@ -61,6 +64,12 @@ protected:
     void moveAlong(Vec2 from, Vec2 to, int frames) {
         for (int i = 1; i <= frames; ++i) {
             touch(TouchPhase::Moved, Vec2::lerp(from, to, float(i) / float(frames)));
+            step();
+        }
+    }
+    void moveAlongWith(int finger, Vec2 from, Vec2 to, int frames) {
+        for (int i = 1; i <= frames; ++i) {
+            world.input.queueTouch(finger, TouchPhase::Moved, pixel(Vec2::lerp(from, to, float(i) / float(frames))));
             step();
         }
     }
@@ -198,6 +207,33 @@ TEST_P(BladeTest, ABladeShopChoiceDuringAPressShowsFromTheNextPress) {
     step();
     ASSERT_NE(blade->trail(), nullptr);
     EXPECT_EQ(blade->trail()->name(), "Other Trail(Clone)");
+}
+
+TEST_P(BladeTest, ATouchThatBeginsOnTheInterfaceStartsNoPressUntilEveryFingerHasLeft) {
+    GameObject& canvas = world.create("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& button = world.create("Button", &canvas);
+    button.AddComponent<RectTransform>().place({0, 0}, {0, 0}, {300, 300});  // lower-left corner
+    button.AddComponent<Image>();
+    Target& t = target({0, 0});
+
+    world.input.queueTouch(0, TouchPhase::Began, {150, 150});
+    step();
+    EXPECT_FALSE(blade->pressing);
+    EXPECT_FALSE(blade->interactive());
+    moveAlongWith(0, {-2, 0}, {2, 0}, 8);  // the same finger sweeps across the field
+    EXPECT_FALSE(blade->pressing);
+    EXPECT_EQ(t.hits, 0);
+    // A second finger on the field while the first still rests: still nothing.
+    world.input.queueTouch(1, TouchPhase::Began, pixel({0, 2}));
+    step();
+    EXPECT_FALSE(blade->pressing);
+    touch(TouchPhase::Ended, {2, 0});
+    world.input.queueTouch(1, TouchPhase::Ended, pixel({0, 2}));
+    step(2);
+    EXPECT_TRUE(blade->interactive()) << "no finger left on the screen";
+    drag({-2, 0}, {2, 0}, 16);
+    EXPECT_EQ(t.hits, 1);
 }
 
 TEST_P(BladeTest, SwitchingTheBladeOnEndsThePress) {
