@@ -120,16 +120,19 @@ void Physics2D::integrate(float dt) {
 }
 
 bool Physics2D::participates(const Collider2D& c) const {
-    if (!c.isActiveAndEnabled()) return false;
-    const Rigidbody2D* b = c.findRigidbody();
-    return !b || (b->simulated && b->isActiveAndEnabled());
+    return c.isActiveAndEnabled() && bodyTakesPart(c.findRigidbody());
 }
+
+bool Physics2D::bodyTakesPart(const Rigidbody2D* b) { return !b || (b->simulated && b->isActiveAndEnabled()); }
 
 void Physics2D::prepareColliders() {
     active_.clear();
     for (Collider2D* c : colliders_) {
-        c->body_ = c->findRigidbody();
-        c->inStep_ = participates(*c);
+        c->inStep_ = c->isActiveAndEnabled();
+        if (c->inStep_) {
+            c->body_ = c->findRigidbody();  // the tree may have changed since the last step
+            c->inStep_ = bodyTakesPart(c->body_);
+        }
         if (!c->inStep_) {
             c->fresh_ = true;
             continue;

@@ -88,6 +88,7 @@ private:
     Contact* findContact(const Collider2D* a, const Collider2D* b);
     Contact* findContact(uint32_t serial);
     bool participates(const Collider2D& c) const;
+    static bool bodyTakesPart(const Rigidbody2D* b);
     bool alive(const Collider2D* c, ObjectId id) const;
     /// Calls OnTriggerEnter2D/Exit2D(other) on the behaviours of `self`'s object and of its body's.
     void notify(Collider2D& self, Collider2D& other, EventKind kind);
