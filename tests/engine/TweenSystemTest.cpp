@@ -242,6 +242,39 @@ TEST(Tweens, SequenceWithJoinIntervalAndCallbacks) {
     EXPECT_EQ(t.activeCount(), 0u);
 }
 
+TEST(Tweens, YoyoAndNestedSequences) {
+    World w;
+    GameObject& o = w.create("o");
+    TweenSystem& t = w.tweens();
+    int passes = 0;
+    Sequence yoyo = t.sequence();
+    yoyo.append(t.localMoveX(o, 1, 1).ease(Ease::Linear)).insertCallback(0.5f, [&] { ++passes; }).loops(2, LoopType::Yoyo);
+    play(w, 1.5f);
+    EXPECT_NEAR(o.transform().localPosition.x, 0.5f, 1e-5f);  // on the way back
+    play(w, 0.5f);
+    EXPECT_EQ(o.transform().localPosition.x, 0);
+    EXPECT_EQ(passes, 2);  // a callback is passed both ways
+    EXPECT_FALSE(yoyo.isActive());
+
+    int innerDone = 0;
+    Sequence inner = t.sequence();
+    inner.append(t.localMoveX(o, 1, 0.5f)).append(t.localMoveX(o, 2, 0.5f)).onComplete([&] { ++innerDone; });
+    Sequence outer = t.sequence();
+    outer.append(inner).append(t.scale(o, 3, 0.5f)).loops(2);
+    play(w, 1.0f);
+    EXPECT_EQ(o.transform().localPosition.x, 2);
+    EXPECT_EQ(innerDone, 1);
+    play(w, 0.75f);  // a quarter into the second loop: everything started over
+    EXPECT_GT(o.transform().localPosition.x, 0);
+    EXPECT_LT(o.transform().localPosition.x, 1);
+    EXPECT_EQ(o.transform().localScale, Vec2(1, 1));
+    play(w, 1.25f);
+    EXPECT_EQ(o.transform().localScale, Vec2(3, 3));
+    EXPECT_EQ(innerDone, 2);
+    EXPECT_FALSE(outer.isActive());
+    EXPECT_FALSE(inner.isActive());
+}
+
 TEST(Tweens, ItemCallbacksInsideSequences) {
     // A title grows in, stays, shrinks away, and is switched off: nested completions fire once.
     World w;
