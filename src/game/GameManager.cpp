@@ -9,6 +9,7 @@
 #include "engine/AudioSystem.hpp"
 #include "engine/Inspect.hpp"
 #include "engine/ParticleSystem.hpp"
+#include "engine/Toggle.hpp"
 #include "engine/World.hpp"
 #include "game/GameModemanager.hpp"
 #include "game/Haptics.hpp"
@@ -89,12 +90,10 @@ void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void GameManager::MuteCheck() { setMuteToggle(world().audio().paused()); }
-
-void GameManager::setMuteToggle(bool on) {
-    if (muteToggleOn_ == on) return;
-    muteToggleOn_ = on;
-    MuteAllSound();  // the toggle's change action
+// Setting the toggle runs its change action (MuteAllSound) when the value changes; at creation that
+// action leaves the audio alone because canMuteInteract is still false.
+void GameManager::MuteCheck() {
+    if (MuteToggle) MuteToggle->setIsOn(world().audio().paused());
 }
 
 Routine GameManager::StartFruitSpawnDelay() {
@@ -487,7 +486,7 @@ bool GameManager::inspect(Inspector& in) const {
     in.field("StartFruitGameOption", StartFruitGameOption);
     in.field("FreezeModeParticle", FreezeModeParticle ? &FreezeModeParticle->gameObject() : nullptr);
     in.field("FrenzyModeParticle", FrenzyModeParticle ? &FrenzyModeParticle->gameObject() : nullptr);
-    in.field("MuteToggle", muteToggleOn_);
+    in.field("MuteToggle", MuteToggle && MuteToggle->isOn());
     in.field("ScreenBounds", ScreenBounds);
     in.field("GAMEOVER", GAMEOVER);
     in.field("requestedInterstitialAd", requestedInterstitialAd);

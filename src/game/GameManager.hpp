@@ -24,6 +24,7 @@ class BasicBladeShopManager;
 class BackgroundShopManager;
 class AudioSource;
 class ParticleSystem;
+class Toggle;
 
 class GameManager : public Behaviour {
     ZEST_COMPONENT(GameManager)
@@ -51,7 +52,7 @@ public:
     ParticleSystem* FrenzyModeParticle = nullptr;  ///< plays while a frenzy runs
     AudioSource* MainMenuSound = nullptr;
     AudioSource* ArcadeModeMusic = nullptr;
-    GameObject* MuteToggle = nullptr;  ///< the on-screen mute toggle (on: muted)
+    Toggle* MuteToggle = nullptr;  ///< the on-screen mute toggle (on: muted); its change action is MuteAllSound
     User* currentLocalUser = nullptr;  ///< the player record, owned by PlayConsoleManager
     FruitSpawner* FS = nullptr;
     BombSpawner* BS = nullptr;
@@ -114,10 +115,6 @@ public:
     /// miss ends the game.
     void FruitMiss();
 
-    /// Sets the mute toggle as the player would; a change runs its action (`MuteAllSound`).
-    void setMuteToggle(bool on);
-    bool muteToggleOn() const { return muteToggleOn_; }
-
     // Read access to the private state, for the interface and tools.
     int minBombsToSpawn() const { return MIN_BOMBS_TO_SPAWN; }
     int maxBombsToSpawn() const { return MAX_BOMBS_TO_SPAWN; }
@@ -147,7 +144,6 @@ private:
     bool specialGameModeActive_ = false;
     bool GameModeTimerEnabled = false;
     float currentGameModeTime_ = 0;
-    bool muteToggleOn_ = false;
 };
 
 }  // namespace zest

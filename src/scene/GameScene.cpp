@@ -7,7 +7,9 @@
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/ParticleSystem.hpp"
+#include "engine/Toggle.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -107,6 +109,7 @@ void buildGameScene(World& w) {
 
     // ---- interface
     GameObject& canvas = w.create("Canvas");
+    canvas.AddComponent<Canvas>();
     GameObject& uiObj = w.create("UIManager");
     UIManager& ui = uiObj.AddComponent<UIManager>();
     ui.LoadingScreen = &child(w, canvas, "LoadingScreen");
@@ -132,7 +135,10 @@ void buildGameScene(World& w) {
     GameObject& popUp = child(w, canvas, "PopUpLayer", false);
     ui.PopUpLayer = &popUp;
     ui.PopUpButtons = &child(w, popUp, "PopUpButtons");
-    gm.MuteToggle = &child(w, canvas, "MuteToggle");
+    Toggle& mute = child(w, canvas, "MuteToggle").AddComponent<Toggle>();
+    mute.SetIsOnWithoutNotify(false);
+    mute.onValueChanged.addCall(gm, "MuteAllSound");
+    gm.MuteToggle = &mute;
     gm.UIM = &ui;
 
     // ---- play

@@ -5,6 +5,7 @@
 #include "GameWorld.hpp"
 #include "ads/AdManager.hpp"
 #include "engine/AudioSystem.hpp"
+#include "engine/Toggle.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/BladeManager.hpp"
@@ -312,7 +313,7 @@ TEST(GameManager, ExitToHomeReloadsTheSceneAndMuteSurvives) {
     GameManager* fresh = GameManager::instance;
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(g.world.find(oldController), nullptr) << "the controller is created afresh";
-    EXPECT_TRUE(fresh->muteToggleOn());
+    EXPECT_TRUE(fresh->MuteToggle->isOn());
     EXPECT_TRUE(g.world.audio().paused()) << "the new controller does not flip the audio at creation";
     Lines events = g.take({"analytics"});
     EXPECT_EQ(count(events, "analytics:SoundMuted"), 1) << "the toggle's action ran once at creation";
