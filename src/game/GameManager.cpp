@@ -284,7 +284,9 @@ void GameManager::GameOver() {
         UIM->DisableGeneralGameModeUI();
         UIM->DisablePauseMenu();
     }
+    // A freeze stopped above never reaches its own reset, so the fixed step comes back here too.
     world().time.timeScale = 1;
+    world().time.fixedDeltaTime = kFixedStep;
     if (UIM) UIM->EnableGameModeStartText("gameOver", 3);
     playSound("time-up", 1, false);
     GAMEOVER = true;

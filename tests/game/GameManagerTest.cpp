@@ -142,6 +142,18 @@ TEST(GameManager, PausingDuringAFreezeResumesToTheFreezeScale) {
                      "analytics:GamePause", "vibrate:200", "analytics:ResumeFromPause", "vibrate:200"}));
 }
 
+TEST(GameManager, GameOverDuringAFreezeBringsNormalTimeBack) {
+    Playing g(1);
+    g.gm->SpecialFruitSliced(0);
+    g.seconds(1);
+    g.gm->GameOver();
+    EXPECT_FLOAT_EQ(g.world.time.timeScale, 1.0f);
+    EXPECT_FLOAT_EQ(g.world.time.fixedDeltaTime, 0.02f);
+    EXPECT_FALSE(g.gm->specialGameModeActive());
+    g.seconds(10);
+    EXPECT_FALSE(g.gm->BS->ActivateBombSpawner) << "the stopped freeze never switches bombs back on";
+}
+
 TEST(GameManager, LosingFocusWhilePlayingPausesOnce) {
     Playing g(2);
     g.world.queueFocus(false);
