@@ -20,7 +20,7 @@ using namespace synth;
 class Loop {
 public:
     Loop(float bpm, int bars) : beat_(60.0f / bpm), length_(size_t(frames(float(bars * 4) * 60.0f / bpm))) {
-        for (auto* b : {&dry, &pad, &send}) b->assign(length_, 0.0f);
+        for (auto* b : {&dry, &send}) b->assign(length_, 0.0f);
     }
     int at(float beats) const { return frames(beats * beat_) % int(length_); }
     float beats(float n) const { return n * beat_; }
@@ -39,8 +39,7 @@ public:
         }
     }
 
-    Buffer dry;   ///< drums, bass and the notes without echo
-    Buffer pad;   ///< kept apart so that it can duck under the kick
+    Buffer dry;   ///< drums, bass, pads: the notes without echo
     Buffer send;  ///< plucks and lead: heard dry and through the echo
 
 private:
@@ -150,10 +149,10 @@ Buffer bassNote(int len, float hz) {
 
 /// A soft pad chord: two detuned triangles per note, smoothed, with a slow attack and release.
 Buffer padChord(int len, const std::array<float, 3>& notes) {
-    constexpr int kLanes = 8;  // three notes twice, and the root an octave down twice; side by side
+    constexpr int kLanes = 6;  // each note twice, slightly detuned; side by side
     float inc[kLanes], ph[kLanes];
-    for (int k = 0; k < 4; ++k) {
-        float hz = k < 3 ? noteHz(notes[size_t(k)]) : 0.5f * noteHz(notes[0]);
+    for (int k = 0; k < 3; ++k) {
+        float hz = noteHz(notes[size_t(k)]);
         inc[2 * k] = hz * 0.998f / kRate;
         inc[2 * k + 1] = hz * 1.002f / kRate;
         ph[2 * k] = 0;
@@ -241,14 +240,13 @@ Buffer echo(const Buffer& dry, int delay, float feedback) {
     return y;
 }
 
-/// Ducks a bus under the kick on every beat: the pumping feel of dance music.
-void duck(Buffer& b, const Loop& loop, float depth) {
-    const int beatLen = loop.at(1);
+/// Ducks a note that starts on a beat under the kick of every beat: the pumping feel of dance music.
+void duck(Buffer& b, int beatLength, float depth) {
     const float d = decayFactor(0.09f);
     float env = depth;
     int sinceBeat = 0;
     for (float& x : b) {
-        if (sinceBeat == beatLen) {
+        if (sinceBeat == beatLength) {
             sinceBeat = 0;
             env = depth;
         }
@@ -266,7 +264,7 @@ struct Note {
 Buffer mixDown(Loop& loop, float echoBeats, float echoLevel) {
     Buffer out = std::move(loop.dry);
     Buffer wet = echo(loop.send, loop.at(echoBeats), 0.35f);
-    for (size_t i = 0; i < out.size(); ++i) out[i] += loop.pad[i] + loop.send[i] + echoLevel * wet[i];
+    for (size_t i = 0; i < out.size(); ++i) out[i] += loop.send[i] + echoLevel * wet[i];
     return out;
 }
 
@@ -296,10 +294,16 @@ struct Band {
         Loop::place(loop.dry, bank.get(NoteBank::key(kBass, midi, len), [&] { return bassNote(len, noteHz(midi)); }),
                     loop.at(beat), gain);
     }
-    void padAt(float beat, float length, const std::array<float, 3>& chord, float gain) {
+    /// A pad chord from a beat on; `duckDepth` > 0 pumps it under the kick of every beat.
+    void padAt(float beat, float length, const std::array<float, 3>& chord, float gain, float duckDepth = 0) {
         int len = frames(loop.beats(length));
         uint64_t k = NoteBank::key(kPad, chord[0] * 16 + chord[1] * 4 + chord[2], len);
-        Loop::place(loop.pad, bank.get(k, [&] { return padChord(len, chord); }), loop.at(beat), gain);
+        auto make = [&] {
+            Buffer b = padChord(len, chord);
+            if (duckDepth > 0) duck(b, loop.at(1), duckDepth);
+            return b;
+        };
+        Loop::place(loop.dry, bank.get(k, make), loop.at(beat), gain);
     }
     void pluckAt(float beat, float midi, float decay, float gain) {
         int len = frames(decay * 1000);
@@ -393,7 +397,7 @@ Buffer arcade() {
     for (int bar = 0; bar < 8; ++bar) {
         float b0 = float(bar * 4);
         const auto& c = chords[size_t(bar % 4)];
-        band.padAt(b0, 4, c, 0.045f);
+        band.padAt(b0, 4, c, 0.045f, 0.6f);
         float r = roots[bar % 4];
         for (int k = 0; k < 8; ++k) band.bassAt(b0 + 0.5f * float(k), 0.4f, r + (k % 2 ? 12.0f : 0.0f), 0.3f);
         const float tones[4] = {c[0] + 12, c[1] + 12, c[2] + 12, c[0] + 24};
@@ -408,7 +412,6 @@ Buffer arcade() {
             for (int k = 0; k < 4; ++k) band.clapAt(b0 + 3 + 0.25f * float(k), 0.12f + 0.06f * float(k), 2 + k % 2);
     }
     for (const Note& m : melody) band.leadAt(m.beat, m.length * 0.9f, m.midi, 0.16f);
-    duck(loop.pad, loop, 0.6f);
     Buffer out = mixDown(loop, 0.75f, 0.3f);
     finishLoop(out, -18);
     return out;
