@@ -69,9 +69,9 @@ void Rigidbody2D::onAttach() { world().physics().addBody(*this); }
 void Rigidbody2D::onDetach() { world().physics().removeBody(*this); }
 
 void Rigidbody2D::onActiveChanged(bool nowActive) {
-    if (!nowActive) return;
-    if (everActive_) stop();  // back from the pool: at rest
-    everActive_ = true;
+    // Stopped when switched off rather than when switched on: a behaviour's OnEnable on the same
+    // object may throw the body before or after this component hears of the change.
+    if (!nowActive) stop();
 }
 
 }  // namespace zest

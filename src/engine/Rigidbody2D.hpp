@@ -9,7 +9,8 @@
 // Rotation is in degrees, angular velocity in degrees per second. Angular impulses use the rule
 // Δω = torque / inertia in radians per second (read back in degrees per second) with inertia = mass,
 // so a spin impulse of 3 on a body of mass 1 turns it at about 172 °/s.
-// A body that is switched on again after having been off starts at rest (pooled objects are reused).
+// A body that is switched off comes to rest, so a pooled object starts at rest when it is reused;
+// impulses added while it is off, or in OnEnable, are kept.
 #include "engine/GameObject.hpp"
 #include "engine/Math.hpp"
 
@@ -70,7 +71,6 @@ private:
     float rotationTarget_ = 0;
     bool hasMoveTarget_ = false;
     bool hasRotationTarget_ = false;
-    bool everActive_ = false;
 };
 
 }  // namespace zest

@@ -206,16 +206,31 @@ TEST(Physics2D, SettingTheTransformTeleportsABody) {
     EXPECT_EQ(o.transform().position().y, 10);
 }
 
+/// Throws its body when switched on, like a pooled fruit's spin.
+class SpinOnEnable : public Behaviour {
+    ZEST_COMPONENT(SpinOnEnable)
+public:
+    void OnEnable() override {
+        if (auto* rb = gameObject().GetComponent<Rigidbody2D>()) rb->AddTorque(1, ForceMode2D::Impulse);
+    }
+};
+
 TEST(Physics2D, BodySwitchedOnAgainStartsAtRest) {
     World w;
-    GameObject& o = w.create("pooled");
-    auto& rb = o.AddComponent<Rigidbody2D>();
-    rb.velocity = {2, 5};
-    rb.angularVelocity = 100;
-    o.SetActive(false);
-    o.SetActive(true);
-    EXPECT_EQ(rb.velocity, Vec2());
-    EXPECT_EQ(rb.angularVelocity, 0);
+    GameObject* o;
+    Rigidbody2D* rb;
+    {
+        World::BuildScope scope(w);
+        o = &w.create("pooled");
+        o->AddComponent<SpinOnEnable>();  // before the body: hears the change first
+        rb = &o->AddComponent<Rigidbody2D>();
+    }
+    EXPECT_NEAR(rb->angularVelocity, kRad2Deg, 1e-3f);
+    rb->velocity = {2, 5};
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(rb->velocity, Vec2());
+    EXPECT_NEAR(rb->angularVelocity, kRad2Deg, 1e-3f);  // only the new spin
 }
 
 // ---- triggers
