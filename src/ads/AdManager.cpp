@@ -1,5 +1,6 @@
 #include "ads/AdManager.hpp"
 
+#include "ads/AdOverlay.hpp"
 #include "engine/Inspect.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -46,6 +47,7 @@ void AdManager::Awake() {
         }));
     }
     world().DontDestroyOnLoad(gameObject());
+    if (p && p->services && p->services->placeholderAds) AdOverlay::build(world(), gameObject());
 }
 
 void AdManager::Start() {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ads/AdManager.hpp"
+#include "engine/UISystem.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
@@ -159,6 +160,29 @@ TEST(AdManager, FirstNetworkCallbacksFromAnotherThreadContinueTheGameOnTheFrameL
     EXPECT_TRUE(g.logged("Ad mob reward can be given now"));
     EXPECT_TRUE(g.logged("You continued your game"));
     EXPECT_FALSE(g.ads().REWARD_AD_LOADED);
+}
+
+TEST(AdManager, PlaceholderCardTakesTheFocusAndItsCloseButtonDecidesTheReward) {
+    for (bool waitForReward : {true, false}) {
+        Game g(R"({"secondAds": {"load": {"result": "ok", "frames": 1}}})");
+        g.ads().REWARD_AD_LOADED = false;
+        g.ads().RequestRewardAd();
+        g.steps(2);
+        g.ads().DisplayRewardAd();
+        GameObject* card = g.app->world().findPath("AdManager/AdOverlay");
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->activeInHierarchy());
+        g.steps(waitForReward ? 6 * 60 : 60);
+        GameObject* close = g.app->world().findPath("AdManager/AdOverlay/Card/CloseButton");
+        ASSERT_NE(close, nullptr);
+        std::string error;
+        ASSERT_TRUE(g.app->world().ui().press(*close, &error)) << error;
+        g.steps(1);
+        EXPECT_FALSE(card->activeInHierarchy());
+        EXPECT_EQ(g.sim->ads().showing(), "");
+        EXPECT_EQ(g.logged("You continued your game"), waitForReward);
+        EXPECT_EQ(g.logged("bhak choo"), !waitForReward);
+    }
 }
 
 TEST(AdManager, SurvivesASceneReloadWithItsFlags) {

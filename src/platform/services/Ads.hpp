@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zest::services {
 
@@ -100,6 +101,23 @@ public:
     /// Shows the rewarded ad if one is loaded; `done(earned)` runs when it closes. Without a loaded
     /// one nothing is shown and `done` never runs.
     virtual void showRewarded(std::function<void(bool earned)> done) = 0;
+};
+
+// ---- placeholder ads
+
+/// Shows and ends placeholder advertisements of simulated networks: the game's placeholder card,
+/// the simulator's `ad` command and tests drive it.
+class AdDriver {
+public:
+    virtual ~AdDriver() = default;
+    /// "loaded" / "failed": finish every pending ad load that way now; "shown": only checks that
+    /// one shows; "watched": the showing ad was watched to the end (reward earned) and closes;
+    /// "closed": it closes without the reward. False with `error` when the event does not apply.
+    virtual bool drive(std::string_view event, std::string& error) = 0;
+    /// Kind of the ad on screen ("interstitial", "rewarded") or "" when none shows.
+    virtual std::string showing() const = 0;
+    /// Called when a placeholder ad opens (true) or closes (false), with its kind.
+    std::function<void(bool open, const std::string& kind)> onPresentation;
 };
 
 }  // namespace zest::services

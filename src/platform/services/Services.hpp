@@ -14,6 +14,7 @@ class Analytics;
 class PushMessaging;
 class FirstAdNetwork;
 class SecondAdNetwork;
+class AdDriver;
 
 struct Services {
     GameService* game = nullptr;
@@ -24,6 +25,8 @@ struct Services {
     PushMessaging* push = nullptr;
     FirstAdNetwork* firstAds = nullptr;
     SecondAdNetwork* secondAds = nullptr;
+    /// Simulated networks only: their placeholder ads, shown by the game as a card.
+    AdDriver* placeholderAds = nullptr;
     /// Delivers the results that are due; called once per frame by the app, on the frame loop.
     std::function<void()> poll;
 };

@@ -873,6 +873,7 @@ public:
         services_.push = &push_;
         services_.firstAds = &ads_;
         services_.secondAds = &ads_;
+        services_.placeholderAds = &ads_;
         services_.poll = [this] { shared_.queue.poll(); };
     }
     Services& services() override { return services_; }

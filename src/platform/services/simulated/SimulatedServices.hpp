@@ -3,14 +3,15 @@
 // values it gives, after the number of frames it gives. The offline set (the default of every front
 // end) is the scenario in which there is no connection. The scenario format is in docs/services.md.
 //
-// Ads shown by these networks are placeholders: `AdDriver` tells who shows them (a card in the game,
-// or a test) that one opened, and takes the outcome (watched to the end, closed early).
+// Ads shown by these networks are placeholders: their `AdDriver` (also `Services::placeholderAds`)
+// tells who shows them (a card in the game, or a test) that one opened, and takes the outcome.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/Http.hpp"
+#include "platform/services/Ads.hpp"
 #include "platform/services/Services.hpp"
 
 namespace zest {
@@ -18,20 +19,6 @@ class Trace;
 }
 
 namespace zest::services {
-
-/// Control of the simulated ad networks (the simulator's `ad` command, the placeholder overlay).
-class AdDriver {
-public:
-    virtual ~AdDriver() = default;
-    /// "loaded" / "failed": finish every pending ad load that way now; "shown": nothing more than
-    /// noting it; "watched": the showing ad was watched to the end (reward earned) and closes;
-    /// "closed": it closes without the reward. False with `error` when the event does not apply.
-    virtual bool drive(std::string_view event, std::string& error) = 0;
-    /// Kind of the ad on screen ("interstitial", "rewarded") or "" when none shows.
-    virtual std::string showing() const = 0;
-    /// Called when a placeholder ad opens (true) or closes (false), with its kind.
-    std::function<void(bool open, const std::string& kind)> onPresentation;
-};
 
 class SimulatedServices {
 public:

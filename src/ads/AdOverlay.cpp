@@ -1,0 +1,103 @@
+#include "ads/AdOverlay.hpp"
+
+#include <cmath>
+
+#include "engine/Button.hpp"
+#include "engine/Canvas.hpp"
+#include "engine/Image.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/Text.hpp"
+#include "engine/World.hpp"
+#include "platform/Platform.hpp"
+#include "platform/services/Ads.hpp"
+#include "platform/services/Services.hpp"
+
+namespace zest {
+
+namespace {
+GameObject& widget(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject& o = w.create(name, &parent);
+    o.AddComponent<RectTransform>().place(anchor, pos, size);
+    return o;
+}
+Text& label(GameObject& o, const char* text, int size, Color color) {
+    Text& t = o.AddComponent<Text>();
+    t.text = text;
+    t.fontSize = size;
+    t.color = color;
+    t.alignment = TextAnchor::MiddleCenter;
+    return t;
+}
+}  // namespace
+
+AdOverlay& AdOverlay::build(World& w, GameObject& parent) {
+    GameObject& root = w.create("AdOverlay", &parent);
+    Canvas& canvas = root.AddComponent<Canvas>();
+    canvas.sortingOrder = 1000;  // over every screen of the game
+    root.AddComponent<RectTransform>();
+    AdOverlay& overlay = root.AddComponent<AdOverlay>();
+
+    GameObject& dim = w.create("Dim", &root);
+    dim.AddComponent<RectTransform>().stretch();
+    dim.AddComponent<Image>().color = Color{0.02f, 0.02f, 0.05f, 0.92f};  // catches every pointer
+
+    GameObject& card = widget(w, "Card", root, {0.5f, 0.5f}, {0, 0}, {900, 520});
+    card.AddComponent<Image>().color = Color{0.96f, 0.94f, 0.9f, 1};
+    overlay.card_ = &card;
+    overlay.title_ = &label(widget(w, "Title", card, {0.5f, 1}, {0, -90}, {820, 90}), "Advertisement", 56,
+                            Color{0.15f, 0.1f, 0.08f, 1});
+    overlay.countdown_ = &label(widget(w, "Countdown", card, {0.5f, 0.5f}, {0, 10}, {820, 120}), "", 44,
+                                Color{0.35f, 0.3f, 0.28f, 1});
+    GameObject& close = widget(w, "CloseButton", card, {0.5f, 0}, {0, 90}, {360, 100});
+    close.AddComponent<Image>().color = Color{0.95f, 0.45f, 0.12f, 1};
+    overlay.close_ = &close.AddComponent<Button>();
+    overlay.closeLabel_ = &label(widget(w, "Label", close, {0.5f, 0.5f}, {0, 0}, {340, 90}), "Close", 44, Color::white());
+    overlay.close_->onClick.add([&overlay] { overlay.Close(); });
+    root.SetActive(false);
+    return overlay;
+}
+
+void AdOverlay::Awake() {
+    Platform* p = world().platform;
+    driver_ = p && p->services ? p->services->placeholderAds : nullptr;
+    if (driver_) driver_->onPresentation = [this](bool open, const std::string& kind) { presentation(open, kind); };
+}
+
+void AdOverlay::OnDestroy() {
+    if (driver_) driver_->onPresentation = nullptr;
+}
+
+void AdOverlay::presentation(bool open, const std::string& kind) {
+    if (open == open_) return;
+    open_ = open;
+    kind_ = kind;
+    remaining_ = kind == "rewarded" ? kRewardedSeconds : kInterstitialSeconds;
+    gameObject().SetActive(open);
+    if (open) refresh();
+    world().queueFocus(!open);
+}
+
+void AdOverlay::Update() {
+    if (!open_) return;
+    remaining_ = std::max(0.0f, remaining_ - world().time.unscaledDeltaTime);  // real time: play is held
+    refresh();
+}
+
+void AdOverlay::refresh() {
+    bool rewarded = kind_ == "rewarded";
+    title_->text = rewarded ? "Rewarded video" : "Advertisement";
+    int seconds = int(std::ceil(remaining_));
+    if (rewarded)
+        countdown_->text = seconds > 0 ? "Reward in " + std::to_string(seconds) : "Reward earned!";
+    else
+        countdown_->text = seconds > 0 ? "The game goes on in " + std::to_string(seconds) : "";
+    closeLabel_->text = rewarded && seconds > 0 ? "Skip" : "Close";
+}
+
+void AdOverlay::Close() {
+    if (!open_ || !driver_) return;
+    std::string error;
+    driver_->drive(kind_ == "rewarded" && remaining_ <= 0 ? "watched" : "closed", error);
+}
+
+}  // namespace zest
