@@ -2,6 +2,7 @@
 
 #include "engine/CircleCollider2D.hpp"
 #include "engine/Rigidbody2D.hpp"
+#include "engine/UISystem.hpp"
 #include "engine/World.hpp"
 
 namespace zest {
@@ -21,14 +22,15 @@ void DemoBlade::Update() {
     Vec2 p = w.camera.ScreenToWorldPoint(t.position);
     switch (t.phase) {
         case TouchPhase::Began:
-            // Jump to the finger, then switch the edge on: the cut starts here, not where the last one
-            // ended.
+            // A press on the interface is no cut. Otherwise jump to the finger, then switch the edge
+            // on: the cut starts here, not where the last one ended.
+            onInterface_ = w.ui().IsPointerOverGameObject(t.fingerId);
             transform().setPosition(p);
-            edge->setEnabled(true);
+            edge->setEnabled(!onInterface_);
             break;
         case TouchPhase::Moved:
         case TouchPhase::Stationary:
-            body->MovePosition(p);
+            if (!onInterface_) body->MovePosition(p);
             break;
         case TouchPhase::Ended:
         case TouchPhase::Canceled:

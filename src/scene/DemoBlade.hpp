@@ -1,5 +1,6 @@
 #pragma once
-// The demo's blade: a kinematic trigger that follows the first finger and cuts only while it is down.
+// The demo's blade: a kinematic trigger that follows the first finger and cuts only while it is down
+// (and not when the finger went down on the interface).
 #include "engine/Behaviour.hpp"
 
 namespace zest {
@@ -16,6 +17,9 @@ public:
     void Start() override;
     void Update() override;
     void remap(const CloneMap& map) override;
+
+private:
+    bool onInterface_ = false;
 };
 
 }  // namespace zest

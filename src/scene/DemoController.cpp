@@ -2,6 +2,7 @@
 
 #include "engine/Inspect.hpp"
 #include "engine/Rigidbody2D.hpp"
+#include "engine/Text.hpp"
 #include "engine/World.hpp"
 
 namespace zest {
@@ -37,6 +38,14 @@ void DemoController::Update() {
     }
     if (w.input.backKeyDown()) ++backPresses;
     if (ball && ball->gameObject().activeSelf() && ball->position().y < fallOutY) Throw();
+    showCounts();
+}
+
+void DemoController::showCounts() {
+    if (!counts || (throws == shownThrows_ && slices == shownSlices_)) return;  // no text built per frame
+    shownThrows_ = throws;
+    shownSlices_ = slices;
+    counts->text = "Throws " + std::to_string(throws) + "   Slices " + std::to_string(slices);
 }
 
 void DemoController::OnApplicationFocus(bool focus) {
@@ -57,6 +66,9 @@ bool DemoController::inspect(Inspector& in) const {
     return true;
 }
 
-void DemoController::remap(const CloneMap& map) { remapPointer(ball, map); }
+void DemoController::remap(const CloneMap& map) {
+    remapPointer(ball, map);
+    remapPointer(counts, map);
+}
 
 }  // namespace zest

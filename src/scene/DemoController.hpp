@@ -9,6 +9,7 @@
 namespace zest {
 
 class Rigidbody2D;
+class Text;
 
 class DemoController : public Behaviour {
     ZEST_COMPONENT(DemoController)
@@ -17,10 +18,11 @@ public:
 
     // ---- set by the scene
     Rigidbody2D* ball = nullptr;
+    Text* counts = nullptr;  ///< shows throws and slices
     float fallOutY = -7;
 
     // ---- read by tools
-    int throws = 0;
+    int throws = 0;  ///< by the controller and by the button
     int slices = 0;
     int gatePasses = 0;
     int touchesBegan = 0;
@@ -41,6 +43,10 @@ public:
     void OnApplicationFocus(bool focus) override;
     bool inspect(Inspector& in) const override;
     void remap(const CloneMap& map) override;
+
+private:
+    void showCounts();
+    int shownThrows_ = -1, shownSlices_ = -1;
 };
 
 }  // namespace zest

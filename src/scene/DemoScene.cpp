@@ -1,7 +1,12 @@
 #include "scene/DemoScene.hpp"
 
+#include "engine/Button.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/CircleCollider2D.hpp"
+#include "engine/Image.hpp"
+#include "engine/RectTransform.hpp"
 #include "engine/Rigidbody2D.hpp"
+#include "engine/Text.hpp"
 #include "engine/World.hpp"
 #include "scene/DemoBall.hpp"
 #include "scene/DemoBlade.hpp"
@@ -34,6 +39,29 @@ void buildDemo(World& w) {
     auto& bladeMover = blade.AddComponent<DemoBlade>();
     bladeMover.body = &bladeBody;
     bladeMover.edge = &blade.AddComponent<CircleCollider2D>(0.25f, true);
+
+    // The interface: a panel in the top-left corner with the counts and a button that throws.
+    GameObject& canvas = w.create("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& panel = w.create("Panel", &canvas);
+    panel.AddComponent<RectTransform>().place({0, 1}, {40, -40}, {420, 220});
+    panel.AddComponent<Image>().color = Color{0.1f, 0.12f, 0.18f, 0.8f};
+
+    GameObject& counts = w.create("Counts", &panel);
+    counts.AddComponent<RectTransform>().place({0.5f, 1}, {0, -20}, {380, 60});
+    auto& countsText = counts.AddComponent<Text>();
+    countsText.alignment = TextAnchor::MiddleCenter;
+    controller.counts = &countsText;
+
+    GameObject& button = w.create("ThrowButton", &panel);
+    button.AddComponent<RectTransform>().place({0.5f, 0}, {0, 20}, {260, 90});
+    button.AddComponent<Image>().color = Color{0.95f, 0.55f, 0.15f, 1};
+    button.AddComponent<Button>().onClick.addCall(controller, "Throw");
+    GameObject& label = w.create("Label", &button);
+    label.AddComponent<RectTransform>().stretch();
+    auto& labelText = label.AddComponent<Text>();
+    labelText.text = "Throw";
+    labelText.alignment = TextAnchor::MiddleCenter;
 }
 
 }  // namespace

@@ -3,13 +3,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/Behaviour.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/Inspect.hpp"
+#include "engine/RectTransform.hpp"
 #include "engine/Rigidbody2D.hpp"
+#include "engine/Selectable.hpp"
+#include "engine/Text.hpp"
+#include "engine/UISystem.hpp"
 #include "engine/World.hpp"
 #include "platform/Platform.hpp"
 #include "platform/headless/FileStore.hpp"
@@ -343,8 +349,8 @@ struct Simulator::Impl {
         std::string path = f.text("path");
         GameObject* o = world().findPath(path);
         if (!o) fail("press: no object at \"" + path + "\"");
-        if (!o->activeInHierarchy()) fail("press: \"" + path + "\" is inactive");
-        fail("press: \"" + path + "\" has no Button");
+        std::string why;
+        if (!world().ui().press(*o, &why)) fail("press: " + why);
     }
 
     void cmdAd(const Fields& f, Json&) {
@@ -393,7 +399,19 @@ struct Simulator::Impl {
         });
         s["objects"] = std::move(objects);
 
-        s["ui"] = Json::object();
+        // Interface objects: everything with a rectangle under an active canvas, by path.
+        Json ui = Json::object();
+        std::function<void(GameObject&, const std::string&)> visit = [&](GameObject& o, const std::string& path) {
+            if (!o.activeInHierarchy() || o.destroyed() || !o.GetComponent<RectTransform>()) return;
+            Json j = Json::object();
+            if (auto* t = o.GetComponent<Text>(); t && t->enabled()) j["text"] = t->text;
+            if (auto* b = o.GetComponent<Selectable>(); b && b->enabled()) j["interactable"] = b->IsInteractable();
+            ui[path] = std::move(j);
+            for (GameObject* c : o.children()) visit(*c, path + "/" + c->name());
+        };
+        for (GameObject* r : w.roots())
+            if (r->GetComponent<Canvas>()) visit(*r, r->name());
+        s["ui"] = std::move(ui);
 
         KeyValueStore& kv = *store;
         std::optional<std::string> save = kv.get("saveData");

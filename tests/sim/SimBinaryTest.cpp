@@ -47,12 +47,13 @@ TEST(SimBinary, AnswersEveryLineInOrder) {
                      "{\"cmd\":\"teleport\"}\n"
                      "{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":\"left\",\"y\":0}\n"
                      "{\"cmd\":\"swipe\",\"from\":[-2,0],\"to\":[2,0],\"frames\":3}\r\n"
+                     "{\"cmd\":\"press\",\"path\":\"Canvas/Panel/ThrowButton\"}\n"
                      "{\"cmd\":\"state\"}\n"
                      "{\"cmd\":\"quit\"}\n"
                      "{\"cmd\":\"step\",\"frames\":5}\n",
                      dir);
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.lines.size(), 7u) << "a blank line is skipped, nothing is read after quit";
+    ASSERT_EQ(run.lines.size(), 8u) << "a blank line is skipped, nothing is read after quit";
     std::vector<json> r;
     for (auto& l : run.lines) r.push_back(json::parse(l));
     EXPECT_EQ(r[0]["ok"], true);
@@ -62,9 +63,15 @@ TEST(SimBinary, AnswersEveryLineInOrder) {
     EXPECT_EQ(r[2]["error"], "unknown command \"teleport\"");
     EXPECT_EQ(r[3]["error"], "touch: field \"x\" must be a number, not a string");
     EXPECT_EQ(r[4]["frame"], 10);
-    EXPECT_EQ(r[5]["scene"], "Demo");
-    EXPECT_EQ(r[5]["controllers"]["DemoController"]["touchesBegan"], 1);
-    EXPECT_EQ(r[6]["ok"], true);
+    EXPECT_EQ(r[5]["ok"], true);
+    const json& state = r[6];
+    EXPECT_EQ(state["scene"], "Demo");
+    EXPECT_EQ(state["controllers"]["DemoController"]["touchesBegan"], 1);
+    EXPECT_EQ(state["controllers"]["DemoController"]["throws"], 2) << "the start throw and the button's";
+    EXPECT_EQ(state["ui"]["Canvas/Panel/ThrowButton/Label"]["text"], "Throw");
+    for (const char* k : {"time", "realTime", "timeScale", "controllers", "objects", "ui", "user", "store"})
+        EXPECT_TRUE(state.contains(k)) << k;
+    EXPECT_EQ(r[7]["ok"], true);
     for (auto& reply : r) {
         EXPECT_TRUE(reply.contains("frame"));
         EXPECT_TRUE(reply["events"].is_array());

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "../platform/TempDir.hpp"
+#include "engine/Button.hpp"
+#include "engine/RectTransform.hpp"
 #include "engine/World.hpp"
 #include "platform/Platform.hpp"
 #include "sim/SimOptions.hpp"
@@ -308,4 +312,52 @@ TEST(Simulator, TheSameSeedAndCommandsPlayTheSameGame) {
     EXPECT_EQ(a, play(11));
     EXPECT_NE(a["objects"], play(12)["objects"]) << "another seed throws differently";
     EXPECT_GT(controller(a)["throws"].get<int>(), 1);
+}
+
+TEST(Simulator, PressRunsAButtonAsATapDoes) {
+    auto sim = makeSim();
+    ok(*sim, R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(controller(ok(*sim, R"({"cmd":"state"})"))["throws"], 1) << "the first throw at start";
+
+    ok(*sim, R"({"cmd":"press","path":"Canvas/Panel/ThrowButton"})");
+    EXPECT_EQ(controller(ok(*sim, R"({"cmd":"state"})"))["throws"], 2) << "the press runs at once";
+
+    // A tap on the same button, in screen pixels, takes the same way.
+    GameObject* button = sim->world().findPath("Canvas/Panel/ThrowButton");
+    ASSERT_TRUE(button);
+    Vec2 c = button->GetComponent<RectTransform>()->screenRect().center();
+    std::string at = R"(,"x":)" + std::to_string(c.x) + R"(,"y":)" + std::to_string(c.y) + R"(,"space":"screen"})";
+    ok(*sim, R"({"cmd":"touch","phase":"began")" + at);
+    ok(*sim, R"({"cmd":"step","frames":1})");
+    ok(*sim, R"({"cmd":"touch","phase":"ended")" + at);
+    ok(*sim, R"({"cmd":"step","frames":1})");
+    json s = ok(*sim, R"({"cmd":"state"})");
+    EXPECT_EQ(controller(s)["throws"], 3);
+    EXPECT_EQ(controller(s)["slices"], 0) << "a press on the interface is no cut";
+    EXPECT_EQ(s["ui"]["Canvas/Panel/Counts"]["text"], "Throws 3   Slices 0");
+    EXPECT_EQ(s["ui"]["Canvas/Panel/ThrowButton/Label"]["text"], "Throw");
+    EXPECT_EQ(s["ui"]["Canvas/Panel/ThrowButton"]["interactable"], true);
+
+    struct Case {
+        std::function<void()> change;
+        const char* path;
+        const char* error;
+    };
+    World& w = sim->world();
+    const Case refused[] = {
+        {[] {}, "Canvas/Panel/Nothing", "press: no object at \"Canvas/Panel/Nothing\""},
+        {[] {}, "Canvas/Panel/Counts", "press: Canvas/Panel/Counts has no button, toggle or scroll bar"},
+        {[&] { button->GetComponent<Button>()->interactable = false; }, "Canvas/Panel/ThrowButton",
+         "press: Canvas/Panel/ThrowButton is not interactable"},
+        {[&] { w.findPath("Canvas/Panel")->SetActive(false); }, "Canvas/Panel/ThrowButton",
+         "press: Canvas/Panel/ThrowButton is not active"},
+    };
+    for (const Case& c : refused) {
+        c.change();
+        EXPECT_EQ(run(*sim, R"({"cmd":"press","path":")" + std::string(c.path) + "\"}")["error"], c.error);
+    }
+    s = ok(*sim, R"({"cmd":"state"})");
+    EXPECT_EQ(controller(s)["throws"], 3) << "a refused press runs nothing";
+    EXPECT_FALSE(s["ui"].contains("Canvas/Panel/ThrowButton")) << "inactive interface objects are not listed";
+    EXPECT_TRUE(s["ui"].contains("Canvas"));
 }
