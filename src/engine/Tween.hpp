@@ -41,7 +41,8 @@ public:
     /// inside a sequence kills its whole sequence.
     void kill(bool complete = false) const;
     void complete() const { kill(true); }
-    /// Seconds played since the tween was created (its delay included).
+    /// Seconds played since the tween was created, its delay included (an endless tween's clock is
+    /// wound back by whole loops now and then to keep its precision).
     float elapsed() const;
     /// Length of one loop in seconds, without the delay.
     float duration() const;

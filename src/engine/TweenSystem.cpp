@@ -404,6 +404,7 @@ void TweenSystem::update(float gameDelta, float realDelta) {
         }
         const float dt = s->realTime ? realDelta : gameDelta;
         if (!(dt > 0)) continue;
+        if (s->loops < 0) keepClockSmall(*s);
         if (seek(id.index, s->elapsed + dt) == State::Finished && call(id.index, &Slot::onComplete))
             release(id.index);
     }
@@ -413,6 +414,17 @@ void TweenSystem::update(float gameDelta, float realDelta) {
                                      return !s || s->parent;
                                  }),
                   active_.end());
+}
+
+void TweenSystem::keepClockSmall(Slot& s) {
+    // An endless tween's clock would lose precision over hours of play; wind it back by an even
+    // number of loops (a yoyo keeps its direction), which changes nothing that is seen.
+    constexpr int kWindBack = 512;
+    const float cycle = cycleLength(s);
+    if (cycle <= 0 || s.elapsed - s.delay < 2 * kWindBack * cycle) return;
+    s.elapsed -= cycle * kWindBack;
+    s.stepsDone -= kWindBack;
+    s.loopIndex -= kWindBack;
 }
 
 void TweenSystem::kill(TweenId id, bool complete) {

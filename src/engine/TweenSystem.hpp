@@ -145,6 +145,7 @@ private:
     void applyTransform(Slot& s, float eased);
     State seek(uint32_t index, float time);
     bool moveSequence(uint32_t index, float to, bool fireCallbacks);
+    void keepClockSmall(Slot& s);
     bool render(uint32_t index, float position);
     /// Calls a callback member moved out of the slot (so it may kill or replace its own tween); false
     /// when the tween died meanwhile.

@@ -189,6 +189,18 @@ TEST(Tweens, EndlessLoopsUntilKilledWithCompletion) {
     EXPECT_EQ(title.transform().localRotation, 0);
 }
 
+TEST(Tweens, EndlessLoopsKeepCountingOverLongSessions) {
+    World w;
+    float v = -1;
+    int steps = 0;
+    Tween t = w.tweens().value(0, 1, 0.25f, [&](float x) { v = x; }).ease(Ease::Linear).loops(-1, LoopType::Yoyo);
+    t.onStepComplete([&] { ++steps; });
+    play(w, 600.0625f, 1 / 64.0f);  // 2400 loops and a quarter of the next
+    EXPECT_EQ(steps, 2400);
+    EXPECT_NEAR(v, 0.25f, 1e-4f);  // loop 2400 plays forwards
+    EXPECT_LT(t.elapsed(), 600);   // the clock was wound back, not the tween
+}
+
 TEST(Tweens, ShortestRotationAndFrom) {
     World w;
     GameObject& ring = w.create("ring");
