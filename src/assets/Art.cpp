@@ -18,7 +18,7 @@ ArtBook Art::generate(const Typesetter* type) {
     detail::drawBlades(book);
     detail::drawInterface(book);
     detail::drawBackgrounds(book);
-    (void)type;  // titles drawn as pictures come with the fonts
+    if (type) detail::drawTitles(book, *type);
     return book;
 }
 

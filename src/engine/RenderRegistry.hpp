@@ -12,6 +12,7 @@ class SpriteAtlas;
 class SpriteRenderer;
 class ParticleSystem;
 class TrailRenderer;
+class FontLibrary;
 
 enum class BlendMode : uint8_t {
     Alpha,     ///< straight-alpha "over"
@@ -38,6 +39,8 @@ public:
 
     /// The atlas whose pages the sprites refer to; set by whoever builds the art.
     const SpriteAtlas* atlas = nullptr;
+    /// The baked fonts texts are drawn in (their glyphs are sprites of `atlas`).
+    const FontLibrary* fonts = nullptr;
 
     void add(const SpriteRenderer& r) { add(Kind::Sprite, &r); }
     void add(const ParticleSystem& p) { add(Kind::Particles, &p); }

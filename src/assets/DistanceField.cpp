@@ -1,0 +1,84 @@
+#include "assets/DistanceField.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zest::art {
+namespace {
+
+constexpr float kFar = 1e10f;
+// Finite bounds instead of infinities: the art is built with fast floating-point rules.
+constexpr float kBound = 1e30f;
+
+// Squared distance transform of one line (Felzenszwalb and Huttenlocher).
+void transformLine(const float* f, float* d, int n, int* v, float* z) {
+    int k = 0;
+    v[0] = 0;
+    z[0] = -kBound;
+    z[1] = kBound;
+    auto cross = [&](int q, int p) {
+        return ((f[q] + float(q) * float(q)) - (f[p] + float(p) * float(p))) / (2.0f * float(q - p));
+    };
+    for (int q = 1; q < n; ++q) {
+        float s = cross(q, v[k]);
+        while (s <= z[k]) s = cross(q, v[--k]);  // z[0] is -kBound, so this stops at k == 0
+        ++k;
+        v[k] = q;
+        z[k] = s;
+        z[k + 1] = kBound;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[k + 1] < float(q)) ++k;
+        float dq = float(q - v[k]);
+        d[q] = dq * dq + f[v[k]];
+    }
+}
+
+/// Squared distance from each texel to the nearest texel where `seed` is set.
+std::vector<float> squaredDistance(const std::vector<char>& seed, int w, int h) {
+    std::vector<float> g(seed.size());
+    for (size_t i = 0; i < seed.size(); ++i) g[i] = seed[i] ? 0.0f : kFar;
+    const size_t n = size_t(std::max(w, h));
+    std::vector<float> f(n), d(n), z(n + 1);
+    std::vector<int> v(n);
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) f[size_t(y)] = g[size_t(y) * size_t(w) + size_t(x)];
+        transformLine(f.data(), d.data(), h, v.data(), z.data());
+        for (int y = 0; y < h; ++y) g[size_t(y) * size_t(w) + size_t(x)] = d[size_t(y)];
+    }
+    for (int y = 0; y < h; ++y) {
+        float* row = &g[size_t(y) * size_t(w)];
+        for (int x = 0; x < w; ++x) f[size_t(x)] = row[x];
+        transformLine(f.data(), d.data(), w, v.data(), z.data());
+        for (int x = 0; x < w; ++x) row[x] = d[size_t(x)];
+    }
+    return g;
+}
+
+}  // namespace
+
+std::vector<float> signedDistance(const std::vector<float>& coverage, int width, int height) {
+    std::vector<char> inside(coverage.size()), outside(coverage.size());
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        inside[i] = coverage[i] >= 0.5f;
+        outside[i] = !inside[i];
+    }
+    std::vector<float> toInside = squaredDistance(inside, width, height);
+    std::vector<float> toOutside = squaredDistance(outside, width, height);
+    std::vector<float> out(coverage.size());
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        float c = coverage[i];
+        if (c > 0.0f && c < 1.0f) {
+            out[i] = 0.5f - c;  // an edge texel: its coverage says where the edge crosses it
+        } else if (inside[i]) {
+            out[i] = -(std::sqrt(toOutside[i]) - 0.5f);
+        } else {
+            out[i] = std::sqrt(toInside[i]) - 0.5f;
+        }
+    }
+    return out;
+}
+
+}  // namespace zest::art

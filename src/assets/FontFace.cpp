@@ -1,0 +1,69 @@
+#include "assets/FontFace.hpp"
+
+#include <algorithm>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+namespace zest::art {
+
+struct FontFace::Info {
+    stbtt_fontinfo font{};
+};
+
+FontFace::FontFace(EmbeddedFont data) : info_(std::make_unique<Info>()) {
+    if (!data.data || data.size < 12) return;
+    int offset = stbtt_GetFontOffsetForIndex(data.data, 0);
+    ok_ = offset >= 0 && stbtt_InitFont(&info_->font, data.data, offset) != 0;
+}
+
+FontFace::~FontFace() = default;
+
+float FontFace::scaleFor(float pixelHeight) const { return stbtt_ScaleForPixelHeight(&info_->font, pixelHeight); }
+
+void FontFace::verticalMetrics(float pixelHeight, float& ascent, float& descent, float& lineGap) const {
+    int a = 0, d = 0, g = 0;
+    stbtt_GetFontVMetrics(&info_->font, &a, &d, &g);
+    float s = scaleFor(pixelHeight);
+    ascent = float(a) * s, descent = float(d) * s, lineGap = float(g) * s;
+}
+
+bool FontFace::hasGlyph(uint32_t codepoint) const { return stbtt_FindGlyphIndex(&info_->font, int(codepoint)) != 0; }
+
+GlyphBitmap FontFace::glyph(uint32_t codepoint, float pixelHeight, int pad) const {
+    GlyphBitmap g;
+    float s = scaleFor(pixelHeight);
+    int index = stbtt_FindGlyphIndex(&info_->font, int(codepoint));
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&info_->font, index, &adv, &lsb);
+    g.advance = float(adv) * s;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&info_->font, index, s, s, &x0, &y0, &x1, &y1);
+    int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
+    g.width = w + 2 * pad;
+    g.height = h + 2 * pad;
+    g.left = x0 - pad;
+    g.bottom = -y1 - pad;  // stb's y runs down from the baseline
+    g.coverage.assign(size_t(g.width) * size_t(g.height), 0.0f);
+    if (w == 0 || h == 0) return g;
+    std::vector<unsigned char> bytes(size_t(w) * size_t(h));
+    stbtt_MakeGlyphBitmap(&info_->font, bytes.data(), w, h, w, s, s, index);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)  // flip: stb's first row is the top
+            g.coverage[size_t(g.height - 1 - pad - y) * size_t(g.width) + size_t(x + pad)] =
+                float(bytes[size_t(y) * size_t(w) + size_t(x)]) / 255.0f;
+    return g;
+}
+
+float FontFace::kerning(uint32_t a, uint32_t b, float pixelHeight) const {
+    return float(stbtt_GetCodepointKernAdvance(&info_->font, int(a), int(b))) * scaleFor(pixelHeight);
+}
+
+int FontFace::glyphIndex(uint32_t codepoint) const { return stbtt_FindGlyphIndex(&info_->font, int(codepoint)); }
+
+float FontFace::kerningByIndex(int a, int b, float pixelHeight) const {
+    return float(stbtt_GetGlyphKernAdvance(&info_->font, a, b)) * scaleFor(pixelHeight);
+}
+
+}  // namespace zest::art

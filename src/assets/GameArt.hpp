@@ -1,0 +1,37 @@
+#pragma once
+// Everything the game draws, made once per process: the art, the fonts, and the atlas that packs
+// both (one page, so a frame batches into a few draw calls). `install` hangs the atlas and the fonts
+// on a world's render registry; the scene looks sprites up by the names in docs/art.md.
+#include <memory>
+
+#include "assets/Art.hpp"
+#include "engine/FontLibrary.hpp"
+#include "engine/SpriteAtlas.hpp"
+
+namespace zest {
+class World;
+}
+
+namespace zest::art {
+
+class GameArt {
+public:
+    /// Draws, bakes and packs everything (about a tenth of a second).
+    GameArt();
+    /// The process's one copy, made on first use.
+    static const GameArt& shared();
+
+    const ArtBook& book() const { return book_; }
+    const SpriteAtlas& atlas() const { return atlas_; }
+    const FontLibrary& fonts() const { return fonts_; }
+    const Sprite& sprite(std::string_view name) const { return atlas_.sprite(name); }
+    /// Sets the world's render registry to draw from this atlas and these fonts.
+    void install(World& world) const;
+
+private:
+    ArtBook book_;
+    SpriteAtlas atlas_;
+    FontLibrary fonts_;
+};
+
+}  // namespace zest::art
