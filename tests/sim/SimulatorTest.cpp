@@ -361,3 +361,21 @@ TEST(Simulator, PressRunsAButtonAsATapDoes) {
     EXPECT_FALSE(s["ui"].contains("Canvas/Panel/ThrowButton")) << "inactive interface objects are not listed";
     EXPECT_TRUE(s["ui"].contains("Canvas"));
 }
+
+TEST(Simulator, AStoreThatCannotBeFlushedMakesQuitFail) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "gone");
+    SimOptions o = demoOptions();
+    o.storePath = dir.file("gone/save.json");
+    auto sim = makeSim(o);
+    sim->world().platform->store->set("best", "3");
+    std::filesystem::remove(dir.path() / "gone");
+    json r = run(*sim, R"({"cmd":"quit"})");
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_EQ(r["error"], "quit: the store could not be flushed");
+    auto logs = eventsOfType(r, "log");
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back()["error"], true);
+    EXPECT_TRUE(sim->quitRequested());
+    EXPECT_FALSE(sim->finish()) << "the end of the run reports it too (exit code 1)";
+}
