@@ -365,6 +365,8 @@ struct Simulator::Impl {
         s["realTime"] = micro(w.time.unscaledTime);
         s["timeScale"] = clean(w.time.timeScale);
         s["scene"] = w.sceneName();
+        std::string showing = services->ads().showing();
+        s["ad"] = showing.empty() ? Json() : Json(showing);
 
         Json controllers = Json::object();
         w.forEachBehaviour([&](Behaviour& b) {

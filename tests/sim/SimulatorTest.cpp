@@ -11,6 +11,8 @@
 #include "engine/RectTransform.hpp"
 #include "engine/World.hpp"
 #include "platform/Platform.hpp"
+#include "platform/services/Ads.hpp"
+#include "platform/services/Services.hpp"
 #include "sim/SimOptions.hpp"
 
 using namespace zest;
@@ -60,6 +62,7 @@ TEST(Simulator, StepsTouchesAndSwipesTheDemoScene) {
     EXPECT_EQ(s["scene"], "Demo");
     EXPECT_EQ(s["time"], 0.0);
     EXPECT_EQ(s["timeScale"], 1.0);
+    EXPECT_EQ(s["ad"], nullptr) << "no ad on screen";
     ASSERT_TRUE(s["controllers"].contains("DemoController")) << s.dump();
     EXPECT_EQ(s["controllers"]["DemoController"]["touchesBegan"], 0);
     EXPECT_EQ(s["user"], nullptr);
@@ -378,4 +381,29 @@ TEST(Simulator, AStoreThatCannotBeFlushedMakesQuitFail) {
     EXPECT_EQ(logs.back()["error"], true);
     EXPECT_TRUE(sim->quitRequested());
     EXPECT_FALSE(sim->finish()) << "the end of the run reports it too (exit code 1)";
+}
+
+TEST(Simulator, TheAdCommandDrivesTheSimulatedNetworks) {
+    TempDir dir;
+    dir.write("services.json", R"({"secondAds": {"load": {"result": "manual"}}})");
+    SimOptions o = demoOptions();
+    o.servicesPath = dir.file("services.json");
+    auto sim = makeSim(o);
+    services::SecondAdNetwork& ads = *sim->world().platform->services->secondAds;
+    services::SecondAdRewarded* rewarded = ads.loadRewarded("unit-r");
+    std::vector<std::string> actions;
+    for (auto& e : eventsOfType(ok(*sim, R"({"cmd":"step","frames":5})"), "ad")) actions.push_back(e["action"]);
+    EXPECT_FALSE(rewarded->isLoaded()) << "a manual load waits for the command";
+    for (auto& e : eventsOfType(ok(*sim, R"({"cmd":"ad","event":"loaded"})"), "ad")) actions.push_back(e["action"]);
+    EXPECT_EQ(actions, (std::vector<std::string>{"load", "loaded"}));
+    EXPECT_TRUE(rewarded->isLoaded());
+
+    std::optional<bool> earned;
+    ads.showRewarded([&](bool e) { earned = e; });
+    EXPECT_EQ(ok(*sim, R"({"cmd":"state"})")["ad"], "rewarded");
+    ok(*sim, R"({"cmd":"ad","event":"watched"})");
+    ok(*sim, R"({"cmd":"step","frames":2})");
+    EXPECT_EQ(earned, true);
+    EXPECT_EQ(ok(*sim, R"({"cmd":"state"})")["ad"], nullptr);
+    EXPECT_EQ(run(*sim, R"({"cmd":"ad","event":"watched"})")["ok"], false) << "no ad is showing any more";
 }
