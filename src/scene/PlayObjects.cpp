@@ -113,6 +113,9 @@ GameObject& fruitTemplate(World& w, const PlaySprites& s) {
 
     GameObject& stain = spriteTemplate(w, "Fruit Stain", s.stain, play_order::kStain);
     GameObject& splash = spriteTemplate(w, "Fruit Splash", s.splash, play_order::kSplash);
+    // Tagged so tools list them with the other play objects; nothing cuts them (no trigger area).
+    stain.setTag("stain");
+    splash.setTag("splash");
     GameObject& miss = spriteTemplate(w, "Miss Marker", s.missMarker, play_order::kMarker);
     GameObject& critical = spriteTemplate(w, "Critical Marker", s.criticalMarker, play_order::kMarker);
     fruit.MainFruitSplashPref = &stain;
