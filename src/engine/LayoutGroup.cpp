@@ -10,7 +10,7 @@ const std::vector<RectTransform*>& LayoutGroup::layoutChildren(RectTransform& se
     children_.clear();
     for (GameObject* ch : self.gameObject().children())
         if (ch->activeInHierarchy() && !ch->destroyed())
-            if (auto* rt = ch->GetComponent<RectTransform>()) children_.push_back(rt);
+            if (auto* rt = RectTransform::find(*ch)) children_.push_back(rt);
     return children_;
 }
 

@@ -1,8 +1,17 @@
 #include "engine/RectTransform.hpp"
 
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/Canvas.hpp"
+#include "engine/CanvasGroup.hpp"
+#include "engine/Graphic.hpp"
+#include "engine/LayoutGroup.hpp"
+#include "engine/Mask.hpp"
+#include "engine/RectMask2D.hpp"
+#include "engine/SafeArea.hpp"
+#include "engine/Scrollbar.hpp"
 
 namespace zest {
 
@@ -30,8 +39,37 @@ RectTransform::RectTransform(const RectTransform& o)
       sync_(o.sync_) {}
 
 RectTransform& RectTransform::of(GameObject& obj) {
-    if (auto* rt = obj.GetComponent<RectTransform>()) return *rt;
+    if (auto* rt = find(obj)) return *rt;
     return obj.AddComponent<RectTransform>();
+}
+
+RectTransform* RectTransform::find(const GameObject& obj) {
+    for (const auto& c : obj.components())
+        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+
+const RectTransform::Parts& RectTransform::parts() const {
+    const auto& comps = gameObject().components();
+    if (comps.size() == partsScanned_) return parts_;
+    partsScanned_ = comps.size();
+    parts_ = Parts{};
+    auto first = [](auto*& slot, Component* c) {
+        using T = std::remove_reference_t<decltype(*slot)>;
+        if (!slot) slot = dynamic_cast<T*>(c);
+    };
+    for (const auto& up : comps) {
+        Component* c = up.get();
+        first(parts_.canvas, c);
+        first(parts_.graphic, c);
+        first(parts_.group, c);
+        first(parts_.layout, c);
+        first(parts_.mask, c);
+        first(parts_.rectMask, c);
+        first(parts_.safe, c);
+        first(parts_.bar, c);
+    }
+    return parts_;
 }
 
 void RectTransform::remap(const CloneMap& map) {
@@ -51,17 +89,17 @@ void RectTransform::remap(const CloneMap& map) {
 bool RectTransform::parentGeometry(Vec2& size, Vec2& pv) const {
     GameObject* parent = gameObject().parent();
     if (!parent) return false;
-    auto* prt = parent->GetComponent<RectTransform>();
+    auto* prt = find(*parent);
     if (!prt) return false;
     size = prt->size();
     pv = prt->pivot;
-    if (!parent->parent() && parent->GetComponent<Canvas>()) pv = {0.5f, 0.5f};
+    if (!parent->parent() && prt->parts().canvas) pv = {0.5f, 0.5f};
     return true;
 }
 
 Vec2 RectTransform::size() const {
     if (!gameObject().parent())
-        if (auto* c = gameObject().GetComponent<Canvas>()) return c->size();
+        if (Canvas* c = parts().canvas) return c->size();
     Vec2 ps, pp;
     if (!parentGeometry(ps, pp)) return sizeDelta;
     return scale(ps, anchorMax - anchorMin) + sizeDelta;

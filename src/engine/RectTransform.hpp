@@ -19,6 +19,13 @@
 namespace zest {
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class LayoutGroup;
+class Mask;
+class RectMask2D;
+class SafeArea;
+class Scrollbar;
 
 /// 2D affine map: p' = (a·x + c·y + tx, b·x + d·y + ty).
 struct Affine2 {
@@ -51,6 +58,8 @@ public:
 
     /// The object's rectangle, added when it has none.
     static RectTransform& of(GameObject& obj);
+    /// The object's rectangle or null (quicker than GetComponent).
+    static RectTransform* find(const GameObject& obj);
 
     // ---- placement, computed now from the parents' current values
     Vec2 anchoredPosition() const;
@@ -90,6 +99,18 @@ public:
 private:
     friend class UISystem;
     friend class LayoutGroup;
+    /// The interface parts on the same object, found once (components are only ever added).
+    struct Parts {
+        Canvas* canvas = nullptr;
+        Graphic* graphic = nullptr;
+        CanvasGroup* group = nullptr;
+        LayoutGroup* layout = nullptr;
+        Mask* mask = nullptr;
+        RectMask2D* rectMask = nullptr;
+        SafeArea* safe = nullptr;
+        Scrollbar* bar = nullptr;
+    };
+    const Parts& parts() const;
     Vec2 anchorReference(Vec2 parentSize, Vec2 parentPivot) const;
     /// The reference point the current localPosition is measured from (see Sync).
     Vec2 measuredFrom(Vec2 ref, Vec2 parentSize, Vec2 parentPivot) const;
@@ -109,6 +130,8 @@ private:
     Canvas* canvas_ = nullptr;
     float canvasScale_ = 1;
     int64_t laidOutFrame_ = -1;
+    mutable Parts parts_;
+    mutable size_t partsScanned_ = 0;  // component count when parts_ was filled
 };
 
 }  // namespace zest

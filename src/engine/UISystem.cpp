@@ -23,6 +23,10 @@ T* enabledComponent(const GameObject& o) {
     T* c = o.GetComponent<T>();
     return c && c->enabled() ? c : nullptr;
 }
+template <class T>
+T* enabled(T* c) {
+    return c && c->enabled() ? c : nullptr;
+}
 // No canvas group from the object up switches pointers off (read now, not at the last pass).
 bool groupsLetPointersIn(const GameObject& obj) {
     for (const GameObject* o = &obj; o; o = o->parent()) {
@@ -121,11 +125,12 @@ void UISystem::updateLayout() {
 
 void UISystem::visit(RectTransform& rt, const Frame& parent, bool root) {
     GameObject& o = rt.gameObject();
+    const RectTransform::Parts& parts = rt.parts();
     Frame f = parent;
     if (root) {
         rt.size_ = parent.size;
     } else {
-        SafeArea* safe = enabledComponent<SafeArea>(o);
+        SafeArea* safe = enabled(parts.safe);
         if (safe) safe->fit(rt, parent.screen);
         Vec2 ref = rt.anchorReference(parent.size, parent.pivot);
         Vec2& local = o.transform().localPosition;
@@ -146,29 +151,29 @@ void UISystem::visit(RectTransform& rt, const Frame& parent, bool root) {
     rt.canvasScale_ = parent.scale;
     rt.laidOutFrame_ = pass_;
 
-    if (auto* g = enabledComponent<CanvasGroup>(o)) {
+    if (auto* g = enabled(parts.group)) {
         f.alpha = g->ignoreParentGroups ? g->alpha : f.alpha * g->alpha;
     }
-    if (auto* bar = enabledComponent<Scrollbar>(o)) bar->placeHandle();
-    if (auto* layout = enabledComponent<LayoutGroup>(o)) layout->setLayout(rt, parent.size);
+    if (auto* bar = enabled(parts.bar)) bar->placeHandle();
+    if (auto* layout = enabled(parts.layout)) layout->setLayout(rt, parent.size);
     f.size = rt.size_;
     f.screen = rt.screenRect();
 
-    Mask* mask = enabledComponent<Mask>(o);
-    if (auto* g = enabledComponent<Graphic>(o)) {
+    Mask* mask = enabled(parts.mask);
+    if (auto* g = enabled(parts.graphic)) {
         g->groupAlpha_ = f.alpha;
         g->clipped_ = parent.clipped;
         g->clip_ = parent.clip;
         g->visible_ = !mask || mask->showMaskGraphic;
         drawList_.push_back(g);
     }
-    if (mask || enabledComponent<RectMask2D>(o)) {
+    if (mask || enabled(parts.rectMask)) {
         f.clip = f.clipped ? intersect(f.clip, f.screen) : f.screen;
         f.clipped = true;
     }
     for (GameObject* ch : o.children()) {
         if (!ch->activeInHierarchy() || ch->destroyed()) continue;
-        if (auto* crt = ch->GetComponent<RectTransform>()) visit(*crt, f, false);
+        if (auto* crt = RectTransform::find(*ch)) visit(*crt, f, false);
     }
 }
 
@@ -185,7 +190,7 @@ GameObject* UISystem::raycast(Vec2 pixel) {
         Graphic* g = drawList_[i];
         if (!g->raycastTarget) continue;
         if (g->clipped_ && !g->clip_.contains(pixel)) continue;
-        auto* rt = g->gameObject().GetComponent<RectTransform>();
+        auto* rt = RectTransform::find(g->gameObject());
         if (!rt) continue;
         Vec2 s = rt->size_;
         Rect local{-rt->pivot.x * s.x, -rt->pivot.y * s.y, s.x, s.y};
