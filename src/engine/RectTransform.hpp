@@ -99,6 +99,7 @@ public:
 private:
     friend class UISystem;
     friend class LayoutGroup;
+    friend class Selectable;
     /// The interface parts on the same object, found once (components are only ever added).
     struct Parts {
         Canvas* canvas = nullptr;

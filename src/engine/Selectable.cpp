@@ -35,6 +35,8 @@ void Selectable::onDetach() { world().ui().removeSelectable(*this); }
 void Selectable::onActiveChanged(bool) { world().ui().markDirty(); }
 
 void Selectable::updateTint(float realDelta, bool instant) {
+    if (!targetGraphic)  // a graphic added after the widget
+        if (auto* rt = RectTransform::find(gameObject())) targetGraphic = rt->parts().graphic;
     if (transition != Transition::ColorTint || !targetGraphic) return;
     Color target = !IsInteractable() ? colors.disabledColor : pressed_ ? colors.pressedColor : colors.normalColor;
     target = {target.r * colors.colorMultiplier, target.g * colors.colorMultiplier, target.b * colors.colorMultiplier,

@@ -272,3 +272,30 @@ TEST_F(UIPointer, CopiesKeepNamedCallsAndDropCodeActions) {
     EXPECT_EQ(copy.GetComponent<Target>()->calls, 1) << "the named call is aimed at the copy";
     EXPECT_EQ(code, 0) << "code actions stay with the widget they were added to";
 }
+
+TEST_F(UIPointer, DrawnColourCarriesTheStateTintAndTheGroupsAlpha) {
+    GameObject& outer = world.create("outer", canvasObj);
+    outer.AddComponent<RectTransform>().stretch();
+    outer.AddComponent<CanvasGroup>().alpha = 0.5f;
+    GameObject& inner = world.create("inner", &outer);
+    inner.AddComponent<RectTransform>().stretch();
+    CanvasGroup& innerGroup = inner.AddComponent<CanvasGroup>();
+    innerGroup.alpha = 0.5f;
+    Button& b = button("b", {100, 100, 200, 100}, &inner);
+    Image& img = *b.gameObject().GetComponent<Image>();
+    img.color = {1, 1, 1, 0.8f};
+    step();
+    EXPECT_FLOAT_EQ(img.drawColor().a, 0.8f * 0.25f) << "groups multiply down the tree";
+
+    touch(TouchPhase::Began, {150, 150});
+    for (int i = 0; i < 10; ++i) touch(TouchPhase::Stationary, {150, 150});
+    EXPECT_EQ(img.tint(), b.colors.pressedColor) << "held down: pressed tint after the fade";
+    touch(TouchPhase::Ended, {150, 150});
+    b.interactable = false;
+    for (int i = 0; i < 10; ++i) step();
+    EXPECT_EQ(img.tint(), b.colors.disabledColor);
+    EXPECT_FLOAT_EQ(img.drawColor().a, 0.8f * 0.502f * 0.25f);
+    innerGroup.ignoreParentGroups = true;
+    step();
+    EXPECT_FLOAT_EQ(img.drawColor().a, 0.8f * 0.502f * 0.5f);
+}
