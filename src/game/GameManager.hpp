@@ -3,8 +3,9 @@
 // bounds the throwers use, and the references to every other controller of the scene. It starts,
 // pauses, resumes, ends and continues games and leaves for the start screen by reloading the scene.
 //
-// One per scene, reached through `instance`; a second one destroys its own object. Every wait is in
-// game time (time scale 0 while paused, 0.55 during a freeze).
+// One per scene, reached through `instance`; a second one destroys its own object. The shared
+// instances (this one, the sound, progress and ad managers) are process-wide, so one game world runs
+// at a time. Every wait is in game time (time scale 0 while paused, 0.55 during a freeze).
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -35,8 +35,6 @@ UIManager::UIManager() {
     RegisterInvoke("ClosePopUp", &UIManager::ClosePopUp);
 }
 
-void UIManager::Awake() {}
-
 void UIManager::Update() {
     World& w = world();
     if (w.input.backKeyDown()) {

@@ -51,7 +51,6 @@ public:
     bool continueTimerEnabled = false;
     bool closePopUp = false;
 
-    void Awake() override;
     void Update() override;
 
     // ---- screens
