@@ -488,7 +488,17 @@ bool GameManager::inspect(Inspector& in) const {
     in.field("StartFruitGameOption", StartFruitGameOption);
     in.field("FreezeModeParticle", FreezeModeParticle ? &FreezeModeParticle->gameObject() : nullptr);
     in.field("FrenzyModeParticle", FrenzyModeParticle ? &FrenzyModeParticle->gameObject() : nullptr);
+    in.field("MainMenuSound", MainMenuSound ? &MainMenuSound->gameObject() : nullptr);
+    in.field("ArcadeModeMusic", ArcadeModeMusic ? &ArcadeModeMusic->gameObject() : nullptr);
     in.field("MuteToggle", MuteToggle && MuteToggle->isOn());
+    auto ref = [&](const char* name, const Component* c) { in.field(name, c ? &c->gameObject() : nullptr); };
+    ref("FS", FS);
+    ref("BS", BS);
+    ref("UIM", UIM);
+    ref("GMM", GMM);
+    ref("BM", BM);
+    ref("BBSM", BBSM);
+    ref("BGM", BGM);
     in.field("ScreenBounds", ScreenBounds);
     in.field("GAMEOVER", GAMEOVER);
     in.field("requestedInterstitialAd", requestedInterstitialAd);
