@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ads/AdManager.hpp"
+#include "assets/GameArt.hpp"
 #include "assets/SoundLibrary.hpp"
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
@@ -151,7 +152,7 @@ void buildGameScene(World& w) {
         ps.main.playOnAwake = false;  // played by the special modes
         *effect = &ps;
     }
-    PlayObjects play = buildPlayObjects(w, placeholderPlaySprites());
+    PlayObjects play = buildPlayObjects(w, artPlaySprites(art::GameArt::shared()));
     gm.FS = play.fruitSpawner;
     gm.BS = &w.create("BombSpawner").AddComponent<BombSpawner>();
     gm.BM = play.blade;

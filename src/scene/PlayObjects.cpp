@@ -1,14 +1,14 @@
 #include "scene/PlayObjects.hpp"
 
-#include <memory>
 #include <string>
 
+#include "assets/GameArt.hpp"
 #include "engine/CircleCollider2D.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/SpriteRenderer.hpp"
-#include "engine/Texture2D.hpp"
+#include "engine/SpriteAtlas.hpp"
 #include "engine/TrailRenderer.hpp"
 #include "engine/World.hpp"
 #include "game/GameModemanager.hpp"
@@ -66,21 +66,31 @@ ParticleSystem& juiceBurst(World& w, GameObject& parent, const PlaySprites& s) {
     return ps;
 }
 
-GameObject& specialEffect(World& w, const char* name, const Sprite* aura, const PlaySprites& s, Color tint) {
+/// A special fruit's effect, made a child of the fruit when it becomes special: a glow behind it,
+/// the special fruit's own picture over it, and particles around it.
+GameObject& specialEffect(World& w, const char* name, const Sprite* picture, const Sprite* particle,
+                          const PlaySprites& s, Color tint) {
     GameObject& fx = w.createTemplate(name);
-    addSprite(fx, aura, play_order::kSpecialAura).color = tint;
+    auto& glow = addSprite(fx, s.glow, play_order::kSpecialAura);
+    glow.color = tint;
+    glow.blend = BlendMode::Additive;
+    fx.transform().localScale = {2.2f, 2.2f};
+    GameObject& look = w.createTemplate("Picture", &fx);
+    look.transform().localScale = {1 / 2.2f, 1 / 2.2f};
+    addSprite(look, picture, play_order::kFruit + 1);
     auto& ps = fx.AddComponent<ParticleSystem>();
     ps.main.looping = true;
     ps.main.startLifetime = {0.5f, 0.9f};
     ps.main.startSpeed = {0.3f, 1.0f};
-    ps.main.startSize = {0.06f, 0.16f};
+    ps.main.startSize = {0.1f, 0.22f};
     ps.main.startColor = tint;
+    ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
     ps.main.maxParticles = 40;
     ps.emission.rateOverTime = 30;
     ps.shape.type = ParticleSystem::ShapeType::Circle;
-    ps.shape.radius = 0.6f;
+    ps.shape.radius = 0.3f;
     ps.shape.emitFromEdge = true;
-    ps.renderer.sprite = s.sparkle;
+    ps.renderer.sprite = particle;
     ps.renderer.blend = BlendMode::Additive;
     ps.renderer.sortingOrder = play_order::kJuice;
     return fx;
@@ -139,51 +149,32 @@ GameObject& trailTemplate(World& w, const PlaySprites& s) {
     return t;
 }
 
-/// A disc of `fill` on a square texture; the juice colour goes to texel (5, 5), outside the drawn
-/// rect when `margin` > 5.
-const Sprite* disc(std::vector<std::unique_ptr<Sprite>>& keep, const char* name, int size, int margin, Color fill,
-                   Color juice) {
-    const int side = size + 2 * margin;
-    auto tex = std::make_shared<Texture2D>(side, side, name, Color::clear());
-    const float c = float(side) * 0.5f, r = float(size) * 0.5f;
-    for (int y = margin; y < margin + size; ++y)
-        for (int x = margin; x < margin + size; ++x) {
-            float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
-            if (dx * dx + dy * dy <= r * r) tex->SetPixel(x, y, fill);
-        }
-    tex->SetPixel(5, 5, juice);
-    auto s = std::make_unique<Sprite>();
-    s->name = name;
-    s->texture = tex;
-    s->rect = {margin, margin, size, size};
-    keep.push_back(std::move(s));
-    return keep.back().get();
-}
-
 }  // namespace
 
-const PlaySprites& placeholderPlaySprites() {
-    static std::vector<std::unique_ptr<Sprite>> keep;
-    static const PlaySprites sprites = [] {
-        PlaySprites s;
-        const Color juices[] = {{0.86f, 0.1f, 0.12f, 1}, {1, 0.6f, 0.05f, 1}, {0.55f, 0.85f, 0.15f, 1},
-                                {0.95f, 0.85f, 0.2f, 1}, {0.55f, 0.2f, 0.6f, 1}};
-        for (const Color& j : juices) {
-            s.fruits.push_back(disc(keep, "fruit", 110, 9, j, j));
-            s.halves.push_back(disc(keep, "fruit half", 90, 9, Color::lerp(j, Color::white(), 0.35f), j));
-        }
-        const Color white = Color::white();
-        s.stain = disc(keep, "stain", 150, 0, white, white);
-        s.splash = disc(keep, "splash", 120, 0, white, white);
-        s.juiceDrop = disc(keep, "juice drop", 16, 0, white, white);
-        s.missMarker = disc(keep, "miss marker", 60, 0, Color{0.9f, 0.1f, 0.1f, 1}, white);
-        s.criticalMarker = disc(keep, "critical marker", 80, 0, Color{1, 0.2f, 0.8f, 1}, white);
-        s.freezeAura = disc(keep, "freeze aura", 170, 0, white, white);
-        s.frenzyAura = disc(keep, "frenzy aura", 170, 0, white, white);
-        s.sparkle = disc(keep, "sparkle", 12, 0, white, white);
-        return s;
-    }();
-    return sprites;
+PlaySprites artPlaySprites(const art::GameArt& art) {
+    const SpriteAtlas& atlas = art.atlas();
+    const art::ArtBook& book = art.book();
+    PlaySprites s;
+    for (const art::FruitArt& f : book.fruits) {
+        s.fruits.push_back(atlas.find(f.whole));
+        s.halves.push_back(atlas.find(f.halfLeft));
+    }
+    s.stain = atlas.find("stain_0");
+    s.splash = atlas.find("splash_dir");
+    s.juiceDrop = atlas.find("particle_drop");
+    s.missMarker = atlas.find("life_x_lost");
+    s.criticalMarker = atlas.find("title_critical");
+    s.glow = atlas.find("glow");
+    s.freezeFruit = atlas.find(book.freeze.whole);
+    s.frenzyFruit = atlas.find(book.frenzy.whole);
+    s.freezeParticle = atlas.find("particle_flake");
+    s.frenzyParticle = atlas.find("particle_flame");
+    s.trail = atlas.find("trail");
+    if (!book.blades.empty()) {
+        s.trailHead = book.blades.front().head;
+        s.trailTail = book.blades.front().tail;
+    }
+    return s;
 }
 
 PlayObjects buildPlayObjects(World& w, const PlaySprites& s) {
@@ -198,8 +189,9 @@ PlayObjects buildPlayObjects(World& w, const PlaySprites& s) {
     FruitSpawner& fs = thrower.AddComponent<FruitSpawner>();
     fs.FruitTypes = s.fruits;
     fs.FruitSliceTypes = s.halves;
-    fs.SpecialFruitEffects = {&specialEffect(w, "Freeze Effect", s.freezeAura, s, Color{0.55f, 0.85f, 1, 0.9f}),
-                              &specialEffect(w, "Frenzy Effect", s.frenzyAura, s, Color{1, 0.6f, 0.2f, 0.9f})};
+    fs.SpecialFruitEffects = {
+        &specialEffect(w, "Freeze Effect", s.freezeFruit, s.freezeParticle, s, Color{0.55f, 0.85f, 1, 0.9f}),
+        &specialEffect(w, "Frenzy Effect", s.frenzyFruit, s.frenzyParticle, s, Color{1, 0.6f, 0.2f, 0.9f})};
     fs.fruitPref = out.fruitTemplate;
     fs.minFruitSpawnForceY = kMinFruitForceY;
     fs.maxFruitSpawnForceY = kMaxFruitForceY;

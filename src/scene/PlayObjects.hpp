@@ -15,6 +15,9 @@ class GameModemanager;
 class GameObject;
 class Sprite;
 class World;
+namespace art {
+class GameArt;
+}
 
 /// The pictures the play objects draw; any may be null (drawn as nothing).
 struct PlaySprites {
@@ -25,9 +28,11 @@ struct PlaySprites {
     const Sprite* juiceDrop = nullptr;       ///< particle of the juice burst
     const Sprite* missMarker = nullptr;
     const Sprite* criticalMarker = nullptr;
-    const Sprite* freezeAura = nullptr;      ///< glow around a freeze fruit
-    const Sprite* frenzyAura = nullptr;      ///< glow around a frenzy fruit
-    const Sprite* sparkle = nullptr;         ///< particle of the special effects
+    const Sprite* glow = nullptr;            ///< soft disc behind a special fruit
+    const Sprite* freezeFruit = nullptr;     ///< drawn over a fruit that became the freeze fruit
+    const Sprite* frenzyFruit = nullptr;     ///< drawn over a fruit that became the frenzy fruit
+    const Sprite* freezeParticle = nullptr;
+    const Sprite* frenzyParticle = nullptr;
     const Sprite* trail = nullptr;           ///< the default blade trail's texture
     Color trailHead{1, 1, 1, 1};
     Color trailTail{0.6f, 0.85f, 1, 0};
@@ -53,9 +58,8 @@ constexpr int kMarker = 20;
 constexpr int kTrail = 30;
 }  // namespace play_order
 
-/// Plain pictures (coloured discs, each fruit's juice colour at texel (5, 5)) for the play objects
-/// until the game's drawn art is wired in.
-const PlaySprites& placeholderPlaySprites();
+/// The play objects' pictures from the game's drawn art (see docs/art.md).
+PlaySprites artPlaySprites(const art::GameArt& art);
 
 /// Builds the play objects (call inside the scene's build scope, after the game controller).
 PlayObjects buildPlayObjects(World& world, const PlaySprites& sprites);
