@@ -50,12 +50,13 @@ void Input::beginFrame() {
     };
 
     // Events carried from the last frame come first.
-    std::vector<Event> events;
-    events.swap(carried_);
-    events.insert(events.end(), queued_.begin(), queued_.end());
+    // (The two buffers trade places each frame and keep their capacity: steady frames allocate nothing.)
+    events_.clear();
+    events_.swap(carried_);
+    events_.insert(events_.end(), queued_.begin(), queued_.end());
     queued_.clear();
 
-    for (const Event& e : events) {
+    for (const Event& e : events_) {
         Touch* t = touchOf(e.finger);
         Finger* f = fingerOf(e.finger);
         bool ending = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled;

@@ -57,6 +57,7 @@ private:
     };
     std::vector<Event> queued_;
     std::vector<Event> carried_;
+    std::vector<Event> events_;  // this frame's events, reused
     std::array<Touch, kMaxTouches> touches_{};
     int touchCount_ = 0;
     struct Finger {
