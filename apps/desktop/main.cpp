@@ -1,0 +1,248 @@
+// The desktop game: an SDL2 window (1280 × 720 by default, resizable, high-DPI) with an OpenGL ES 3
+// context, vsync and a 60 fps cap, the mouse and touch devices as fingers, Escape as the back key,
+// window focus as the game's focus, the SDL audio device fed by the mixer, the record in the user's
+// data directory, HTTP through libcurl. `--screenshot FILE --after S` plays S seconds at a steady
+// 1/60 s a frame, writes the frame as a PNG and quits.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/GameArt.hpp"
+#include "engine/World.hpp"
+#include "platform/DesktopOptions.hpp"
+#include "platform/Platform.hpp"
+#include "platform/gl/GlRenderer.hpp"
+#include "platform/headless/FileStore.hpp"
+#include "platform/headless/NullVibration.hpp"
+#include "platform/headless/StderrLogSink.hpp"
+#include "platform/headless/SystemClock.hpp"
+#include "platform/sdl/CurlHttp.hpp"
+#include "platform/sdl/PngFile.hpp"
+#include "platform/sdl/SdlAudioSink.hpp"
+#include "platform/services/simulated/SimulatedServices.hpp"
+#include "scene/App.hpp"
+
+namespace {
+
+using zest::Vec2;
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+/// A window point (points, origin top left) in game pixels (origin bottom left of the game area).
+Vec2 toGame(SDL_Window* w, const zest::GlRenderer& gpu, float x, float y) {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(w, &ww, &wh);
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    float px = x * float(dw) / float(std::max(ww, 1)), py = float(dh) - y * float(dh) / float(std::max(wh, 1));
+    gpu.letterbox().toGame(px, py);
+    return {px, py};
+}
+
+std::string storePath() {
+    char* dir = SDL_GetPrefPath("Zest", "Zest");
+    std::string path = dir ? std::string(dir) + "store.json" : std::string("zest-store.json");
+    SDL_free(dir);
+    return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    zest::DesktopOptions opt;
+    std::string error;
+    if (!zest::DesktopOptions::parse(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
+        std::fprintf(stderr, "zest: %s\n%s", error.c_str(), zest::DesktopOptions::usage());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(zest::DesktopOptions::usage(), stdout);
+        return 0;
+    }
+    const bool screenshot = !opt.screenshotPath.empty();
+
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers, not as a mouse too
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");  // GL ES contexts through EGL
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "zest: no display could be opened (%s). Without a display, play in a browser: make web\n",
+                     SDL_GetError());
+        return 1;
+    }
+    Window win;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    win.window = SDL_CreateWindow("Zest", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width, opt.height, flags);
+    if (win.window) win.context = SDL_GL_CreateContext(win.window);
+    if (!win.window || !win.context) {
+        std::fprintf(stderr, "zest: no OpenGL ES 3 window could be made (%s)\n", SDL_GetError());
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(win.window, 480, 320);
+    // Vsync paces the frames; a screenshot run goes as fast as it can at a steady 1/60 s.
+    SDL_GL_SetSwapInterval(screenshot ? 0 : 1);
+
+    zest::GlRenderer gpu;
+    if (!gpu.init(error)) {
+        std::fprintf(stderr, "zest: the renderer could not start: %s\n", error.c_str());
+        return 1;
+    }
+    auto resize = [&] {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(win.window, &dw, &dh);
+        gpu.resize(dw, dh);
+    };
+    resize();
+
+    zest::StderrLogSink log;
+    zest::Platform platform;
+    if (!opt.settingsPath.empty() && !platform.settings.loadFile(opt.settingsPath, error)) {
+        std::fprintf(stderr, "zest: settings file %s: %s (going on with the built-in settings)\n", opt.settingsPath.c_str(),
+                     error.c_str());
+        platform.settings = zest::Settings();
+    }
+    std::unique_ptr<zest::services::SimulatedServices> services;
+    if (!opt.servicesPath.empty()) {
+        services = zest::services::SimulatedServices::fromFile(opt.servicesPath, error);
+        if (!services)
+            std::fprintf(stderr, "zest: services file %s: %s (going on offline)\n", opt.servicesPath.c_str(), error.c_str());
+    }
+    if (!services) services = zest::services::SimulatedServices::offline();
+    zest::SystemClock clock;
+    services->setClock([&clock] { return clock.utcMicros(); });
+    zest::FileStore store(storePath(), &log);
+    zest::CurlHttp curl;
+    zest::NullVibration vibration;
+    std::unique_ptr<zest::SdlAudioSink> audio;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        audio = std::make_unique<zest::SdlAudioSink>();
+        if (!audio->ok()) {
+            std::fprintf(stderr, "zest: no audio device (%s); playing silent\n", SDL_GetError());
+            audio.reset();
+        }
+    }
+
+    platform.log = &log;
+    platform.store = &store;
+    platform.http = opt.servicesPath.empty() ? static_cast<zest::Http*>(&curl) : &services->http();
+    platform.vibration = &vibration;
+    platform.clock = &clock;
+    platform.audio = audio.get();
+    platform.gpu = &gpu;
+    platform.services = &services->services();
+
+    zest::AppOptions ao;
+    ao.seed = opt.seedGiven ? opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    ao.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
+    zest::App app(platform, ao);
+    zest::World& world = app.world();
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double played = 0;
+    bool running = true;
+    const double minFrame = 1.0 / 60.0;
+    while (running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) world.input.queueBackKey();
+                if (e.key.keysym.sym == SDLK_F11) {
+                    bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID)
+                    world.input.queueMousePosition(toGame(win.window, gpu, float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                world.input.queueMousePosition(toGame(win.window, gpu, float(e.button.x), float(e.button.y)));
+                world.input.queueMouseButton(0, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int ww = 1, wh = 1;
+                SDL_GetWindowSize(win.window, &ww, &wh);
+                Vec2 p = toGame(win.window, gpu, e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+                zest::TouchPhase phase = e.type == SDL_FINGERDOWN ? zest::TouchPhase::Began
+                                         : e.type == SDL_FINGERUP ? zest::TouchPhase::Ended
+                                                                  : zest::TouchPhase::Moved;
+                world.input.queueTouch(int(e.tfinger.fingerId % 1000), phase, p);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: resize(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    world.queueFocus(true);
+                    if (audio) audio->pause(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    world.queueFocus(false);
+                    if (audio) audio->pause(true);
+                    break;
+                default: break;
+                }
+                break;
+            default: break;
+            }
+        }
+        if (!running) break;
+
+        double dt;
+        if (screenshot) {
+            dt = minFrame;
+        } else {
+            // The 60 fps cap: on faster displays (or without vsync) wait out the rest of 1/60 s.
+            auto now = Clock::now();
+            double since = std::chrono::duration<double>(now - last).count();
+            if (since < minFrame - 0.0005) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(minFrame - since - 0.0005));
+                now = Clock::now();
+                since = std::chrono::duration<double>(now - last).count();
+            }
+            last = now;
+            dt = since;
+        }
+        app.frame(float(dt));
+        played += dt;
+        if (screenshot && played + 1e-9 >= double(opt.screenshotAfter)) {
+            int w = 0, h = 0;
+            std::vector<uint8_t> px = gpu.readPixels(w, h);
+            if (!zest::writePng(opt.screenshotPath, w, h, px)) {
+                std::fprintf(stderr, "zest: could not write %s\n", opt.screenshotPath.c_str());
+                return 1;
+            }
+            std::printf("zest: wrote %s (%dx%d, %d draw calls, %d vertices)\n", opt.screenshotPath.c_str(), w, h,
+                        gpu.stats().drawCalls, gpu.stats().vertices);
+            break;
+        }
+        SDL_GL_SwapWindow(win.window);
+    }
+    if (!store.flush()) std::fprintf(stderr, "zest: the record could not be saved\n");
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The desktop game's command line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zest {
+
+struct DesktopOptions {
+    bool fullscreen = false;
+    uint64_t seed = 0;         ///< 0: from the clock
+    bool seedGiven = false;
+    std::string servicesPath;  ///< empty: offline services
+    std::string settingsPath;  ///< empty: the built-in settings
+    std::string screenshotPath;
+    float screenshotAfter = 1;  ///< seconds of play before the screenshot
+    int width = 1280, height = 720;
+    bool help = false;
+
+    /// Reads the arguments after the program name; false with the reason in `error`.
+    static bool parse(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);
+    static const char* usage();
+};
+
+}  // namespace zest

@@ -1,0 +1,244 @@
+#include "platform/gl/GlRenderer.hpp"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/SpriteAtlas.hpp"
+#include "engine/World.hpp"
+
+namespace zest {
+namespace {
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+uniform vec2 uScale;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vParams;
+void main() {
+    gl_Position = vec4(aPos * uScale - 1.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+}
+)";
+
+// Textures hold premultiplied colour. vParams: x additive, y distance-field text, z its threshold,
+// w extra softness. An additive fragment writes zero alpha: with "one, one minus source alpha"
+// blending it adds its colour and leaves the destination's weight alone.
+const char* kFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vParams;
+out vec4 oColor;
+void main() {
+    vec4 t = texture(uTex, vUv);
+    vec4 c;
+    if (vParams.y > 0.5) {
+        float d = t.a;
+        float w = max(fwidth(d) * 0.7, vParams.w);
+        float a = smoothstep(vParams.z - w, vParams.z + w, d) * vColor.a;
+        c = vec4(vColor.rgb * a, a);
+    } else {
+        c = t * vec4(vColor.rgb * vColor.a, vColor.a);
+    }
+    if (vParams.x > 0.5) c.a = 0.0;
+    oColor = c;
+}
+)";
+
+unsigned compile(GLenum kind, const char* src, std::string& error) {
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    if (!program_) return;
+    if (!pages_.empty()) glDeleteTextures(GLsizei(pages_.size()), pages_.data());
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+}
+
+bool GlRenderer::init(std::string& error) {
+    unsigned vs = compile(GL_VERTEX_SHADER, kVertex, error);
+    if (!vs) return false;
+    unsigned fs = compile(GL_FRAGMENT_SHADER, kFragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        glDeleteProgram(program_);
+        program_ = 0;
+        return false;
+    }
+    scaleLoc_ = glGetUniformLocation(program_, "uScale");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const GLsizei stride = sizeof(BatchVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(BatchVertex, x));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(BatchVertex, u));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (const void*)offsetof(BatchVertex, r));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (const void*)offsetof(BatchVertex, additive));
+    glBindVertexArray(0);
+    return glGetError() == GL_NO_ERROR || (error = "GL error while setting up", false);
+}
+
+void GlRenderer::resize(int w, int h) {
+    drawableW_ = w;
+    drawableH_ = h;
+    box_ = Letterbox::fit(w, h);
+}
+
+void GlRenderer::upload(const World& world) {
+    const SpriteAtlas* atlas = world.renderables().atlas;
+    if (!atlas) return;
+    if (atlas == uploadedAtlas_ && atlas->version() == uploadedVersion_ && pages_.size() == atlas->pageCount()) return;
+    if (!pages_.empty()) glDeleteTextures(GLsizei(pages_.size()), pages_.data());
+    pages_.assign(atlas->pageCount(), 0);
+    if (!pages_.empty()) glGenTextures(GLsizei(pages_.size()), pages_.data());
+    std::vector<uint8_t> premultiplied;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        const Texture2D& page = atlas->page(i);
+        premultiplied.resize(size_t(page.width()) * size_t(page.height()) * 4);
+        const uint8_t* src = reinterpret_cast<const uint8_t*>(page.data());
+        for (size_t p = 0; p < premultiplied.size(); p += 4) {
+            unsigned a = src[p + 3];
+            premultiplied[p] = uint8_t((src[p] * a + 127) / 255);
+            premultiplied[p + 1] = uint8_t((src[p + 1] * a + 127) / 255);
+            premultiplied[p + 2] = uint8_t((src[p + 2] * a + 127) / 255);
+            premultiplied[p + 3] = uint8_t(a);
+        }
+        glBindTexture(GL_TEXTURE_2D, pages_[i]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     premultiplied.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    uploadedAtlas_ = atlas;
+    uploadedVersion_ = atlas->version();
+}
+
+void GlRenderer::render(World& world) {
+    if (!program_ || box_.width <= 0 || box_.height <= 0) return;
+    upload(world);
+    batch_.build(world, box_.width, box_.height);
+
+    glViewport(0, 0, drawableW_, drawableH_);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(box_.x, box_.y, box_.width, box_.height);
+    const Color bg = world.camera.backgroundColor;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box_.x, box_.y, box_.width, box_.height);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    stats_ = {};
+    const auto& verts = batch_.vertices();
+    const auto& idx = batch_.indices();
+    if (!verts.empty() && !pages_.empty()) {
+        glUseProgram(program_);
+        glUniform2f(scaleLoc_, 2.0f / float(box_.width), 2.0f / float(box_.height));
+        glBindVertexArray(vao_);
+        size_t vb = verts.size() * sizeof(BatchVertex), ib = idx.size() * sizeof(uint32_t);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        if (vb > vboBytes_) vboBytes_ = vb * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_STREAM_DRAW);  // orphan, then fill
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), verts.data());
+        if (ib > iboBytes_) iboBytes_ = ib * 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboBytes_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), idx.data());
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        int bound = -1;
+        for (const DrawBatch& b : batch_.batches()) {
+            if (b.indexCount == 0) continue;
+            int page = b.page >= 0 && size_t(b.page) < pages_.size() ? b.page : 0;
+            if (page != bound) glBindTexture(GL_TEXTURE_2D, pages_[size_t(page)]), bound = page;
+            if (b.clipped)
+                glScissor(box_.x + int(b.clip.x), box_.y + int(b.clip.y), std::max(0, int(b.clip.w + 0.5f)),
+                          std::max(0, int(b.clip.h + 0.5f)));
+            else
+                glScissor(box_.x, box_.y, box_.width, box_.height);
+            glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
+                           (const void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
+            ++stats_.drawCalls;
+        }
+        glBindVertexArray(0);
+        stats_.vertices = int(verts.size());
+        stats_.indices = int(idx.size());
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+std::vector<uint8_t> GlRenderer::readPixels(int& w, int& h) const {
+    w = drawableW_, h = drawableH_;
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    if (px.empty()) return px;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL's first row is the bottom one; images start at the top.
+    std::vector<uint8_t> row(size_t(w) * 4);
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* a = &px[size_t(y) * size_t(w) * 4];
+        uint8_t* b = &px[size_t(h - 1 - y) * size_t(w) * 4];
+        std::memcpy(row.data(), a, row.size());
+        std::memcpy(a, b, row.size());
+        std::memcpy(b, row.data(), row.size());
+    }
+    return px;
+}
+
+}  // namespace zest

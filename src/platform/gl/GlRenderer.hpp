@@ -1,0 +1,58 @@
+#pragma once
+// The GPU backend over OpenGL ES 3.0 (WebGL2 in browsers, the same shaders): one shader, the atlas
+// pages as textures, one streamed vertex and index buffer, and the SpriteBatch's draw calls. A GL
+// context must be current for every call. The game is letterboxed to 4:3–21:9 inside the drawable;
+// `width`/`height` are that game area, which is what the world's screen follows.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Gpu.hpp"
+#include "platform/render/Letterbox.hpp"
+#include "platform/render/SpriteBatch.hpp"
+
+namespace zest {
+
+class GlRenderer final : public Gpu {
+public:
+    GlRenderer() = default;
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    /// Compiles the shader and makes the buffers; false with the reason in `error`.
+    bool init(std::string& error);
+    /// The drawable's size in pixels (high-DPI: not the window's size in points).
+    void resize(int drawableWidth, int drawableHeight);
+
+    void render(World& world) override;
+    int width() const override { return box_.width; }
+    int height() const override { return box_.height; }
+    const Letterbox& letterbox() const { return box_; }
+
+    /// The last frame drawn, RGBA8, top row first (for screenshots).
+    std::vector<uint8_t> readPixels(int& w, int& h) const;
+
+    struct Stats {
+        int drawCalls = 0;
+        int vertices = 0;
+        int indices = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    void upload(const World& world);
+
+    SpriteBatch batch_;
+    Letterbox box_{};
+    int drawableW_ = 0, drawableH_ = 0;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    int scaleLoc_ = -1;
+    std::vector<unsigned> pages_;
+    uint32_t uploadedVersion_ = 0;
+    const void* uploadedAtlas_ = nullptr;
+    size_t vboBytes_ = 0, iboBytes_ = 0;
+    Stats stats_;
+};
+
+}  // namespace zest

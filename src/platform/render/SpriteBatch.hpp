@@ -1,0 +1,93 @@
+#pragma once
+// Builds a frame's geometry for the GPU, without touching the GPU: every visible sprite, particle,
+// trail and interface graphic (images, nine-slice panels, fills, texts with outline and shadow)
+// becomes textured quads or triangles in screen pixels, in draw order, and consecutive ones that
+// share a texture page and a clip rectangle share one draw call. Alpha and additive blending share
+// calls too: colours are premultiplied and an additive vertex writes zero alpha, so one blend
+// function ("one, one minus source alpha") serves both.
+//
+// Draw order: interface canvases with a negative sorting order (backdrops), then the world's
+// renderers by sorting layer and order, then the other canvases (the interface on top).
+#include <cstdint>
+#include <vector>
+
+#include "engine/Font.hpp"
+#include "engine/Math.hpp"
+#include "engine/RenderRegistry.hpp"
+#include "engine/TrailRenderer.hpp"
+
+namespace zest {
+
+class World;
+class Sprite;
+class SpriteAtlas;
+class Graphic;
+class Image;
+class Text;
+class Camera;
+
+struct BatchVertex {
+    float x, y;          ///< screen pixels, origin bottom left
+    float u, v;          ///< atlas page coordinates
+    uint8_t r, g, b, a;  ///< straight-alpha colour
+    /// additive (255) or not; distance-field text (255) or not; the distance threshold and the edge
+    /// softness of a text, both 0..255 for 0..1.
+    uint8_t additive, sdf, threshold, softness;
+};
+
+struct DrawBatch {
+    int page = 0;
+    bool clipped = false;
+    Rect clip;  ///< screen pixels, when clipped
+    uint32_t firstIndex = 0, indexCount = 0;
+};
+
+class SpriteBatch {
+public:
+    /// Rebuilds the frame of `world` for a game area of `width` × `height` pixels.
+    void build(World& world, int width, int height);
+
+    const std::vector<BatchVertex>& vertices() const { return vertices_; }
+    const std::vector<uint32_t>& indices() const { return indices_; }
+    const std::vector<DrawBatch>& batches() const { return batches_; }
+    int drawCalls() const { return int(batches_.size()); }
+
+    // ---- pieces, public for tests
+    void begin();
+    /// A quad by its four corners (bottom left, bottom right, top right, top left) and UVs.
+    void quad(const Vec2 p[4], const Vec2 uv[4], Color c, int page, bool additive);
+    void text(const Text& t, const FontLibrary& fonts);
+
+private:
+    struct Style {
+        Color color;
+        bool additive = false;
+        bool sdf = false;
+        float threshold = 0.5f, softness = 0;
+    };
+    void push(const Vec2 p[4], const Vec2 uv[4], const Style& s, int page);
+    void triangles(const std::vector<BatchVertex>& verts, const std::vector<uint32_t>& tris, int page);
+    void startBatch(int page);
+    void setClip(bool clipped, Rect clip);
+    void worldItems(World& world);
+    void graphic(Graphic& g);
+    void image(const Image& img);
+
+    std::vector<BatchVertex> vertices_;
+    std::vector<uint32_t> indices_;
+    std::vector<DrawBatch> batches_;
+    std::vector<RenderRegistry::DrawItem> items_;
+    std::vector<PlacedGlyph> glyphs_;
+    std::vector<BatchVertex> scratchVerts_;
+    std::vector<uint32_t> scratchTris_;
+    std::vector<TrailRenderer::Vertex> strip_;
+    const Sprite* white_ = nullptr;
+    const SpriteAtlas* atlas_ = nullptr;
+    const FontLibrary* fonts_ = nullptr;
+    uint32_t atlasVersion_ = 0;
+    const Camera* camera_ = nullptr;
+    bool clipped_ = false;
+    Rect clip_{};
+};
+
+}  // namespace zest
