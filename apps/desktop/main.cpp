@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
 
     zest::AppOptions ao;
     ao.seed = opt.seedGiven ? opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    ao.scene = opt.scene;
     ao.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
     zest::App app(platform, ao);
     zest::World& world = app.world();

@@ -11,6 +11,7 @@ const char* DesktopOptions::usage() {
            "  --seed N              seed of the game's random draws (default: from the clock)\n"
            "  --services FILE       simulated online services from a scenario file (default: offline)\n"
            "  --settings FILE       settings file of identifiers (JSON object of strings)\n"
+           "  --scene NAME          start another scene (Showcase: every picture and effect)\n"
            "  --size WxH            window size in points (default 1280x720)\n"
            "  --screenshot FILE     render to a PNG file after --after seconds of play, then quit\n"
            "  --after SECONDS       play time before the screenshot (default 1)\n"
@@ -42,6 +43,8 @@ bool DesktopOptions::parse(const std::vector<std::string>& args, DesktopOptions&
             if (!value(i, o.servicesPath)) return false;
         } else if (a == "--settings") {
             if (!value(i, o.settingsPath)) return false;
+        } else if (a == "--scene") {
+            if (!value(i, o.scene)) return false;
         } else if (a == "--screenshot") {
             if (!value(i, o.screenshotPath)) return false;
         } else if (a == "--after") {

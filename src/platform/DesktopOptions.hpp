@@ -14,6 +14,7 @@ struct DesktopOptions {
     std::string settingsPath;  ///< empty: the built-in settings
     std::string screenshotPath;
     float screenshotAfter = 1;  ///< seconds of play before the screenshot
+    std::string scene;  ///< empty: the game
     int width = 1280, height = 720;
     bool help = false;
 
