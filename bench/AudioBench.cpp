@@ -27,7 +27,7 @@ void BM_Mix16Voices1024Frames(benchmark::State& state) {
     }
     auto longClip = std::make_shared<zest::AudioClip>();
     longClip->name = "long";
-    longClip->samples.assign(44100 * 600, 0.01f);  // outlasts the benchmark
+    longClip->samples.assign(44100 * 600, 0.01f);  // outlasts the iterations
     for (auto* s : channels)
         for (int k = 0; k < 3; ++k) s->PlayOneShot(longClip, 0.5f);
     std::vector<float> out(2 * 1024);
@@ -38,7 +38,7 @@ void BM_Mix16Voices1024Frames(benchmark::State& state) {
     }
     state.counters["voices"] = double(world.audio().activeVoices() + 4);
 }
-BENCHMARK(BM_Mix16Voices1024Frames);
+BENCHMARK(BM_Mix16Voices1024Frames)->Iterations(10000);  // 232 s of sound: the one-shots last
 
 void BM_SynthesizeSoundClips(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(zest::synthesizeSoundClips());

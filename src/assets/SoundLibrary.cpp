@@ -59,7 +59,7 @@ void squelch(Buffer& b, float start, float seconds, float hz, float resonance, f
             f.set(hz * std::pow(0.3f, u), resonance);
             lp.set(300 + 2600 * (1 - u) * (1 - u), 0.7f);
         }
-        float env = std::min(1.0f, t / 0.004f) * decay;
+        float env = std::min({1.0f, t / 0.004f, 10 * (1 - u)}) * decay;  // in fast, out over the last tenth
         decay *= d;
         float x = n.next();
         b[size_t(at + i)] += gain * env * (1.4f * f.process(x).bp + 0.5f * lp.process(x).lp);
@@ -73,7 +73,7 @@ void thump(Buffer& b, float start, float seconds, float hz, float sweep, float g
     const float dGlide = decayFactor(0.015f), dDecay = decayFactor(seconds * 0.3f);
     for (int i = 0; i < len && at + i < int(b.size()); ++i) {
         float t = float(i) / kRate;
-        float env = std::min(1.0f, t / 0.002f) * decay;
+        float env = std::min({1.0f, t / 0.002f, 10 * (1 - at01(i, len))}) * decay;
         b[size_t(at + i)] += gain * env * sine(ph);
         advancePhase(ph, hz * (1 + sweep * glide) / kRate);
         glide *= dGlide;

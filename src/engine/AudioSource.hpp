@@ -46,7 +46,8 @@ public:
     std::string traceName;
 
     void Play();
-    /// Starts the main clip after `seconds` of real time (it counts as playing while it waits).
+    /// Starts the main clip after `seconds` of real time (it counts as playing while it waits; its
+    /// trace event is emitted when it starts to sound).
     void PlayDelayed(float seconds);
     /// Plays `c` once over whatever the channel plays, at volume × volumeScale and the channel's pitch.
     void PlayOneShot(const AudioClipRef& c, float volumeScale = 1);

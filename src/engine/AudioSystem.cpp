@@ -43,13 +43,18 @@ bool addSpan(const AudioClip& clip, double& pos, double step, bool loop, float g
             // The run that stays clear of the last sample needs no checks.
             double room = (end - 1.0 - pos) / step;
             int fast = room > 2 ? int(std::min<double>(n - i, room - 1)) : 0;
+            // Positions in 32.32 fixed point here: cheaper than doubles, and exact enough for
+            // any clip shorter than a day.
             float* o = out + i;
+            auto fixed = uint64_t(pos * 4294967296.0);
+            const auto inc = uint64_t(step * 4294967296.0);
             for (int k = 0; k < fast; ++k) {
-                auto i0 = size_t(pos);
-                float f = float(pos - double(i0));
+                auto i0 = size_t(fixed >> 32);
+                float f = float(uint32_t(fixed)) * (1.0f / 4294967296.0f);
                 o[k] += gain * (d[i0] + (d[i0 + 1] - d[i0]) * f);
-                pos += step;
+                fixed += inc;
             }
+            if (fast > 0) pos = double(fixed) / 4294967296.0;
             i += fast;
             if (i >= n) break;
         }
