@@ -76,6 +76,8 @@ void GameManager::Awake() {
     w.time.targetFrameRate = 60;
     Vec2 corner = w.camera.ScreenToWorldPoint({float(w.screen.width), float(w.screen.height)});
     ScreenBounds = corner;
+    if (!MainCamera) MainCamera = &w.camera;
+    cameraRest_ = MainCamera->position;
     canMuteInteract = true;
     if (UIM) UIM->loading(true);
 }
@@ -218,7 +220,7 @@ void GameManager::StartFruitSpawnerDelay(float startDelay) {
         DeactivateFruitSpawner();
         return;
     }
-    StartCoroutine(FruitSpawnerEnableDelay(startDelay));
+    leadIn_ = StartCoroutine(FruitSpawnerEnableDelay(startDelay));
 }
 
 Routine GameManager::FruitSpawnerEnableDelay(float delay) {
@@ -278,7 +280,9 @@ void GameManager::GameOver() {
     if (UIM) UIM->delayFunctionCall(offerContinue ? "ContinueGame" : "EnableGameoverScreen", 2);
     DeactivateBombSpawner();
     DeactivateFruitSpawner();
-    specialGameModeActive_ = false;
+    // Routines stopped here never run their last steps: what they would restore is put back now.
+    stopSpecialModes();
+    stopCameraShake();
     StopAllCoroutines();
     if (UIM) {
         UIM->DisableGeneralGameModeUI();
@@ -347,7 +351,17 @@ void GameManager::PlayAgain() {
         UIM->DisablePauseMenu();
     }
     if (!CONTINUED_GAME && AdManager::instance) AdManager::instance->DisplayInterstitialAd();
+    endRunningGame();
     GameModeFruitSliced(GMM ? GMM->currentModeIndex() : 2);
+}
+
+void GameManager::endRunningGame() {
+    // A restart from the pause screen: nothing of the old game may act in the new one.
+    stopSpecialModes();
+    stopCameraShake();
+    StopCoroutine(leadIn_);
+    if (FS) FS->RetireFruitsInPlay();
+    if (UIM) UIM->ResetLivesUI();
 }
 
 void GameManager::ContinueGame() {
@@ -370,6 +384,9 @@ void GameManager::ExitGameToHome() {
     Analytics::Log(w, "ExitToHome");
     Haptics::Vibrate(w, kButtonVibration);
     w.time.timeScale = 1;
+    // Time and the camera outlive the scene: leave neither a freeze's step nor a shake behind.
+    w.time.fixedDeltaTime = kFixedStep;
+    stopCameraShake();
     if (AdManager::instance) AdManager::instance->DisplayInterstitialAd();
     w.LoadScene(w.sceneName());
 }
@@ -413,13 +430,25 @@ void GameManager::SpecialFruitSliced(int SpecialGameModeIndex) {
         PREV_MAX_FRUIT_SPAWN_DELAY = MAX_FRUIT_SPAWN_DELAY;
         MAX_FRUIT_SPAWN_DELAY = 0.1f;
         playSound("Bonus-Banana-Frenzy", 1, true);
-        StartCoroutine(SpecialFrenzyFruit());
+        frenzy_ = StartCoroutine(SpecialFrenzyFruit());
     } else if (SpecialGameModeIndex == 0) {
         PREV_MAX_FRUIT_SPAWN_DELAY = MAX_FRUIT_SPAWN_DELAY;
         MAX_FRUIT_SPAWN_DELAY = 0.2f;
         playSound("Bonus-Banana-Freeze", 1, true);
-        StartCoroutine(SpecialFreezeFruit(5));
+        freeze_ = StartCoroutine(SpecialFreezeFruit(5));
     }
+}
+
+void GameManager::stopSpecialModes() {
+    World& w = world();
+    bool freezing = w.routines().isRunning(freeze_);
+    StopCoroutine(freeze_);
+    StopCoroutine(frenzy_);
+    if (freezing && !GAME_PAUSED) w.time.timeScale = 1;
+    w.time.fixedDeltaTime = kFixedStep;
+    if (FreezeModeParticle) FreezeModeParticle->Stop();
+    if (FrenzyModeParticle) FrenzyModeParticle->Stop();
+    specialGameModeActive_ = false;
 }
 
 Routine GameManager::SpecialFreezeFruit(float SpecialTimer) {
@@ -451,15 +480,76 @@ Routine GameManager::SpecialFrenzyFruit() {
 
 // ---- points and misses
 
+namespace {
+constexpr Color kMessageWhite{1, 1, 1, 1};
+constexpr Color kMessageMagenta{1, 0, 1, 1};
+constexpr int kCriticalPoints = 10;
+constexpr int kBombPenalty = 10;
+constexpr float kPaceStep = 0.2f;
+constexpr float kClassicFastestPace = 0.6f;
+constexpr float kArcadeFastestPace = 0.8f;
+
+bool multipleOf(int score, int k) { return score % k == 0; }
+}  // namespace
+
 void GameManager::UpdateFruitCutCount(int fruitCount, Vec2 scoreMessagePosition, bool toShow) {
-    (void)scoreMessagePosition;  // where the HUD shows the gain
     TTL_FRUITS_CUT += fruitCount;
     if (UIM) UIM->UpdateFruitCutCount(TTL_FRUITS_CUT);
-    if (toShow && fruitCount == 10) world().log.line("CRITICAL STRIKE");
+    if (toShow) {
+        if (fruitCount < kCriticalPoints) {
+            std::string text = fruitCount >= 0 ? "+" + std::to_string(fruitCount) : std::to_string(fruitCount);
+            if (UIM) UIM->ScoreMessageGenerator(std::move(text), scoreMessagePosition, kMessageWhite);
+        } else if (fruitCount == kCriticalPoints) {
+            world().log.line("CRITICAL STRIKE");
+            if (UIM) UIM->ScoreMessageGenerator("+10", scoreMessagePosition, kMessageMagenta);
+        }
+    }
+    scoreRules();
+}
+
+void GameManager::scoreRules() {
+    if (!GMM) return;
+    if (GMM->ClassicModeEnabled)
+        classicScoreRules();
+    else if (GMM->ArcadeModeEnabled)
+        arcadeScoreRules();
+}
+
+// Each draw is made afresh every time a rule is looked at, in the order of the rules.
+void GameManager::classicScoreRules() {
+    Random& rnd = world().random;
+    const int score = TTL_FRUITS_CUT;
+    if (multipleOf(score, rnd.Range(30, 40)) && MIN_BOMBS_TO_SPAWN < MAX_BOMBS_TO_SPAWN) MIN_BOMBS_TO_SPAWN += 1;
+    if (multipleOf(score, rnd.Range(3, 6)) && score != 0) {
+        int low = MIN_BOMBS_TO_SPAWN > 2 ? MIN_BOMBS_TO_SPAWN - 2 : 1;
+        int bombs = rnd.Range(low, MIN_BOMBS_TO_SPAWN);
+        if (BS) BS->spawnBomb(bombs);
+    }
+    // Single precision on purpose: from 2.0 the seventh step lands just below 0.6 and stops there.
+    if (multipleOf(score, rnd.Range(10, 20)) && MAX_FRUIT_SPAWN_DELAY >= kClassicFastestPace)
+        MAX_FRUIT_SPAWN_DELAY -= kPaceStep;
+    if (score > 20 && !requestedRewardAd) RequestRewardAd();
+    if (AdManager::instance && AdManager::instance->REWARD_AD_LOADED) canContinueGame = true;
+}
+
+void GameManager::arcadeScoreRules() {
+    Random& rnd = world().random;
+    const int score = TTL_FRUITS_CUT;
+    if (multipleOf(score, rnd.Range(6, 10)) && score != 0) {
+        int bombs = rnd.Range(1, 3);
+        if (BS) BS->spawnBomb(bombs);
+    }
+    if (multipleOf(score, rnd.Range(10, 40)) && MAX_FRUIT_SPAWN_DELAY > kArcadeFastestPace &&
+        !specialGameModeActive_ && currentGameModeTime_ < 60)
+        MAX_FRUIT_SPAWN_DELAY -= kPaceStep;
+    if (multipleOf(score, 10) && FS && !FS->SpecialFruitSpawned && !specialGameModeActive_ &&
+        currentGameModeTime_ > 20)
+        FS->SPECIAL_FRUIT = true;
 }
 
 void GameManager::fruitsCutInOneSlashUpdate(int noOfFruitsCut, Vec2 LastCutFruitPos) {
     if (noOfFruitsCut <= 2) return;
+    if (UIM) UIM->ComboGenerator(noOfFruitsCut);
     SINGLE_SLASH_FRUIT_CUT = noOfFruitsCut;
     UpdateFruitCutCount(noOfFruitsCut, LastCutFruitPos, false);
 }
@@ -470,6 +560,60 @@ void GameManager::FruitMiss() {
     MISSED_FRUITS += 1;
     if (CURRENT_LIVES >= 2) CURRENT_LIVES -= 1;
     if (MISSED_FRUITS == 3) GameOver();
+}
+
+void GameManager::UpdateLives() { CURRENT_LIVES -= 1; }
+
+void GameManager::Bombsliced(Vec2 bombSlicePosition) {
+    if (!GMM) return;
+    if (GMM->ClassicModeEnabled) {
+        playSound("Bomb-explode", 1, true);
+        world().log.line("GAME OVER AMIGO");
+        GameOver();
+    } else if (GMM->ArcadeModeEnabled) {
+        playSound("menu-bomb", 1, true);
+        playSound("pome-rampdown", 0.7f, true);
+        if (TTL_FRUITS_CUT > kBombPenalty) {
+            UpdateFruitCutCount(-kBombPenalty, bombSlicePosition, true);
+        } else {
+            TTL_FRUITS_CUT = 0;  // no message and no score rules
+            if (UIM) UIM->UpdateFruitCutCount(0);
+        }
+    }
+}
+
+// ---- the camera shake
+
+void GameManager::ShakeCamera(float magnitude, float shakeDuration) {
+    stopCameraShake();  // a new shake starts from the resting place
+    shake_ = StartCoroutine(CameraShake(magnitude, shakeDuration));
+}
+
+bool GameManager::cameraShaking() const { return world().routines().isRunning(shake_); }
+
+Routine GameManager::CameraShake(float shakeMagnitude, float duration) {
+    World& w = world();
+    Camera& cam = *MainCamera;
+    cameraRest_ = cam.position;
+    w.trace.emit("shake", {{"action", "start"}, {"magnitude", shakeMagnitude}, {"duration", duration}});
+    float elapsed = 0;
+    co_await WaitForSecondsRealtime{0.2f};
+    while (elapsed < duration && w.time.timeScale != 0) {
+        float u = w.random.Range(-0.5f, 0.5f);
+        float v = w.random.Range(-0.5f, 0.5f);
+        cam.position = cameraRest_ + Vec2{shakeMagnitude * u, shakeMagnitude * v};
+        elapsed += w.time.deltaTime;
+        co_await NextFrame{};
+    }
+    cam.position = cameraRest_;
+    w.trace.emit("shake", {{"action", "end"}});
+}
+
+void GameManager::stopCameraShake() {
+    if (!cameraShaking()) return;
+    StopCoroutine(shake_);
+    MainCamera->position = cameraRest_;
+    world().trace.emit("shake", {{"action", "end"}});
 }
 
 // ---- tools
@@ -500,6 +644,13 @@ bool GameManager::inspect(Inspector& in) const {
     ref("BBSM", BBSM);
     ref("BGM", BGM);
     in.field("ScreenBounds", ScreenBounds);
+    in.field("MainCamera", MainCamera ? MainCamera->position : Vec2{});
+    in.field("MIN_BOMBS_TO_SPAWN", MIN_BOMBS_TO_SPAWN);
+    in.field("MAX_BOMBS_TO_SPAWN", MAX_BOMBS_TO_SPAWN);
+    in.field("PREV_MAX_FRUIT_SPAWN_DELAY", PREV_MAX_FRUIT_SPAWN_DELAY);
+    in.field("specialGameModeActive", specialGameModeActive_);
+    in.field("GameModeTimerEnabled", GameModeTimerEnabled);
+    in.field("currentGameModeTime", currentGameModeTime_);
     in.field("GAMEOVER", GAMEOVER);
     in.field("requestedInterstitialAd", requestedInterstitialAd);
     in.field("requestedRewardAd", requestedRewardAd);

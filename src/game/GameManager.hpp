@@ -24,6 +24,7 @@ class BladeManager;
 class BasicBladeShopManager;
 class BackgroundShopManager;
 class AudioSource;
+class Camera;
 class ParticleSystem;
 class Toggle;
 
@@ -63,6 +64,7 @@ public:
     BasicBladeShopManager* BBSM = nullptr;
     BackgroundShopManager* BGM = nullptr;
     Vec2 ScreenBounds{};  ///< world position of the screen's top-right corner
+    Camera* MainCamera = nullptr;  ///< the camera a bomb shakes (the world's camera unless set)
 
     // ---- flags
     bool GAMEOVER = false;
@@ -115,6 +117,18 @@ public:
     /// An ordinary fruit fell uncut in the classic mode: a life marker is crossed out, the third
     /// miss ends the game.
     void FruitMiss();
+    /// One life less (nothing in the game calls it).
+    void UpdateLives();
+    /// A bomb was cut: the classic game ends, the arcade game loses 10 points (or falls to 0).
+    void Bombsliced(Vec2 bombSlicePosition);
+    /// Shakes the camera: after 0.2 s of real time, `shakeDuration` seconds of game time of random
+    /// offsets up to `magnitude` / 2. A new shake replaces a running one; every shake, and the end
+    /// of the game, leaves the camera at rest.
+    void ShakeCamera(float magnitude, float shakeDuration);
+
+    /// Where the camera rests between shakes.
+    Vec2 cameraRestPosition() const { return cameraRest_; }
+    bool cameraShaking() const;
 
     // Read access to the private state, for the interface and tools.
     int minBombsToSpawn() const { return MIN_BOMBS_TO_SPAWN; }
@@ -135,6 +149,13 @@ private:
     Routine FruitSpawnerEnableDelay(float delay);
     Routine SpecialFreezeFruit(float SpecialTimer);
     Routine SpecialFrenzyFruit();
+    Routine CameraShake(float shakeMagnitude, float duration);
+    void scoreRules();
+    void classicScoreRules();
+    void arcadeScoreRules();
+    void stopCameraShake();
+    void stopSpecialModes();
+    void endRunningGame();
     void MuteCheck();
     void modeTimer();
 
@@ -145,6 +166,11 @@ private:
     bool specialGameModeActive_ = false;
     bool GameModeTimerEnabled = false;
     float currentGameModeTime_ = 0;
+    RoutineId shake_{};
+    RoutineId leadIn_{};
+    RoutineId freeze_{};
+    RoutineId frenzy_{};
+    Vec2 cameraRest_{};
 };
 
 }  // namespace zest

@@ -10,6 +10,9 @@
 #include "engine/UISystem.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
+#include "play/Bomb.hpp"
+#include "play/BombSpawner.hpp"
+#include "play/CoinBag.hpp"
 #include "play/Fruit.hpp"
 #include "platform/Platform.hpp"
 
@@ -192,6 +195,18 @@ void BladeManager::OnTriggerEnter2D(Collider2D& other) {
         if (GameManager* gm = GameManager::instance) gm->fruitsCutInOneSlashUpdate(n, transform().position());
         if (auto* fruit = obj.GetComponent<Fruit>()) fruit->FruitSliced(sliceDir, bladeVelocity);
     }
+    if (obj.CompareTag("bomb")) {
+        // The bomb's thrower is its nearest ancestor carrying one.
+        Bomb* bomb = obj.GetComponent<Bomb>();
+        for (GameObject* p = obj.parent(); p && bomb; p = p->parent()) {
+            if (auto* thrower = p->GetComponent<BombSpawner>()) {
+                thrower->activateExplosion(*bomb);
+                break;
+            }
+        }
+    }
+    if (obj.CompareTag("coinBag"))
+        if (auto* bag = obj.GetComponent<CoinBag>()) bag->CoinBagSliced();
 }
 
 bool BladeManager::inspect(Inspector& in) const {

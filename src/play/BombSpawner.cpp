@@ -1,12 +1,106 @@
 #include "play/BombSpawner.hpp"
 
+#include <algorithm>
+
+#include "engine/Animator.hpp"
+#include "engine/CircleCollider2D.hpp"
 #include "engine/Inspect.hpp"
+#include "engine/Rigidbody2D.hpp"
+#include "engine/SpriteRenderer.hpp"
+#include "engine/World.hpp"
+#include "game/GameManager.hpp"
+#include "play/Bomb.hpp"
 
 namespace zest {
 
+namespace {
+constexpr float kMinPause = 0.2f;
+constexpr float kMaxPause = 1.5f;
+}  // namespace
+
+void BombSpawner::Start() {
+    bombsPool.clear();
+    if (!bombPref) return;
+    // Each bomb sets itself up as it is made (it is thrown right after being switched on later).
+    for (int i = 0; i < kPoolSize; ++i) {
+        GameObject& b = world().Instantiate(*bombPref, &gameObject());
+        b.setName("Bomb " + std::to_string(i));
+        b.SetActive(false);
+        bombsPool.push_back(&b);
+    }
+}
+
+void BombSpawner::spawnBomb(int noOfBombsToSpawn) {
+    if (!ActivateBombSpawner) return;
+    std::erase_if(waves_, [this](RoutineId id) { return !world().routines().isRunning(id); });
+    waves_.push_back(StartCoroutine(EachBombSpawnDelay(noOfBombsToSpawn)));
+}
+
+Routine BombSpawner::EachBombSpawnDelay(int noOfBombsToSpawn) {
+    if (GameManager::instance && GameManager::instance->GAMEOVER) co_return;
+    for (int i = 0; i < noOfBombsToSpawn; ++i) {
+        co_await WaitForSeconds{world().random.Range(kMinPause, kMaxPause)};
+        GameObject* bomb = getPooledBomb();
+        if (!bomb) continue;  // all six are out: this one is skipped
+        localBombGO = bomb->id();
+        localBomb = bomb->GetComponent<Bomb>();
+        bomb->SetActive(true);
+        if (localBomb) localBomb->BombEnabled();
+    }
+}
+
+GameObject* BombSpawner::getPooledBomb() {
+    for (GameObject* b : bombsPool)
+        if (!b->activeSelf()) return b;
+    return nullptr;
+}
+
+void BombSpawner::activateExplosion(Bomb& bombToExplode) {
+    for (RoutineId id : waves_) StopCoroutine(id);
+    waves_.clear();
+    if (bombToExplode.BombCollider) bombToExplode.BombCollider->setEnabled(false);
+    if (bombToExplode.BombSpriteRenderer) bombToExplode.BombSpriteRenderer->setEnabled(false);
+    if (Rigidbody2D* rb = bombToExplode.BombRB) {
+        rb->freezeAll(true);
+        rb->stop();
+    }
+    bombToExplode.setExploded(true);
+    if (GameObject* fx = bombToExplode.gameObject().child(0))
+        if (auto* anim = fx->GetComponent<Animator>()) anim->SetTrigger("explode");
+    if (GameManager* gm = GameManager::instance) {
+        gm->Bombsliced(transform().position());
+        gm->ShakeCamera(kShakeMagnitude, kShakeDuration);
+    }
+    StartCoroutine(DisableBomb(bombToExplode.gameObject().id()));
+}
+
+Routine BombSpawner::DisableBomb(ObjectId bombToDisable) {
+    co_await WaitForSeconds{kReturnDelay};
+    GameObject* bomb = world().find(bombToDisable);
+    if (!bomb) co_return;
+    if (auto* rb = bomb->GetComponent<Rigidbody2D>()) rb->freezeAll(false);
+    bomb->SetActive(false);
+}
+
+GameObject* BombSpawner::lastBomb() const { return world().find(localBombGO); }
+
+int BombSpawner::runningWaves() const {
+    return int(std::count_if(waves_.begin(), waves_.end(),
+                             [this](RoutineId id) { return world().routines().isRunning(id); }));
+}
+
 bool BombSpawner::inspect(Inspector& in) const {
+    in.field("bombPref", bombPref);
     in.field("ActivateBombSpawner", ActivateBombSpawner);
+    in.field("localBombGO", lastBomb());
+    int out = 0;
+    for (GameObject* b : bombsPool) out += b->activeSelf() ? 1 : 0;
+    in.field("bombsPool", int(bombsPool.size()));
+    in.field("bombsOut", out);
+    in.field("runningWaves", runningWaves());
     return true;
 }
+
+void BombSpawner::remap(const CloneMap& map) { remapPointer(bombPref, map); }
 
 }  // namespace zest

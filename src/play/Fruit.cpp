@@ -254,6 +254,16 @@ void Fruit::ResetFruit() {
     actualFruit = true;
 }
 
+void Fruit::retire() {
+    actualFruit = false;
+    if (fruitCollider) fruitCollider->setEnabled(false);  // back on at its reset
+    if (isSpecial) {
+        isSpecial = false;
+        if (fruitRB) fruitRB->gravityScale = kPlayGravityScale;
+        destroySpecialEffect();
+    }
+}
+
 // ---- tools
 
 const char* Fruit::role() const {

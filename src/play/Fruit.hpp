@@ -56,6 +56,9 @@ public:
     void FruitSliced(Vec2 sliceDir, float bladeVelocity);
     void FruitSplashEffect(Vec2 sliceDir);
     void ResetFruit();
+    /// Out of the game that threw it (a restart over a running game): it can no longer be cut, its
+    /// fall is no miss, and a special fruit is an ordinary one again.
+    void retire();
 
     // Read by tools and tests.
     bool sliced() const { return fruitIsSliced; }

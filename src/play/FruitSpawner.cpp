@@ -6,6 +6,7 @@
 #include "engine/Rigidbody2D.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
+#include "play/CoinBag.hpp"
 #include "play/Fruit.hpp"
 
 namespace zest {
@@ -16,6 +17,9 @@ constexpr float kEdgeMargin = 4;     // throws start at least this far inside bo
 constexpr float kSidePush = 0.7f;    // sideways impulse of an ordinary throw, toward the middle
 constexpr float kModeFruitForce = 11;
 constexpr float kModeFruitForceStep = 2.3f;
+constexpr float kBagUp = 12;  // a coin bag's upward impulse
+constexpr float kBagMinSpin = 0.2f;
+constexpr float kBagMaxSpin = 0.8f;
 }  // namespace
 
 void FruitSpawner::Awake() {
@@ -102,12 +106,21 @@ void FruitSpawner::SpawnSpecialFruit(Fruit& specialFruit) {
 
 void FruitSpawner::SpawnCoinsBag(int coinsInTheBag) {
     // The chance: once the score has reached 30, a throw brings a bag when the score is a multiple
-    // of a whole number drawn from 5 to 10. The bag itself is made by the coin bag's own code.
+    // of a whole number drawn from 5 to 10 (both included).
     GameManager* gm = GameManager::instance;
+    World& w = world();
     int t = gm ? gm->TTL_FRUITS_CUT : 0;
-    int d = world().random.Range(5, 11);
-    if (t < 30 || t % d != 0) return;
-    (void)coinsInTheBag;
+    int d = w.random.Range(5, 11);
+    if (t < 30 || t % d != 0 || !coinBagPref) return;
+    // The bag stands free in the scene, at the foot of this throw's fruit.
+    GameObject& bag = w.Instantiate(*coinBagPref, {fruitSpawnX, -ScreenBounds.y}, 0);
+    CoinBag& coins = bag.AddComponent<CoinBag>();
+    coins.coinBagValue = coinsInTheBag;
+    if (auto* rb = bag.GetComponent<Rigidbody2D>()) {
+        rb->AddTorque(w.random.Range(kBagMinSpin, kBagMaxSpin), ForceMode2D::Impulse);
+        rb->AddForce({fruitSpawnX < 0 ? kSidePush : -kSidePush, kBagUp}, ForceMode2D::Impulse);
+    }
+    if (SoundManager::Instance) SoundManager::Instance->PlaySound("CoinBagSpawn", 1, true);
 }
 
 void FruitSpawner::startGameFruitSpawn(Vec2 startSpawnPosition) {
@@ -151,6 +164,14 @@ void FruitSpawner::GameModeSelected() {
         else
             fruit->actualFruit = true;
     }
+}
+
+void FruitSpawner::RetireFruitsInPlay() {
+    for (GameObject* obj : fruitPool)
+        if (obj->activeSelf())
+            if (Fruit* fruit = obj->GetComponent<Fruit>()) fruit->retire();
+    SpecialFruitSpawned = false;
+    SPECIAL_FRUIT = false;
 }
 
 bool FruitSpawner::inspect(Inspector& in) const {

@@ -47,6 +47,9 @@ public:
     void SpawnGamemodeFruits(int noOfGameModes);
     /// A mode was chosen: every fruit still out is thrown away; every free one is in play again.
     void GameModeSelected();
+    /// A new game is set up over a running one: every fruit still out stops counting (see
+    /// `Fruit::retire`) and no special fruit is out or due.
+    void RetireFruitsInPlay();
 
     const std::vector<GameObject*>& pool() const { return fruitPool; }
     /// The start fruit has been asked for (and is placed, or waits for a free fruit).

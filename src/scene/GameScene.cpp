@@ -19,6 +19,7 @@
 #include "play/BombSpawner.hpp"
 #include "play/FruitSpawner.hpp"
 #include "progress/PlayConsoleManager.hpp"
+#include "scene/BombObjects.hpp"
 #include "scene/PlayObjects.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
@@ -36,6 +37,12 @@ constexpr int kBackgrounds = 6;
 const std::vector<AudioClipRef>& soundClips() {
     static const std::vector<AudioClipRef> clips = synthesizeSoundClips();
     return clips;
+}
+
+AudioClipRef soundClip(const char* name) {
+    for (auto& c : soundClips())
+        if (c && c->name == name) return c;
+    return nullptr;
 }
 
 AudioClipRef music(const char* name) {
@@ -154,7 +161,9 @@ void buildGameScene(World& w) {
     }
     PlayObjects play = buildPlayObjects(w, artPlaySprites(art::GameArt::shared()));
     gm.FS = play.fruitSpawner;
-    gm.BS = &w.create("BombSpawner").AddComponent<BombSpawner>();
+    BombObjects bombs = buildBombObjects(w, placeholderBombSprites(), soundClip("Bomb-fuse"));
+    gm.BS = bombs.bombSpawner;
+    play.fruitSpawner->coinBagPref = bombs.coinBagTemplate;
     gm.BM = play.blade;
     gm.GMM = play.modes;
 

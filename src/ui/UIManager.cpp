@@ -5,6 +5,7 @@
 
 #include "audio/SoundManager.hpp"
 #include "engine/Inspect.hpp"
+#include "engine/Text.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "progress/Analytics.hpp"
@@ -199,6 +200,37 @@ void UIManager::GameTimerUpdate(std::string minutes, std::string seconds) {
 
 void UIManager::setUserCoins(int coins) { userCoins = std::to_string(coins); }
 
+void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePosition, Color textColor) {
+    World& w = world();
+    float r = w.random.Range(-0.5f, 0.6f);
+    if (!ScoreText.empty() && ScoreText.front() == '-') textColor = Color{1, 0, 0, 1};
+    lastScorePosition_ = {MessagePosition.x + r, MessagePosition.y + 0.4f};
+    lastScoreColor_ = textColor;
+    lastScoreText_ = ScoreText;
+    ++scoreMessages_;
+    if (!FruitCutScoreIndicator) return;
+    GameObject& message = w.Instantiate(*FruitCutScoreIndicator, lastScorePosition_, 0, ScoreOnFruit);
+    if (Text* label = message.GetComponentInChildren<Text>(true)) {
+        label->text = std::move(ScoreText);
+        label->color = textColor;
+    }
+    w.Destroy(message, 2.3f);
+}
+
+void UIManager::ComboGenerator(int comboNumber) {
+    setActive(FruitComboParent, true);
+    StartCoroutine(FruitComboDeactivator());
+    if (SoundManager::Instance) SoundManager::Instance->PlayRandomSound({"Combo", "combo-3"}, 0.8f, false);
+    lastCombo_ = comboNumber;
+}
+
+Routine UIManager::FruitComboDeactivator() {
+    co_await WaitForSeconds{1.0f};
+    setActive(FruitComboParent, false);
+}
+
+void UIManager::ResetLivesUI() { livesCrossed_ = 0; }
+
 bool UIManager::inspect(Inspector& in) const {
     in.field("LoadingScreen", LoadingScreen);
     in.field("GameStartUI", GameStartUI);
@@ -218,6 +250,8 @@ bool UIManager::inspect(Inspector& in) const {
     in.field("PopUpText", PopUpText);
     in.field("closePopUp", closePopUp);
     in.field("gameOverDetails", gameOverDetails);
+    in.field("lastScoreMessage", lastScoreText_);
+    in.field("lastCombo", lastCombo_);
     return true;
 }
 

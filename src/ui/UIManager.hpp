@@ -36,6 +36,9 @@ public:
     std::vector<GameObject*> GameModeTitles;       ///< one per mode, in mode index order
     std::vector<GameObject*> SpecialFruitNames;    ///< 0 freeze, 1 frenzy
     std::vector<GameObject*> Lives;                ///< the three life markers
+    GameObject* FruitCutScoreIndicator = nullptr;  ///< template of a floating score message
+    GameObject* ScoreOnFruit = nullptr;            ///< parent of the score messages
+    GameObject* FruitComboParent = nullptr;        ///< the combo badge
 
     // ---- label texts
     std::string userCoins;
@@ -81,9 +84,21 @@ public:
     void UpdateLivesUI(int missed);
     void GameTimerUpdate(std::string minutes, std::string seconds);
     void setUserCoins(int coins);
+    /// A floating message (such as "+1") near a world position; texts beginning with "-" are red.
+    void ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePosition, Color textColor);
+    /// The combo badge for the n-th fruit of one swipe (n ≥ 3), shown for 1 s, with its sound.
+    void ComboGenerator(int comboNumber);
+    /// Every life marker uncrossed (a new game set up over a running one).
+    void ResetLivesUI();
 
     float continueShowTime() const { return continueShowTime_; }
     int livesCrossed() const { return livesCrossed_; }
+    /// The last score message: its text, where it was placed and its colour.
+    const std::string& lastScoreMessage() const { return lastScoreText_; }
+    Vec2 lastScoreMessagePosition() const { return lastScorePosition_; }
+    Color lastScoreMessageColor() const { return lastScoreColor_; }
+    int scoreMessages() const { return scoreMessages_; }
+    int lastCombo() const { return lastCombo_; }
 
     bool inspect(Inspector& in) const override;
 
@@ -93,10 +108,16 @@ private:
     Routine DisableStartUIDelay();
     Routine HideAfter(GameObject* target, float seconds);
     Routine HideGameModeNames(float seconds);
+    Routine FruitComboDeactivator();
 
     float continueShowTime_ = 5;
     int livesCrossed_ = 0;
     RoutineId titleRoutine_{};
+    std::string lastScoreText_;
+    Vec2 lastScorePosition_{};
+    Color lastScoreColor_{};
+    int scoreMessages_ = 0;
+    int lastCombo_ = 0;
 };
 
 }  // namespace zest

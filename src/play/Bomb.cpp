@@ -1,0 +1,70 @@
+#include "play/Bomb.hpp"
+
+#include "audio/SoundManager.hpp"
+#include "engine/AudioSource.hpp"
+#include "engine/CircleCollider2D.hpp"
+#include "engine/Inspect.hpp"
+#include "engine/Rigidbody2D.hpp"
+#include "engine/SpriteRenderer.hpp"
+#include "engine/World.hpp"
+#include "game/GameManager.hpp"
+
+namespace zest {
+
+namespace {
+constexpr float kSidePush = 1;  // sideways impulse, toward the middle
+constexpr float kMinUp = 6;
+constexpr float kMaxUp = 9;
+}  // namespace
+
+void Bomb::Awake() {
+    BombRB = gameObject().GetComponent<Rigidbody2D>();
+    BombSpriteRenderer = gameObject().GetComponent<SpriteRenderer>();
+    BombCollider = gameObject().GetComponent<CircleCollider2D>();
+    if (GameManager* gm = GameManager::instance) ScreenBounds = gm->ScreenBounds;
+    transform().setPosition({0, -ScreenBounds.y});
+}
+
+void Bomb::OnEnable() {
+    BombFuse = gameObject().GetComponent<AudioSource>();
+    exploded_ = false;
+}
+
+void Bomb::BombEnabled() {
+    Random& rnd = world().random;
+    float x = rnd.Range(-ScreenBounds.x, ScreenBounds.x);
+    transform().setPosition({x, -ScreenBounds.y});
+    if (BombSpriteRenderer) BombSpriteRenderer->setEnabled(true);
+    if (BombCollider) BombCollider->setEnabled(true);
+    float up = rnd.Range(kMinUp, kMaxUp);
+    if (BombRB) {
+        BombRB->freezeAll(false);
+        BombRB->AddForce({x > 0 ? -kSidePush : kSidePush, up}, ForceMode2D::Impulse);
+    }
+    if (SoundManager::Instance) SoundManager::Instance->PlaySound("Throw-bomb", 1, true);
+    if (BombFuse) BombFuse->Play();
+    if (BombRB) BombRB->AddTorque(kSpin, ForceMode2D::Impulse);
+}
+
+void Bomb::Update() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    if (BombFuse) {
+        if (gm->GAME_PAUSED)
+            BombFuse->Pause();
+        else if (!BombFuse->isPlaying())
+            BombFuse->Play();
+    }
+    if (transform().position().y < gm->ScreenBounds.y - 10) {
+        if (BombFuse) BombFuse->Pause();
+        gameObject().SetActive(false);
+    }
+}
+
+bool Bomb::inspectObject(Inspector& in) const {
+    in.field("exploded", exploded_);
+    in.field("fuse", BombFuse && BombFuse->isPlaying());
+    return true;
+}
+
+}  // namespace zest

@@ -1,0 +1,152 @@
+#include "scene/BombObjects.hpp"
+
+#include <memory>
+#include <vector>
+
+#include "engine/AnimationClip.hpp"
+#include "engine/AnimationSetters.hpp"
+#include "engine/Animator.hpp"
+#include "engine/AudioSource.hpp"
+#include "engine/CircleCollider2D.hpp"
+#include "engine/ParticleSystem.hpp"
+#include "engine/Rigidbody2D.hpp"
+#include "engine/Sprite.hpp"
+#include "engine/SpriteRenderer.hpp"
+#include "engine/Texture2D.hpp"
+#include "engine/World.hpp"
+#include "play/Bomb.hpp"
+#include "play/BombSpawner.hpp"
+#include "scene/PlayObjects.hpp"
+
+namespace zest {
+
+namespace {
+
+// A bomb of mass 1 falls at gravity 9.81 × 0.7: thrown up with 6 to 9 it peaks 2.6 to 5.9 units
+// above the bottom edge, in the lower half of the field. A bag at full gravity, thrown up with 12,
+// peaks some 7 units up.
+constexpr float kBombGravityScale = 0.7f;
+constexpr float kBombRadius = 0.45f;
+constexpr float kCriticalStrikeRadius = 1.3f;
+constexpr float kBagRadius = 0.5f;
+constexpr float kFuseVolume = 0.45f;
+constexpr float kExplosionTime = 0.5f;
+// Where the arcade mode's "-10" shows: the thrower stands high in the middle of the field.
+constexpr Vec2 kThrowerPosition{0, 2.5f};
+constexpr int kBombOrder = 10;
+constexpr int kFlashOrder = 13;
+constexpr int kBagOrder = 10;
+constexpr int kCoinOrder = 14;
+
+SpriteRenderer& addSprite(GameObject& obj, const Sprite* sprite, int order) {
+    auto& r = obj.AddComponent<SpriteRenderer>(sprite);
+    r.sortingOrder = order;
+    return r;
+}
+
+/// The explosion: a flash that swells and fades when "explode" is set, and rests unseen otherwise.
+void explosion(World& w, GameObject& bomb, const BombSprites& s) {
+    GameObject& fx = w.createTemplate("Explosion", &bomb);
+    auto& flash = addSprite(fx, s.flash, kFlashOrder);
+    flash.color = Color{1, 0.85f, 0.4f, 0};
+    auto rest = std::make_shared<AnimationClip>("Rest", 0.0f);
+    rest->track("", anim::localScale, 1).key(0, {0});
+    rest->track("", anim::spriteAlpha, 1).key(0, {0});
+    auto blast = std::make_shared<AnimationClip>("Explode", kExplosionTime);
+    blast->track("", anim::localScale, 1).key(0, {0.4f}).key(0.15f, {1.8f}).key(kExplosionTime, {2.4f});
+    blast->track("", anim::spriteAlpha, 1).key(0, {1}).key(0.1f, {1}).key(kExplosionTime, {0});
+    auto& animator = fx.AddComponent<Animator>();
+    animator.addState("Rest", rest).onTrigger("explode", "Explode");
+    animator.addState("Explode", blast).then("Rest");
+}
+
+GameObject& bombTemplate(World& w, const BombSprites& s, AudioClipRef fuse) {
+    GameObject& t = w.createTemplate("Bomb");
+    t.setTag("bomb");
+    auto& rb = t.AddComponent<Rigidbody2D>();
+    rb.gravityScale = kBombGravityScale;
+    t.AddComponent<CircleCollider2D>(kBombRadius, true);
+    addSprite(t, s.bomb, kBombOrder);
+    auto& channel = t.AddComponent<AudioSource>();
+    channel.clip = std::move(fuse);
+    channel.loop = true;
+    channel.volume = kFuseVolume;
+    t.AddComponent<Bomb>();
+    explosion(w, t, s);  // the first child
+    addCriticalStrikeArea(w, t, kCriticalStrikeRadius);
+    return t;
+}
+
+GameObject& coinBagTemplate(World& w, const BombSprites& s) {
+    GameObject& t = w.createTemplate("CoinBag");
+    t.setTag("coinBag");
+    t.AddComponent<Rigidbody2D>();
+    t.AddComponent<CircleCollider2D>(kBagRadius, true);
+    addSprite(t, s.coinBag, kBagOrder);
+    GameObject& fx = w.createTemplate("Coin Burst", &t);
+    auto& ps = fx.AddComponent<ParticleSystem>();
+    ps.main.duration = 0.5f;
+    ps.main.looping = false;
+    ps.main.playOnAwake = false;
+    ps.main.startLifetime = {0.6f, 1.0f};
+    ps.main.startSpeed = {2.5f, 5.5f};
+    ps.main.startSize = {0.18f, 0.3f};
+    ps.main.startRotation = {0, 360};
+    ps.main.startAngularVelocity = {-360, 360};
+    ps.main.startColor = Color{1, 0.85f, 0.2f, 1};
+    ps.main.gravityModifier = 1;
+    ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+    ps.main.maxParticles = 24;
+    ps.emission.rateOverTime = 0;
+    ps.emission.setBurst(0, {0, 10});  // the cut sets one particle per coin
+    ps.shape.type = ParticleSystem::ShapeType::Circle;
+    ps.shape.radius = 0.2f;
+    ps.renderer.sprite = s.coin;
+    ps.renderer.sortingOrder = kCoinOrder;
+    return t;
+}
+
+const Sprite* disc(std::vector<std::unique_ptr<Sprite>>& keep, const char* name, int size, Color fill) {
+    auto tex = std::make_shared<Texture2D>(size, size, name, Color::clear());
+    const float c = float(size) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
+            if (dx * dx + dy * dy <= c * c) tex->SetPixel(x, y, fill);
+        }
+    auto s = std::make_unique<Sprite>();
+    s->name = name;
+    s->texture = tex;
+    s->rect = {0, 0, size, size};
+    keep.push_back(std::move(s));
+    return keep.back().get();
+}
+
+}  // namespace
+
+const BombSprites& placeholderBombSprites() {
+    static std::vector<std::unique_ptr<Sprite>> keep;
+    static const BombSprites sprites = [] {
+        BombSprites s;
+        s.bomb = disc(keep, "bomb", 90, Color{0.12f, 0.12f, 0.14f, 1});
+        s.flash = disc(keep, "flash", 128, Color::white());
+        s.coinBag = disc(keep, "coin bag", 100, Color{0.62f, 0.42f, 0.2f, 1});
+        s.coin = disc(keep, "coin", 24, Color::white());
+        return s;
+    }();
+    return sprites;
+}
+
+BombObjects buildBombObjects(World& w, const BombSprites& s, AudioClipRef fuse) {
+    BombObjects out;
+    out.bombTemplate = &bombTemplate(w, s, std::move(fuse));
+    out.coinBagTemplate = &coinBagTemplate(w, s);
+    GameObject& thrower = w.create("BombSpawner");
+    thrower.transform().setPosition(kThrowerPosition);
+    BombSpawner& bs = thrower.AddComponent<BombSpawner>();
+    bs.bombPref = out.bombTemplate;
+    out.bombSpawner = &bs;
+    return out;
+}
+
+}  // namespace zest

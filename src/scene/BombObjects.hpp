@@ -1,0 +1,37 @@
+#pragma once
+// The bomb thrower with its bomb template (body, trigger, fuse channel, the explosion animation on
+// the first child, the critical-strike area on an untagged child) and the coin bag template (body,
+// trigger, the coin burst on a child). The game scene calls `buildBombObjects` once, after the play
+// objects, and wires the results into the game controller and the fruit thrower.
+#include "engine/AudioClip.hpp"
+#include "engine/Math.hpp"
+
+namespace zest {
+
+class BombSpawner;
+class GameObject;
+class Sprite;
+class World;
+
+/// The pictures of bombs and bags; any may be null (drawn as nothing).
+struct BombSprites {
+    const Sprite* bomb = nullptr;
+    const Sprite* flash = nullptr;  ///< the explosion's flash
+    const Sprite* coinBag = nullptr;
+    const Sprite* coin = nullptr;   ///< particle of the coin burst
+};
+
+struct BombObjects {
+    BombSpawner* bombSpawner = nullptr;
+    GameObject* bombTemplate = nullptr;
+    GameObject* coinBagTemplate = nullptr;
+};
+
+/// Plain pictures until the game's drawn art is wired in.
+const BombSprites& placeholderBombSprites();
+
+/// Builds the bomb thrower and both templates (call inside the scene's build scope). `fuse` is the
+/// clip each bomb's own channel loops while the bomb is out.
+BombObjects buildBombObjects(World& world, const BombSprites& sprites, AudioClipRef fuse);
+
+}  // namespace zest
