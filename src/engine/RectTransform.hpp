@@ -13,7 +13,7 @@
 // button anchored to the right edge stays there when the screen widens).
 //
 // The screen geometry (screenRect, screenMatrix, ...) is that of the last layout pass, which runs in
-// each frame's input step and before drawing (UISystem::updateLayout).
+// each frame's input step and when the drawing takes the draw list (UISystem).
 #include "engine/GameObject.hpp"
 
 namespace zest {

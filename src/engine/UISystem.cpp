@@ -98,6 +98,7 @@ void UISystem::removeScrollRect(ScrollRect& s) {
 void UISystem::updateLayout() {
     dirty_ = false;
     ++pass_;
+    layoutFrame_ = world_.time.frameCount;
     drawList_.clear();
     // Insertion sort by sorting order, then root order: stable and allocation-free for a few canvases.
     auto before = [](Canvas* a, Canvas* b) {
@@ -178,7 +179,8 @@ void UISystem::visit(RectTransform& rt, const Frame& parent, bool root) {
 }
 
 const std::vector<Graphic*>& UISystem::drawList() {
-    if (dirty_) updateLayout();
+    // Drawing comes after the frame: lay out again what Update, routines and tweens have moved.
+    if (dirty_ || layoutFrame_ != world_.time.frameCount) updateLayout();
     return drawList_;
 }
 

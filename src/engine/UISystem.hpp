@@ -5,8 +5,9 @@
 // depth first, over the objects that carry a RectTransform: places each rectangle in its parent,
 // applies safe areas, layout groups and scroll-bar handles, multiplies canvas-group alpha down the
 // tree, notes mask clipping, and lists the graphics in draw order (parents before children, earlier
-// siblings before later ones). It runs at the start of each frame's input step and should run again
-// before drawing; it reuses its buffers, so steady frames allocate nothing.
+// siblings before later ones). It runs at the start of each frame's input step and again when the
+// drawing asks for the draw list after the frame; it reuses its buffers, so steady frames allocate
+// nothing.
 //
 // Pointers (`processInput`, frame step 1): the touches, or the left mouse button when no finger is
 // down. A press goes to the first widget (Selectable) found from the topmost raycast target up
@@ -44,8 +45,8 @@ public:
     /// The layout pass (see above).
     void updateLayout();
 
-    /// The graphics to draw, back to front, as of the last layout pass (redone first if an
-    /// interface object came, went or was switched since).
+    /// The graphics to draw, back to front, laid out afresh if the frame has run since the last pass
+    /// or an interface object came, went or was switched (one pass per drawn frame).
     const std::vector<Graphic*>& drawList();
     /// Root canvases in draw order (last layout pass).
     const std::vector<Canvas*>& canvases() const { return canvases_; }
@@ -108,6 +109,7 @@ private:
     ObjectId selected_{};
     bool dirty_ = true;
     int64_t pass_ = 0;
+    int64_t layoutFrame_ = -1;  // time.frameCount at the last pass
 };
 
 }  // namespace zest

@@ -11,6 +11,7 @@
 #include "engine/Text.hpp"
 #include "engine/TweenSystem.hpp"
 #include "engine/UIAnimationSetters.hpp"
+#include "engine/UISystem.hpp"
 #include "engine/UITweens.hpp"
 #include "engine/World.hpp"
 
@@ -73,4 +74,18 @@ TEST(UIAnimationSetters, TracksWriteWidgetProperties) {
     EXPECT_EQ(img.color, (Color{0.25f, 0.5f, 0.75f, 0.1f}));
     anim::imageAlpha(o, v + 2, 1);
     EXPECT_FLOAT_EQ(img.color.a, 0.75f);
+}
+
+TEST(UIDrawList, DrawingSeesWhatTheFrameMoved) {
+    World w;
+    GameObject& canvas = w.create("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& o = w.create("title", &canvas);
+    RectTransform& rt = o.AddComponent<RectTransform>();
+    o.AddComponent<Image>();
+    w.tweens().localMoveY(o, 300, 1).ease(Ease::Linear);  // moves after the frame's layout pass
+    for (int i = 0; i < 10; ++i) w.frame(1.0f / 60);
+    ASSERT_EQ(w.ui().drawList().size(), 1u);
+    EXPECT_NEAR(o.transform().localPosition.y, 50, 0.01f);
+    EXPECT_NEAR(rt.screenRect().center().y, 540 + 50, 0.01f) << "drawn where the tween put it this frame";
 }
