@@ -119,35 +119,34 @@ constexpr Partial kGlass[] = {{1, 1, 1}, {2.0f, 0.25f, 0.7f}, {3.01f, 0.12f, 0.5
 constexpr Partial kMetal[] = {{1, 1, 1},         {2.32f, 0.7f, 0.8f}, {4.25f, 0.5f, 0.6f},
                               {6.63f, 0.3f, 0.4f}, {9.38f, 0.2f, 0.3f}, {1.004f, 0.6f, 0.9f}};
 
-/// A struck bell: sine partials, each decaying at its own rate (all partials run side by side).
+/// A struck bell: sine partials, each decaying at its own rate. Each partial is a damped rotation
+/// (its decay folded into the rotation), all partials side by side.
 template <size_t N>
 void bell(Buffer& b, float start, float hz, float seconds, float gain, const Partial (&partials)[N]) {
     const int at = frames(start);
-    float c[N], s[N], dc[N], ds[N], env[N], d[N];
+    float c[N], s[N], dc[N], ds[N];
     int len = 0;
     for (size_t p = 0; p < N; ++p) {
-        float f = hz * partials[p].ratio, tau = seconds * partials[p].decay;
+        float f = hz * partials[p].ratio, tau = seconds * partials[p].decay, d = decayFactor(tau);
         bool audible = f < 0.45f * kRate;
-        c[p] = 1;
+        c[p] = audible ? partials[p].amp * gain : 0.0f;
         s[p] = 0;
-        dc[p] = std::cos(kTwoPi * f / kRate);
-        ds[p] = std::sin(kTwoPi * f / kRate);
-        env[p] = audible ? partials[p].amp * gain : 0.0f;
-        d[p] = decayFactor(tau);
+        dc[p] = d * std::cos(kTwoPi * f / kRate);
+        ds[p] = d * std::sin(kTwoPi * f / kRate);
         if (audible) len = std::max(len, frames(tau * 5));
     }
     len = std::min(len, int(b.size()) - at);
     const int attack = frames(0.0015f);
+    float* out = b.data() + at;
     for (int i = 0; i < len; ++i) {
         float sum = 0;
         for (size_t p = 0; p < N; ++p) {
-            sum += env[p] * s[p];
+            sum += s[p];
             float cn = c[p] * dc[p] - s[p] * ds[p];
             s[p] = s[p] * dc[p] + c[p] * ds[p];
             c[p] = cn;
-            env[p] *= d[p];
         }
-        b[size_t(at + i)] += (i < attack ? float(i) / float(attack) : 1.0f) * sum;
+        out[i] += (i < attack ? float(i) / float(attack) : 1.0f) * sum;
     }
 }
 

@@ -46,9 +46,13 @@ float loudestRms(const Buffer& b) {
     }
     std::vector<double> block(b.size() / hop, 0.0);  // energy per 10 ms
     for (size_t k = 0; k < block.size(); ++k) {
-        float e = 0;  // a float sum the compiler can vectorise; 441 terms lose nothing that matters here
-        for (size_t i = k * hop; i < (k + 1) * hop; ++i) e += b[i] * b[i];
-        block[k] = e;
+        float lane[8] = {};
+        const float* x = b.data() + k * hop;
+        size_t i = 0;
+        for (; i + 8 <= hop; i += 8)
+            for (size_t j = 0; j < 8; ++j) lane[j] += x[i + j] * x[i + j];
+        for (; i < hop; ++i) lane[0] += x[i] * x[i];
+        for (float l : lane) block[k] += l;
     }
     double best = 0, run = 0;
     for (size_t k = 0; k < block.size(); ++k) {
@@ -59,10 +63,30 @@ float loudestRms(const Buffer& b) {
     return float(std::sqrt(best / double(win)));
 }
 
+// Reductions over long buffers keep eight partial results: a single running sum or maximum would
+// wait on itself every sample.
 float peakOf(const Buffer& b) {
-    float p = 0;
-    for (float x : b) p = std::max(p, std::fabs(x));
-    return p;
+    float lane[8] = {};
+    const float* x = b.data();
+    size_t i = 0;
+    for (; i + 8 <= b.size(); i += 8)
+        for (size_t j = 0; j < 8; ++j) lane[j] = std::max(lane[j], std::fabs(x[i + j]));
+    for (; i < b.size(); ++i) lane[0] = std::max(lane[0], std::fabs(x[i]));
+    return *std::max_element(lane, lane + 8);
+}
+
+double sumOf(const Buffer& b) {
+    double total = 0;
+    const float* x = b.data();
+    for (size_t i = 0, n = b.size(); i < n;) {  // float lanes within blocks, blocks summed in double
+        size_t end = std::min(n, i + 4096);
+        float lane[8] = {};
+        for (; i + 8 <= end; i += 8)
+            for (size_t j = 0; j < 8; ++j) lane[j] += x[i + j];
+        for (; i < end; ++i) lane[0] += x[i];
+        for (float l : lane) total += l;
+    }
+    return total;
 }
 
 void limitPeak(Buffer& b) {
@@ -173,8 +197,7 @@ void finishOneShot(Buffer& b, float loudnessDb, float fadeInSeconds, float fadeO
     auto window = [&](size_t i) { return i < in ? rise[i] : i >= n - out ? fall[n - 1 - i] : 1.0f; };
     for (size_t i = 0; i < in; ++i) b[i] *= rise[i];
     for (size_t i = 0; i < out; ++i) b[n - 1 - i] *= fall[i];
-    double sum = 0, wsum = double(n - in - out);
-    for (float x : b) sum += x;
+    double sum = sumOf(b), wsum = double(n - in - out);
     for (float w : rise) wsum += w;
     for (float w : fall) wsum += w;
     float mean = wsum > 0 ? float(sum / wsum) : 0.0f;
@@ -185,9 +208,7 @@ void finishOneShot(Buffer& b, float loudnessDb, float fadeInSeconds, float fadeO
 void finishLoop(Buffer& b, float loudnessDb) {
     if (b.empty()) return;
     auto removeMean = [&] {
-        double sum = 0;
-        for (float x : b) sum += x;
-        float m = float(sum / double(b.size()));
+        float m = float(sumOf(b) / double(b.size()));
         for (float& x : b) x -= m;
     };
     removeMean();
