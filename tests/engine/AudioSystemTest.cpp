@@ -356,3 +356,14 @@ TEST_F(AudioTest, AnOutputRateChangeKeepsDelaysInSeconds) {
     audio.update(0.011f);
     EXPECT_NEAR(source.time(), 0.01f, 1e-4f);
 }
+
+TEST_F(AudioTest, AFullPoolGivesTheOldestVoicesPlaceToTheNewOne) {
+    auto first = constantClip("first", 1.0f, 0.1f);
+    auto quiet = constantClip("quiet", 1.0f, 0.004f);
+    source.PlayOneShot(first, 1.0f);
+    for (int i = 1; i < AudioSystem::kMaxVoices; ++i) source.PlayOneShot(quiet, 1.0f);
+    EXPECT_NEAR(run(10)[0], 0.1f + 0.004f * (AudioSystem::kMaxVoices - 1), 1e-4f);
+    source.PlayOneShot(constantClip("new", 1.0f, 0.2f), 1.0f);  // takes the place of "first"
+    EXPECT_EQ(audio.activeVoices(), AudioSystem::kMaxVoices);
+    EXPECT_NEAR(run(10)[0], 0.2f + 0.004f * (AudioSystem::kMaxVoices - 1), 1e-4f);
+}
