@@ -27,7 +27,9 @@
 #include "platform/headless/SystemClock.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "scene/App.hpp"
+#include "sim/JsonForm.hpp"
 #include "sim/SimOptions.hpp"
+#include "sim/StateSnapshot.hpp"
 #include "sim/TraceLogSink.hpp"
 #include "sim/TracingStore.hpp"
 #include "sim/TracingVibration.hpp"
@@ -35,28 +37,13 @@
 namespace zest {
 
 using Json = nlohmann::ordered_json;
+using sim::clean;
+using sim::forEachActive;
+using sim::micro;
+using sim::objectIdOf;
+using sim::protocolId;
 
 namespace {
-
-// [SECTION] numbers and small helpers
-
-/// Values that came from a float print as the float reads ("0.3", not "0.30000001192092896").
-double clean(double v) {
-    if (!std::isfinite(v)) return v;
-    if (double(float(v)) != v) return v;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", v);
-    return std::strtod(buf, nullptr);
-}
-
-/// Times to the microsecond.
-double micro(double seconds) { return std::round(seconds * 1e6) / 1e6; }
-
-/// A number for the protocol, built from an ObjectId; stable while the object lives.
-uint64_t protocolId(ObjectId id) { return (uint64_t(id.generation) << 32) | id.index; }
-ObjectId objectIdOf(uint64_t n) { return ObjectId{uint32_t(n & 0xffffffffu), uint32_t(n >> 32)}; }
-
-Json point(Vec2 v) { return Json::array({clean(v.x), clean(v.y)}); }
 
 /// A command that cannot run: the reply says why and the run goes on.
 struct CommandError {
@@ -161,29 +148,6 @@ private:
 
 // [SECTION] state snapshot
 
-/// Writes a behaviour's described fields into a JSON object.
-class JsonInspector : public Inspector {
-public:
-    explicit JsonInspector(Json& out) : out_(out) {}
-    void field(const char* name, bool v) override { out_[name] = v; }
-    void field(const char* name, int64_t v) override { out_[name] = v; }
-    void field(const char* name, double v) override { out_[name] = clean(v); }
-    void field(const char* name, std::string_view v) override { out_[name] = std::string(v); }
-    void field(const char* name, Vec2 v) override { out_[name] = point(v); }
-    void field(const char* name, const std::vector<int>& v) override { out_[name] = v; }
-    void field(const char* name, const std::vector<std::string>& v) override { out_[name] = v; }
-    void field(const char* name, const GameObject* v) override {
-        if (v)
-            out_[name] = v->name();
-        else
-            out_[name] = nullptr;
-    }
-    using Inspector::field;
-
-private:
-    Json& out_;
-};
-
 Json eventJson(const TraceEvent& e) {
     Json j = Json::object();
     j["type"] = e.type;
@@ -196,15 +160,6 @@ Json eventJson(const TraceEvent& e) {
         }
     }
     return j;
-}
-
-template <class Fn>
-void forEachActive(const std::vector<GameObject*>& list, Fn&& fn) {
-    for (GameObject* o : list) {
-        if (!o->activeInHierarchy() || o->destroyed()) continue;
-        fn(*o);
-        forEachActive(o->children(), fn);
-    }
 }
 
 }  // namespace
@@ -360,68 +315,8 @@ struct Simulator::Impl {
     }
 
     void cmdState(const Fields&, Json& s) {
-        World& w = world();
-        s["time"] = micro(w.time.time);
-        s["realTime"] = micro(w.time.unscaledTime);
-        s["timeScale"] = clean(w.time.timeScale);
-        s["scene"] = w.sceneName();
         std::string showing = services->ads().showing();
-        s["ad"] = showing.empty() ? Json() : Json(showing);
-
-        Json controllers = Json::object();
-        w.forEachBehaviour([&](Behaviour& b) {
-            if (b.gameObject().destroyed()) return;
-            Json fields = Json::object();
-            JsonInspector in(fields);
-            if (!b.inspect(in)) return;
-            std::string key = b.typeName();
-            for (int n = 2; controllers.contains(key); ++n) key = std::string(b.typeName()) + "#" + std::to_string(n);
-            controllers[key] = std::move(fields);
-        });
-        s["controllers"] = std::move(controllers);
-
-        Json objects = Json::array();
-        forEachActive(w.roots(), [&](GameObject& o) {
-            if (o.tag().empty()) return;
-            Json j = Json::object();
-            j["id"] = protocolId(o.id());
-            j["name"] = o.name();
-            j["tag"] = o.tag();
-            Vec2 p = o.transform().position();
-            j["x"] = clean(p.x);
-            j["y"] = clean(p.y);
-            Vec2 v{};  // at rest without a body
-            if (auto* body = o.GetComponent<Rigidbody2D>()) v = body->velocity;
-            j["vx"] = clean(v.x);
-            j["vy"] = clean(v.y);
-            JsonInspector in(j);
-            for (auto& c : o.components())
-                if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->inspectObject(in);
-            objects.push_back(std::move(j));
-        });
-        s["objects"] = std::move(objects);
-
-        // Interface objects: everything with a rectangle under an active canvas, by path.
-        Json ui = Json::object();
-        std::function<void(GameObject&, const std::string&)> visit = [&](GameObject& o, const std::string& path) {
-            if (!o.activeInHierarchy() || o.destroyed() || !o.GetComponent<RectTransform>()) return;
-            Json j = Json::object();
-            if (auto* t = o.GetComponent<Text>(); t && t->enabled()) j["text"] = t->text;
-            if (auto* b = o.GetComponent<Selectable>(); b && b->enabled()) j["interactable"] = b->IsInteractable();
-            ui[path] = std::move(j);
-            for (GameObject* c : o.children()) visit(*c, path + "/" + c->name());
-        };
-        for (GameObject* r : w.roots())
-            if (r->GetComponent<Canvas>()) visit(*r, r->name());
-        s["ui"] = std::move(ui);
-
-        KeyValueStore& kv = *store;
-        std::optional<std::string> save = kv.get("saveData");
-        Json user = save ? Json::parse(*save, nullptr, false) : Json();
-        s["user"] = user.is_discarded() ? Json() : std::move(user);
-        Json values = Json::object();
-        for (const std::string& k : kv.keys()) values[k] = kv.get(k).value_or("");
-        s["store"] = std::move(values);
+        sim::writeState(world(), *store, showing, s);
     }
 
     void cmdQuit(const Fields&, Json&) {
