@@ -11,6 +11,8 @@ namespace zest {
 namespace {
 
 constexpr int kChunk = 256;
+constexpr float kLimitLevel = 0.7f;      // the limiter holds louder sums to this peak
+constexpr float kLimiterRelease = 0.06f;  // share of the way back to unity gain per chunk (~0.1 s)
 constexpr int kRingMask = AudioSystem::kRingFrames - 1;
 static_assert((AudioSystem::kRingFrames & kRingMask) == 0, "the ring size is a power of two");
 
@@ -256,7 +258,18 @@ void AudioSystem::renderChunk(float* out, int n) {
         }
         if (!addSpan(*v.clip, v.position, step, v.loop, gain, v.fade, v.fadeStep, out, n)) freeVoice(v);
     }
-    for (int i = 0; i < n; ++i) out[i] = softClip(out[i] * master_);
+    // Level: a limiter rides the gain of loud moments (its target reached within the chunk, released
+    // over about a tenth of a second); the soft clip catches what it lets through.
+    float peak = 0;
+    for (int i = 0; i < n; ++i) {
+        out[i] *= master_;
+        peak = std::max(peak, std::fabs(out[i]));
+    }
+    float target = peak > kLimitLevel ? kLimitLevel / peak : 1.0f;
+    float from = limiterGain_;
+    limiterGain_ = target < from ? target : std::min(target, from + (1 - from) * kLimiterRelease * float(n) / kChunk);
+    const float slope = (limiterGain_ - from) / float(n);
+    for (int i = 0; i < n; ++i) out[i] = softClip(out[i] * (from + slope * float(i + 1)));
 }
 
 void AudioSystem::emitLateStarts() {

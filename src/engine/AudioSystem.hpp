@@ -26,8 +26,10 @@
 // start-screen music started while muted begins when sound is switched back on); a one-shot requested
 // while paused is dropped, because a held one-shot would burst out late with all the others on resume.
 //
-// Level: the voices are summed, scaled by the master volume and soft-clipped (linear up to 0.5, then
-// a smooth knee towards a ceiling of 0.98), so the output stays below full scale however many sound.
+// Level: the voices are summed and scaled by the master volume; a limiter turns the gain down when
+// the sum peaks above 0.7 (within a chunk of 256 frames) and back up over about 0.1 s; a soft clip
+// (linear up to 0.5, then a smooth knee towards 0.98) catches the rest, so the output stays below
+// full scale however many sounds play, and loud moments get quieter rather than distorted.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -107,6 +109,7 @@ private:
     int64_t aheadFrames_ = 0;  // rendered by mix beyond the time update has seen
     int outputRate_ = kDefaultRate;
     float master_ = 1;
+    float limiterGain_ = 1;
     bool paused_ = false;
     uint64_t serial_ = 0;
     int lateStarts_ = 0;

@@ -304,20 +304,21 @@ TEST_F(AudioTest, ManyVoicesStayWithinThePoolAndBelowFullScale) {
     EXPECT_FALSE(source.isPlaying());
 }
 
-TEST_F(AudioTest, SoftClipIsLinearBelowTheKneeAndMonotonicAbove) {
-    struct Case { float in; float lo; float hi; };
+TEST_F(AudioTest, QuietSumsPassUntouchedAndLoudOnesAreTurnedDownThenReleased) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = "levels";
-    const Case cases[] = {{0.3f, 0.3f, 0.3f}, {-0.5f, -0.5f, -0.5f}, {0.8f, 0.7f, 0.8f}, {4.0f, 0.97f, 0.98f},
-                          {-4.0f, -0.98f, -0.97f}};
-    for (Case c : cases) clip->samples.push_back(c.in);
+    clip->samples.assign(2048, 0.3f);
+    clip->samples.insert(clip->samples.end(), 4410, 2.0f);  // 100 ms far above full scale
+    clip->samples.insert(clip->samples.end(), 22050, 0.3f);
     source.clip = clip;
     source.Play();
-    auto left = run(5);
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_GE(left[i], cases[i].lo - 1e-6f) << cases[i].in;
-        EXPECT_LE(left[i], cases[i].hi + 1e-6f) << cases[i].in;
-    }
+    auto left = run(int(clip->samples.size()));
+    EXPECT_FLOAT_EQ(left[100], 0.3f);
+    EXPECT_LE(peak(left), 0.98f);
+    EXPECT_GT(left[2048 + 1024], 0.6f);  // the limiter holds the burst near 0.7
+    EXPECT_LT(left[2048 + 1024], 0.72f);
+    EXPECT_LT(left[2048 + 4410 + 100], 0.3f);   // just after it, the gain is still down
+    EXPECT_NEAR(left.back(), 0.3f, 0.003f);     // and back to unity a while later
 }
 
 TEST_F(AudioTest, MixPullsAheadWhenTheSinkWantsMoreAndUpdateCatchesUp) {
