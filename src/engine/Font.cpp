@@ -1,6 +1,7 @@
 #include "engine/Font.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace zest {
 
@@ -68,13 +69,32 @@ struct Line {
     float width;
 };
 
+class Lines {
+public:
+    void push_back(const Line& l) {
+        if (n_ < fixed_.size())
+            fixed_[n_] = l;
+        else
+            more_.push_back(l);
+        ++n_;
+    }
+    size_t size() const { return n_; }
+    const Line& operator[](size_t i) const { return i < fixed_.size() ? fixed_[i] : more_[i - fixed_.size()]; }
+
+private:
+    std::array<Line, 16> fixed_{};
+    std::vector<Line> more_;
+    size_t n_ = 0;
+};
+
 }  // namespace
 
 Vec2 Font::layout(std::string_view text, Rect rect, const TextLayoutOptions& o, std::vector<PlacedGlyph>& out) const {
     const float scale = o.size / bakeSize;
     const float maxWidth = o.wrap && rect.w > 0 ? rect.w : 1e30f;
-    // Break into lines: at '\n', and at the last space before the width runs out.
-    std::vector<Line> lines;
+    // Break into lines: at '\n', and at the last space before the width runs out. The lines of a
+    // label fit in a small fixed list, so steady frames allocate nothing; longer texts use the heap.
+    Lines lines;
     size_t lineStart = 0, lastSpace = std::string_view::npos;
     float width = 0, widthAtSpace = 0;
     uint32_t prev = 0;
@@ -111,10 +131,11 @@ Vec2 Font::layout(std::string_view text, Rect rect, const TextLayoutOptions& o, 
     const float lineStep = lineHeight() * scale * o.lineSpacing;
     const float blockHeight = (ascent - descent) * scale + lineStep * float(lines.size() - 1);
     float blockWidth = 0;
-    for (const Line& l : lines) blockWidth = std::max(blockWidth, l.width);
+    for (size_t i = 0; i < lines.size(); ++i) blockWidth = std::max(blockWidth, lines[i].width);
     const float top = rect.y + blockHeight + (rect.h - blockHeight) * o.align.y;
     float baseline = top - ascent * scale;
-    for (const Line& l : lines) {
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& l = lines[li];
         float pen = rect.x + (rect.w - l.width) * o.align.x;
         prev = 0;
         for (size_t i = l.begin; i < l.end;) {

@@ -1,0 +1,154 @@
+// The frame handed to the GPU: what is drawn, in which order, in how few draw calls.
+#include <gtest/gtest.h>
+
+#include "assets/GameArt.hpp"
+#include "engine/Canvas.hpp"
+#include "engine/Image.hpp"
+#include "engine/RectMask2D.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/SpriteRenderer.hpp"
+#include "engine/Text.hpp"
+#include "engine/World.hpp"
+#include "platform/render/Letterbox.hpp"
+#include "platform/render/SpriteBatch.hpp"
+#include "scene/ShowcaseScene.hpp"
+
+using namespace zest;
+using art::GameArt;
+
+namespace {
+
+struct Scene {
+    World w{7};
+    SpriteBatch batch;
+    GameObject* canvas = nullptr;
+
+    Scene() {
+        GameArt::shared().install(w);
+        canvas = &w.create("Canvas");
+        canvas->AddComponent<Canvas>();
+    }
+    GameObject& ui(const char* name, GameObject& parent, Vec2 pos, Vec2 size) {
+        GameObject& o = w.create(name, &parent);
+        o.AddComponent<RectTransform>().place({0.5f, 0.5f}, pos, size);
+        return o;
+    }
+    Image& image(GameObject& o, const char* sprite, Image::Type type = Image::Type::Simple) {
+        auto& img = o.AddComponent<Image>();
+        img.sprite = &GameArt::shared().sprite(sprite);
+        img.type = type;
+        return img;
+    }
+    void build() { batch.build(w, w.screen.width, w.screen.height); }
+    int quads() const { return int(batch.indices().size() / 6); }
+};
+
+}  // namespace
+
+TEST(Letterbox, KeepsTheGameBetween4to3And21to9) {
+    struct Case {
+        int w, h;
+        Letterbox expected;
+    } cases[] = {
+        {1280, 720, {0, 0, 1280, 720}},     {2100, 900, {0, 0, 2100, 900}},  {1024, 768, {0, 0, 1024, 768}},
+        {3000, 1000, {333, 0, 2333, 1000}}, {1000, 1000, {0, 125, 1000, 750}}, {0, 0, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Letterbox b = Letterbox::fit(c.w, c.h);
+        EXPECT_EQ(b.x, c.expected.x) << c.w << "x" << c.h;
+        EXPECT_EQ(b.y, c.expected.y) << c.w << "x" << c.h;
+        EXPECT_EQ(b.width, c.expected.width) << c.w << "x" << c.h;
+        EXPECT_EQ(b.height, c.expected.height) << c.w << "x" << c.h;
+    }
+    float x = 400, y = 300;
+    Letterbox::fit(3000, 1000).toGame(x, y);
+    EXPECT_EQ(x, 67);
+    EXPECT_EQ(y, 300);
+}
+
+TEST(SpriteBatch, TheBusiestSceneIsOneDrawCall) {
+    World w(3);
+    registerShowcaseScene(w);
+    w.loadSceneNow("Showcase");
+    for (int i = 0; i < 30; ++i) w.frame(1.0f / 60);
+    SpriteBatch batch;
+    batch.build(w, w.screen.width, w.screen.height);
+    EXPECT_EQ(batch.drawCalls(), 1);
+    EXPECT_GT(batch.indices().size() / 6, 100u);
+    int additive = 0, text = 0;
+    for (const BatchVertex& v : batch.vertices()) additive += v.additive != 0, text += v.sdf != 0;
+    EXPECT_GT(additive, 20);  // sparkles, the trail, the fuse
+    EXPECT_GT(text, 40);      // the HUD's numbers and the buttons' labels
+}
+
+TEST(SpriteBatch, ASlicedPanelIsNineQuadsWithFixedCorners) {
+    Scene s;
+    GameObject& panel = s.ui("Panel", *s.canvas, {0, 0}, {600, 300});
+    s.image(panel, "panel", Image::Type::Sliced);
+    s.build();
+    ASSERT_EQ(s.quads(), 9);
+    // The lower-left corner quad keeps the border's size: 44 canvas units, in pixels at the canvas scale.
+    const auto& v = s.batch.vertices();
+    float scale = panel.GetComponent<RectTransform>()->canvasScale();
+    EXPECT_NEAR(v[1].x - v[0].x, 44 * scale, 0.01f);
+    EXPECT_NEAR(v[3].y - v[0].y, 44 * scale, 0.01f);
+    // The middle quad stretches: 600 - 88 units wide.
+    EXPECT_NEAR(v[4 * 4 + 1].x - v[4 * 4].x, (600 - 88) * scale, 0.01f);
+}
+
+TEST(SpriteBatch, AMaskedScrollViewClipsInADrawCallOfItsOwn) {
+    Scene s;
+    s.image(s.ui("Before", *s.canvas, {-300, 0}, {100, 100}), "coin");
+    GameObject& view = s.ui("View", *s.canvas, {0, 0}, {200, 200});
+    view.AddComponent<RectMask2D>();
+    s.image(s.ui("Inside", view, {0, 0}, {400, 100}), "button_green", Image::Type::Sliced);
+    s.image(s.ui("After", *s.canvas, {300, 0}, {100, 100}), "coin");
+    s.build();
+    const auto& b = s.batch.batches();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_FALSE(b[0].clipped);
+    EXPECT_TRUE(b[1].clipped);
+    EXPECT_FALSE(b[2].clipped);
+    Rect r = view.GetComponent<RectTransform>()->screenRect();
+    EXPECT_EQ(b[1].clip, r);
+}
+
+TEST(SpriteBatch, OutlinedShadowedTextDrawsShadowThenOutlineThenFill) {
+    Scene s;
+    GameObject& o = s.ui("Label", *s.canvas, {0, 0}, {600, 120});
+    auto& t = o.AddComponent<Text>();
+    t.text = "A B";
+    t.fontSize = 60;
+    t.outline.enabled = true;
+    t.outline.distance = {3, -3};
+    t.shadow.enabled = true;
+    t.shadow.distance = {0, -5};
+    t.shadow.color = Color{0, 0, 0, 0.5f};
+    s.build();
+    ASSERT_EQ(s.quads(), 6);  // two glyphs (the space draws nothing), three passes
+    const auto& v = s.batch.vertices();
+    auto threshold = [&](int quad) { return v[size_t(quad) * 4].threshold; };
+    EXPECT_LT(threshold(0), 128);  // the shadow of the outlined shape
+    EXPECT_LT(threshold(2), 128);  // the outline
+    EXPECT_EQ(threshold(4), 128);  // the letters
+    EXPECT_EQ(v[0].a, 128);        // the shadow's alpha
+    EXPECT_LT(v[0].y, v[16].y);    // the shadow sits lower than the letters
+    for (const BatchVertex& x : v) EXPECT_EQ(x.sdf, 255);
+}
+
+TEST(SpriteBatch, BackdropCanvasesGoBehindTheWorldAndTheInterfaceOnTop) {
+    Scene s;
+    s.canvas->GetComponent<Canvas>()->sortingOrder = 1;
+    GameObject& back = s.w.create("Backdrop");
+    back.AddComponent<Canvas>().sortingOrder = -1;
+    s.image(s.ui("Sky", back, {0, 0}, {100, 100}), "white").color = Color{0, 0, 1, 1};
+    s.image(s.ui("Hud", *s.canvas, {0, 0}, {100, 100}), "white").color = Color{1, 0, 0, 1};
+    GameObject& fruit = s.w.create("Fruit");
+    fruit.AddComponent<SpriteRenderer>(&GameArt::shared().sprite("fruit_apple")).color = Color{0, 1, 0, 1};
+    s.build();
+    ASSERT_EQ(s.quads(), 3);
+    const auto& v = s.batch.vertices();
+    EXPECT_EQ(v[0].b, 255);  // backdrop first
+    EXPECT_EQ(v[4].g, 255);  // then the world
+    EXPECT_EQ(v[8].r, 255);  // the interface last
+}
