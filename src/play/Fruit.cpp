@@ -59,7 +59,8 @@ void Fruit::OnEnable() {
 }
 
 void Fruit::Update() {
-    if (transform().position().y < GameManager::instance->ScreenBounds.y - 10) ResetFruit();
+    GameManager* gm = GameManager::instance;
+    if (gm && transform().position().y < gm->ScreenBounds.y - 10) ResetFruit();
 }
 
 FruitSpawner* Fruit::thrower() const {

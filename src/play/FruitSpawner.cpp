@@ -4,6 +4,7 @@
 #include "engine/Inspect.hpp"
 #include "engine/CircleCollider2D.hpp"
 #include "engine/Rigidbody2D.hpp"
+#include "engine/Sprite.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "play/CoinBag.hpp"
@@ -184,8 +185,16 @@ bool FruitSpawner::inspect(Inspector& in) const {
     in.field("SpecialFruitSpawned", SpecialFruitSpawned);
     in.field("SpecialFruitSpawnForce", SpecialFruitSpawnForce);
     in.field("fruitSpawnDelay", fruitSpawnDelay);
-    in.field("FruitTypes", int(FruitTypes.size()));
-    in.field("SpecialFruitEffects", int(SpecialFruitEffects.size()));
+    auto names = [](const auto& list) {
+        std::vector<std::string> out;
+        for (const auto* item : list) out.push_back(item ? item->name : std::string());
+        return out;
+    };
+    in.field("FruitTypes", names(FruitTypes));
+    in.field("FruitSliceTypes", names(FruitSliceTypes));
+    std::vector<std::string> effects;
+    for (const GameObject* e : SpecialFruitEffects) effects.push_back(e ? e->name() : std::string());
+    in.field("SpecialFruitEffects", effects);
     return true;
 }
 
