@@ -1,29 +1,10 @@
-#include "assets/Synth.hpp"
+#include "assets/synth/Finish.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace zest::synth {
 
 namespace {
-
-const std::array<float, kSineSize + 1> kSineValues = [] {
-    std::array<float, kSineSize + 1> t{};
-    for (int i = 0; i <= kSineSize; ++i) t[size_t(i)] = float(std::sin(2.0 * 3.14159265358979323846 * i / kSineSize));
-    return t;
-}();
-
-float polyBlep(float t, float dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1;
-    }
-    if (t > 1 - dt) {
-        t = (t - 1) / dt;
-        return t * t + t + t + 1;
-    }
-    return 0;
-}
 
 /// Linear below `knee`, then a smooth curve that never passes `ceiling`.
 float softKnee(float x, float knee, float ceiling) {
@@ -103,74 +84,6 @@ void setLoudness(Buffer& b, float loudnessDb) {
 }
 
 }  // namespace
-
-const float* const kSineTable = kSineValues.data();
-
-void Svf::set(float cutoffHz, float q) {
-    cutoffHz = std::clamp(cutoffHz, 10.0f, 0.45f * kRate);
-    float g = std::tan(kPi * cutoffHz / kRate);
-    k_ = 1.0f / std::max(q, 0.05f);
-    a1_ = 1.0f / (1.0f + g * (g + k_));
-    a2_ = g * a1_;
-    a3_ = g * a2_;
-}
-
-float Osc::saw(float hz) {
-    float dt = hz / kRate;
-    float v = 2 * phase_ - 1 - polyBlep(phase_, dt);
-    advance(hz);
-    return v;
-}
-
-float Osc::square(float hz) {
-    float dt = hz / kRate;
-    float half = phase_ + 0.5f;
-    half -= std::floor(half);
-    float v = (phase_ < 0.5f ? 1.0f : -1.0f) + polyBlep(phase_, dt) - polyBlep(half, dt);
-    advance(hz);
-    return v;
-}
-
-Pluck::Pluck(float hz, float brightness, float decay, uint32_t seed) {
-    float delay = std::max(2.0f, float(kRate) / hz - 0.5f);  // the averaging adds half a sample
-    auto whole = size_t(delay);
-    frac_ = delay - float(whole);
-    line_.assign(whole + 2, 0.0f);
-    Noise n(seed);
-    float lp = 0, a = std::clamp(brightness, 0.05f, 1.0f);
-    for (float& s : line_) {
-        lp += a * (n.next() - lp);
-        s = lp;
-    }
-    loss_ = std::exp(-1.0f / (decay * hz));
-    r0_ = 2;  // pos - whole, modulo the line
-    r1_ = 1;
-}
-
-float Pluck::next() {
-    const size_t len = line_.size();
-    float delayed = line_[r0_] * (1 - frac_) + line_[r1_] * frac_;
-    float y = loss_ * 0.5f * (delayed + last_);
-    last_ = delayed;
-    line_[pos_] = y;
-    if (++pos_ == len) pos_ = 0;
-    if (++r0_ == len) r0_ = 0;
-    if (++r1_ == len) r1_ = 0;
-    return y;
-}
-
-void addInto(Buffer& dst, const Buffer& src, int at, float gain, bool wrap) {
-    const size_t n = dst.size();
-    if (n == 0) return;
-    for (size_t i = 0; i < src.size(); ++i) {
-        size_t j = size_t(at) + i;
-        if (j >= n) {
-            if (!wrap) break;
-            j %= n;
-        }
-        dst[j] += gain * src[i];
-    }
-}
 
 void finishOneShot(Buffer& b, float loudnessDb, float fadeInSeconds, float fadeOutSeconds) {
     if (b.size() < 4) {
