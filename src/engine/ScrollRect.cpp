@@ -246,10 +246,11 @@ void ScrollRect::tick(float dt) {
     syncScrollbars();
     Vec2 n = normalizedPosition();
     if (!(n == lastNormalized_)) {
-        bool first = lastNormalized_.x < 0;
+        bool first = !ticked_;
         lastNormalized_ = n;
         if (!first) onValueChanged.invoke(n);
     }
+    ticked_ = true;
 }
 
 void ScrollRect::syncScrollbars() {

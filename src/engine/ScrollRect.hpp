@@ -95,7 +95,8 @@ private:
     float snapT_ = 0;
     int targetPage_ = 0;
     int dragStartPage_ = 0;
-    Vec2 lastNormalized_{-1, -1};
+    Vec2 lastNormalized_{};
+    bool ticked_ = false;  // lastNormalized_ holds a position (the first tick reports nothing)
 };
 
 }  // namespace zest

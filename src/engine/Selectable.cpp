@@ -14,7 +14,8 @@ Selectable::Selectable(const Selectable& o)
 bool Selectable::IsInteractable() const {
     if (!interactable || !isActiveAndEnabled()) return false;
     for (GameObject* o = &gameObject(); o; o = o->parent()) {
-        auto* g = o->GetComponent<CanvasGroup>();
+        RectTransform* rt = RectTransform::find(*o);
+        CanvasGroup* g = rt ? rt->parts().group : o->GetComponent<CanvasGroup>();
         if (!g || !g->enabled()) continue;
         if (!g->interactable) return false;
         if (g->ignoreParentGroups) break;

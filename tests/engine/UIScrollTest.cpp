@@ -2,6 +2,9 @@
 // linked scroll bar, and a drag that is no press.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/Button.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Image.hpp"
@@ -91,6 +94,8 @@ TEST_F(UIScroll, NormalisedPositionsAndPagesMoveTheContent) {
 }
 
 TEST_F(UIScroll, ADragSettlesOnTheNearestPageAndAFlickTurnsOne) {
+    std::vector<float> reported;
+    scroll->onValueChanged.add([&](Vec2 n) { reported.push_back(n.x); });
     drag({500, 250}, -300, 60, 20);  // slowly, 0.3 of the way: nearest is page 1
     step(60);
     EXPECT_EQ(scroll->currentPage(), 1);
@@ -104,6 +109,9 @@ TEST_F(UIScroll, ADragSettlesOnTheNearestPageAndAFlickTurnsOne) {
     drag({500, 250}, -200, 30, 20);  // past the end: springs back to the last page
     step(60);
     EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 1, 1e-4f);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_GT(*std::max_element(reported.begin(), reported.end()), 1) << "the overstretch is reported too";
+    EXPECT_NEAR(reported.back(), 1, 1e-4f);
 }
 
 TEST_F(UIScroll, DraggingTheBarScrollsTheView) {
