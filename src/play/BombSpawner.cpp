@@ -33,6 +33,8 @@ void BombSpawner::Start() {
 void BombSpawner::spawnBomb(int noOfBombsToSpawn) {
     if (!ActivateBombSpawner) return;
     std::erase_if(waves_, [this](RoutineId id) { return !world().routines().isRunning(id); });
+    ++wavesStarted_;
+    lastWaveSize_ = noOfBombsToSpawn;
     waves_.push_back(StartCoroutine(EachBombSpawnDelay(noOfBombsToSpawn)));
 }
 
@@ -98,6 +100,8 @@ bool BombSpawner::inspect(Inspector& in) const {
     in.field("bombsPool", int(bombsPool.size()));
     in.field("bombsOut", out);
     in.field("runningWaves", runningWaves());
+    in.field("wavesStarted", wavesStarted_);
+    in.field("lastWaveSize", lastWaveSize_);
     return true;
 }
 

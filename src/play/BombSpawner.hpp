@@ -39,6 +39,9 @@ public:
     GameObject* lastBomb() const;
     /// Waves still throwing.
     int runningWaves() const;
+    /// Waves started so far, and the number of bombs the last one was asked for.
+    int wavesStarted() const { return wavesStarted_; }
+    int lastWaveSize() const { return lastWaveSize_; }
 
     bool inspect(Inspector& in) const override;
     void remap(const CloneMap& map) override;
@@ -51,6 +54,8 @@ private:
     Bomb* localBomb = nullptr;
     std::vector<GameObject*> bombsPool;
     std::vector<RoutineId> waves_;
+    int wavesStarted_ = 0;
+    int lastWaveSize_ = 0;
 };
 
 }  // namespace zest

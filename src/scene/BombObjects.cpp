@@ -1,8 +1,8 @@
 #include "scene/BombObjects.hpp"
 
 #include <memory>
-#include <vector>
 
+#include "assets/GameArt.hpp"
 #include "engine/AnimationClip.hpp"
 #include "engine/AnimationSetters.hpp"
 #include "engine/Animator.hpp"
@@ -12,7 +12,7 @@
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/SpriteRenderer.hpp"
-#include "engine/Texture2D.hpp"
+#include "engine/SpriteAtlas.hpp"
 #include "engine/World.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
@@ -106,35 +106,16 @@ GameObject& coinBagTemplate(World& w, const BombSprites& s) {
     return t;
 }
 
-const Sprite* disc(std::vector<std::unique_ptr<Sprite>>& keep, const char* name, int size, Color fill) {
-    auto tex = std::make_shared<Texture2D>(size, size, name, Color::clear());
-    const float c = float(size) * 0.5f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c;
-            if (dx * dx + dy * dy <= c * c) tex->SetPixel(x, y, fill);
-        }
-    auto s = std::make_unique<Sprite>();
-    s->name = name;
-    s->texture = tex;
-    s->rect = {0, 0, size, size};
-    keep.push_back(std::move(s));
-    return keep.back().get();
-}
-
 }  // namespace
 
-const BombSprites& placeholderBombSprites() {
-    static std::vector<std::unique_ptr<Sprite>> keep;
-    static const BombSprites sprites = [] {
-        BombSprites s;
-        s.bomb = disc(keep, "bomb", 90, Color{0.12f, 0.12f, 0.14f, 1});
-        s.flash = disc(keep, "flash", 128, Color::white());
-        s.coinBag = disc(keep, "coin bag", 100, Color{0.62f, 0.42f, 0.2f, 1});
-        s.coin = disc(keep, "coin", 24, Color::white());
-        return s;
-    }();
-    return sprites;
+BombSprites artBombSprites(const art::GameArt& art) {
+    const SpriteAtlas& atlas = art.atlas();
+    BombSprites s;
+    s.bomb = atlas.find("bomb");
+    s.flash = atlas.find("flash");
+    s.coinBag = atlas.find("coin_bag");
+    s.coin = atlas.find("particle_coin");
+    return s;
 }
 
 BombObjects buildBombObjects(World& w, const BombSprites& s, AudioClipRef fuse) {

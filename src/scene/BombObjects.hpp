@@ -27,8 +27,12 @@ struct BombObjects {
     GameObject* coinBagTemplate = nullptr;
 };
 
-/// Plain pictures until the game's drawn art is wired in.
-const BombSprites& placeholderBombSprites();
+namespace art {
+class GameArt;
+}
+
+/// The game's drawn pictures of bombs, explosions, bags and coins.
+BombSprites artBombSprites(const art::GameArt& art);
 
 /// Builds the bomb thrower and both templates (call inside the scene's build scope). `fuse` is the
 /// clip each bomb's own channel loops while the bomb is out.

@@ -161,7 +161,7 @@ void buildGameScene(World& w) {
     }
     PlayObjects play = buildPlayObjects(w, artPlaySprites(art::GameArt::shared()));
     gm.FS = play.fruitSpawner;
-    BombObjects bombs = buildBombObjects(w, placeholderBombSprites(), soundClip("Bomb-fuse"));
+    BombObjects bombs = buildBombObjects(w, artBombSprites(art::GameArt::shared()), soundClip("Bomb-fuse"));
     gm.BS = bombs.bombSpawner;
     play.fruitSpawner->coinBagPref = bombs.coinBagTemplate;
     gm.BM = play.blade;
