@@ -9,6 +9,8 @@
 
 #include "engine/World.hpp"
 #include "platform/Platform.hpp"
+#include "assets/GameArt.hpp"
+#include "platform/gl/GlRenderer.hpp"
 #include "platform/headless/NullGpu.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "platform/web/WebAudioSink.hpp"
@@ -16,7 +18,7 @@
 #include "platform/web/WebHttp.hpp"
 #include "platform/web/WebStore.hpp"
 #include "scene/App.hpp"
-#include "sim/StateJson.hpp"
+#include "sim/StateSnapshot.hpp"
 
 namespace {
 
@@ -29,7 +31,9 @@ struct WebGame {
     zest::WebLogSink log;
     zest::WebClock clock;
     zest::WebAudioSink audio;
-    zest::NullGpu gpu;
+    zest::GlRenderer gl;
+    zest::NullGpu gpu;  // when the browser has no WebGL2
+    bool drawing = false;
     std::unique_ptr<zest::services::SimulatedServices> services = zest::services::SimulatedServices::offline();
     zest::Platform platform;
     std::unique_ptr<zest::App> app;
@@ -48,7 +52,9 @@ zest::Vec2 toPixels(double cssX, double cssY) {
     int w = 1, h = 1;
     emscripten_get_canvas_element_size(kCanvas, &w, &h);
     double sx = cw > 0 ? w / cw : 1, sy = ch > 0 ? h / ch : 1;
-    return {float(cssX * sx), float(h - cssY * sy)};
+    float x = float(cssX * sx), y = float(h - cssY * sy);
+    if (game->drawing) game->gl.letterbox().toGame(x, y);
+    return {x, y};
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
@@ -102,7 +108,10 @@ void tick(void*) {
 
     int w = 0, h = 0;
     emscripten_get_canvas_element_size(kCanvas, &w, &h);
-    if (w > 0 && h > 0) game->gpu.resize(w, h);
+    if (w > 0 && h > 0) {
+        game->gpu.resize(w, h);
+        game->gl.resize(w, h);
+    }
     game->app->frame(frameTime);
     if (!game->shownFirstFrame) {
         game->shownFirstFrame = true;
@@ -114,7 +123,7 @@ void tick(void*) {
 
 /// The test hook behind window.zest.state(): the simulator's state snapshot as JSON text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_state_json() {
-    game->stateText = zest::sim::stateJson(game->app->world());
+    game->stateText = zest::sim::stateJson(game->app->world(), game->store);
     return game->stateText.c_str();
 }
 
@@ -127,12 +136,32 @@ int main() {
     p.vibration = &game->vibration;
     p.clock = &game->clock;
     p.audio = &game->audio;
-    p.gpu = &game->gpu;
+    // WebGL2 with the same renderer as the desktop; without it the game still runs, undrawn.
+    EmscriptenWebGLContextAttributes attr;
+    emscripten_webgl_init_context_attributes(&attr);
+    attr.majorVersion = 2;
+    attr.minorVersion = 0;
+    attr.alpha = EM_FALSE;
+    attr.antialias = EM_FALSE;
+    attr.preserveDrawingBuffer = EM_TRUE;  // the page's tests read the canvas back
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attr);
+    std::string glError = "no WebGL2 context";
+    if (context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS)
+        game->drawing = game->gl.init(glError);
+    if (!game->drawing) game->log.write("Drawing is off: " + glError, true);
+    {
+        int w = 0, h = 0;
+        emscripten_get_canvas_element_size(kCanvas, &w, &h);
+        game->gl.resize(w, h);
+        game->gpu.resize(w, h);
+    }
+    p.gpu = game->drawing ? static_cast<zest::Gpu*>(&game->gl) : &game->gpu;
     p.services = &game->services->services();
     zest::WebStore::requestPersistence();
 
     zest::AppOptions options;
     options.seed = static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5eedULL;
+    options.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
     game->app = std::make_unique<zest::App>(p, options);
 
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
