@@ -83,11 +83,15 @@ void BladeManager::cutAlongPendingPath() {
             if (std::find(pathHits_.begin(), pathHits_.end(), c) == pathHits_.end()) pathHits_.push_back(c);
         }
     }
+    // The cuts go along that stretch, whatever this frame's slower move was.
+    const Vec2 frameDir = sliceDir;
+    if (length > kZeroLength) sliceDir = (now.center - from) / length;
     for (size_t i = 0; i < pathHits_.size(); ++i) {
         Collider2D* c = pathHits_[i];
         // An earlier cut may have switched this one off (a fruit cut switches its own area off).
         if (c->isActiveAndEnabled()) OnTriggerEnter2D(*c);
     }
+    sliceDir = frameDir;
     pathHits_.clear();
 }
 

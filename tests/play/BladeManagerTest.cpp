@@ -252,15 +252,28 @@ INSTANTIATE_TEST_SUITE_P(SweepOnAndOff, BladeTest, ::testing::Bool(),
 
 class SweptBladeTest : public BladeTest {};
 
-TEST_P(SweptBladeTest, AFastTwoFrameSwipeCutsAFruitItJumpsOverOnlyWhenSwept) {
-    // The finger jumps from far left to far right in one frame: no physics step ever sees the
-    // circle over the fruit, only the path between two steps crosses it.
-    Target& t = target({0, 0}, 0.4f);
-    touch(TouchPhase::Began, {-6, 0});
-    step();
-    touch(TouchPhase::Moved, {6, 0});
-    step(3);
-    EXPECT_EQ(t.hits, GetParam() ? 1 : 0);
+// The blade's count of the fruits of this press shows every cut it handed over, whether physics
+// reported the contact or the blade found it on the stretch no step had seen. (A swipe released
+// right after its jump is played through the simulator in ModeChoiceFlowTest.)
+
+TEST_P(SweptBladeTest, AJumpThatStopsDeadStillCutsWhatItCrossedAtEveryStepAlignment) {
+    // The finger jumps, then rests: the circle goes off in the next frame, which may come before
+    // any physics step has seen the jump.
+    for (int offset = 0; offset < 6; ++offset) {
+        Target& t = target({0, 2.0f * float(offset) - 5}, 0.4f);
+        const float y = t.transform().position().y;
+        step(offset);
+        touch(TouchPhase::Began, {-6, y});
+        step();
+        touch(TouchPhase::Moved, {6, y});
+        step();
+        step(3);  // resting
+        EXPECT_EQ(blade->fruitCutInASlash(), GetParam() ? 1 : 0) << "offset " << offset;
+        touch(TouchPhase::Ended, {6, y});
+        step();
+        t.gameObject().SetActive(false);
+        step(42 - offset);  // 48 frames a round: the next round starts at the same step phase
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SweepOnAndOff, SweptBladeTest, ::testing::Bool(),
