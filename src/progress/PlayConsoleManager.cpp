@@ -2,16 +2,24 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 
+#include "ads/AdManager.hpp"
 #include "engine/Inspect.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
+#include "platform/services/AuthService.hpp"
+#include "platform/services/CloudDatabase.hpp"
 #include "platform/services/GameService.hpp"
+#include "platform/services/PushMessaging.hpp"
+#include "platform/services/RemoteConfig.hpp"
 #include "platform/services/Services.hpp"
 #include "progress/Analytics.hpp"
+#include "progress/CloudPath.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
 #include "ui/UIManager.hpp"
@@ -28,6 +36,37 @@ UIManager* interfaceController() {
 
 bool owns(const std::vector<int>& list, int index) {
     return std::find(list.begin(), list.end(), index) != list.end();
+}
+
+const char* trueFalse(bool v) { return v ? "True" : "False"; }
+
+/// The date-and-time text of the log lines that carry a time: "2024-01-01 00:00:00 UTC".
+std::string dateTimeText(int64_t utcMicros) {
+    int64_t secs = utcMicros / 1000000 - (utcMicros % 1000000 < 0 ? 1 : 0);
+    int64_t days = secs / 86400 - (secs % 86400 < 0 ? 1 : 0);
+    int64_t rest = secs - days * 86400;
+    // Civil date from days since 1970-01-01 (proleptic Gregorian).
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    int64_t y = yoe + era * 400 + (m <= 2);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld UTC", static_cast<long long>(y),
+                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rest / 3600),
+                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    return buf;
+}
+
+services::Services* onlineServices(World& w) { return w.platform ? w.platform->services : nullptr; }
+
+services::GameService* gameService(World& w) {
+    services::Services* s = onlineServices(w);
+    return s ? s->game : nullptr;
 }
 
 }  // namespace
@@ -49,6 +88,16 @@ void PlayConsoleManager::Awake() {
 
 void PlayConsoleManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    alive_.reset();
+}
+
+template <class F>
+auto PlayConsoleManager::whileAlive(F fn) {
+    std::weak_ptr<bool> alive = alive_;
+    return [alive, fn = std::move(fn)](auto&&... args) {
+        if (alive.expired()) return;
+        fn(std::forward<decltype(args)>(args)...);
+    };
 }
 
 void PlayConsoleManager::Start() {
@@ -163,24 +212,331 @@ Routine PlayConsoleManager::CheckInternetConnection() {
     connectivityResult(available);
 }
 
+// ---------------------------------------------------------------------------------------------
+// [SECTION] connection and game-service sign-in
+
 void PlayConsoleManager::connectivityResult(bool available) {
+    World& w = world();
     if (!available) {
-        Analytics::Log(world(), "offlinePlay");
+        Analytics::Log(w, "offlinePlay");
         return;
     }
-    world().log.line("Internet Available!");
+    w.log.line("Internet Available!");
     internetAvailable = true;
-    // Sign-in to the game service and the authentication service continues from here.
+    services::GameService* game = gameService(w);
+    if (!game) {
+        w.log.line("No game service on this device: play goes on with the local record");
+        return;
+    }
+    // The service's own debug log is a setting, off unless an installation asks for it.
+    game->configure(true, false, w.platform->settings.getBool("gameServiceDebugLog"));
+    authenticated = game->isAuthenticated();
+    w.log.line(std::string("AUTHENTICATION STATUS = ") + trueFalse(authenticated));
+    if (authenticated) {
+        InitFirebase();
+        isConnected = true;
+        return;
+    }
+    game->activate();
+    GooglePlaySignIn();
+}
+
+void PlayConsoleManager::GooglePlaySignIn() {
+    services::GameService* game = gameService(world());
+    if (!game) return;
+    game->authenticate(whileAlive([this](bool success) { signInResult(success); }));
+}
+
+void PlayConsoleManager::signInResult(bool success) {
+    World& w = world();
+    if (success) {
+        isConnected = true;
+        w.log.line("Google play sign in success");
+        Analytics::Log(w, "GooglePlaySignIn");
+        if (services::GameService* game = gameService(w)) authCode = game->serverAuthCode();
+    } else {
+        w.log.line("Could not connect to google play sign in");
+        LoadLocalData();
+    }
+    InitFirebase();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] prerequisites, authentication and the cloud entry
+
+void PlayConsoleManager::InitFirebase() {
+    services::Services* s = onlineServices(world());
+    if (!s || !s->auth) {
+        world().log.line("No authentication service on this device: no cloud entry and no remote settings");
+        return;
+    }
+    s->auth->checkAndFixDependencies(
+        whileAlive([this](services::DependencyStatus status) { dependencyResult(status); }));
+}
+
+void PlayConsoleManager::dependencyResult(services::DependencyStatus status) {
+    World& w = world();
+    services::Services* s = onlineServices(w);
+    w.log.line(std::string("DEPENDENCY STATUS = ") + services::dependencyStatusName(status));
+    if (status != services::DependencyStatus::Available) {
+        w.log.line("THE DEPENDENCIES ARE FUCKED");
+    } else {
+        w.log.line("Getting into dependeciess......");
+        auth = s->auth;
+        // The line's label names an authorisation code: whatever the service object shows, the line
+        // carries the redaction mark.
+        w.log.line(std::string("Dependencies are available, got auth code as = ") + kRedacted);
+        dbRef = s->cloud;
+        w.log.line("The db ref is = " + (dbRef ? dbRef->describe("") : std::string("none")));
+        w.log.line("Loading the data for android");
+        SetRemoteConfigDefaults();
+        if (authenticated) {
+            w.log.line("GETTING THE ALREADY EXISTING DATA XXXXXXXXXXXXXXXXXXXXX");
+            // Display names are not unique: reading the entry of one without a session could show
+            // another player's record. The cloud is only read inside an authentication session.
+            w.log.line("The cloud entry is not read: signed in to the game service at launch, there is no "
+                       "authentication-service session");
+        } else {
+            furtherSignIn();
+        }
+    }
+    subscribePushMessaging();
+}
+
+void PlayConsoleManager::furtherSignIn() {
+    World& w = world();
+    if (!auth) return;
+    if (authCode.empty()) {
+        w.log.line("No server authorisation code from the game service: the authentication-service sign-in "
+                   "is skipped and the record stays local");
+        return;
+    }
+    // The code serves this one sign-in only.
+    std::string code = std::move(authCode);
+    authCode.clear();
+    auth->signInWithServerAuthCode(code, whileAlive([this](const services::AuthResult& result) {
+        World& w = world();
+        w.log.line(std::string("Trying to sign in to firebase Credentials are = ") + kRedacted);
+        if (result.status == services::TaskStatus::Canceled) {
+            w.log.error("SignInWithCredentialAsync was canceled.");
+            return;
+        }
+        if (result.status == services::TaskStatus::Faulted) {
+            w.log.error("SignInWithCredentialAsync encountered an error: " + result.error);
+            return;
+        }
+        newUser = result.user;
+        CheckAndLoadUserData();
+        w.log.line("User signed in successfully: " + newUser->displayName + " (" + newUser->userId + ")");
+    }));
+}
+
+void PlayConsoleManager::CheckAndLoadUserData() {
+    World& w = world();
+    if (!newUser || !dbRef) {
+        w.log.line("The cloud entry is not looked up: there is no authentication-service session");
+        return;
+    }
+    std::string name = newUser->displayName;
+    std::string why;
+    std::optional<std::string> path = CloudPath::forUser(name, why);
+    if (!path) {
+        w.log.line("The cloud entry is skipped: " + why + "; the record stays on this device");
+        return;
+    }
+    dbRef->read(*path, whileAlive([this, name, path = *path](const services::DbRead& read) {
+        World& w = world();
+        w.log.line("dbRef.Child(\"users\").Child(newUser.DisplayName)" + dbRef->describe(path));
+        if (read.status == services::TaskStatus::Canceled) {
+            w.log.line("THE TASK GOT CANCELLED");
+            return;
+        }
+        if (read.status == services::TaskStatus::Faulted) {
+            w.log.line("The cloud entry could not be read: " + read.error);
+            return;
+        }
+        w.log.line(std::string("CURRENT DATA SNAPSHOT VALUE = ") + trueFalse(!read.exists));
+        if (read.exists) {
+            w.log.line("USER ALREADY EXISTS, LOADING USER DATA");
+            LoadUserData(name);
+        } else {
+            w.log.line("DID NOT FIND THE USER, ADDING NEW USER TO DB");
+            SaveUserData(name);
+        }
+    }));
+}
+
+void PlayConsoleManager::LoadUserData(const std::string& userName) {
+    World& w = world();
+    std::string why;
+    std::optional<std::string> path = CloudPath::forUser(userName, why);
+    if (!path) {
+        w.log.line("The cloud entry is skipped: " + why + "; the record stays on this device");
+        return;
+    }
+    if (!newUser || !dbRef) {
+        w.log.line("The cloud entry is not read: there is no authentication-service session");
+        return;
+    }
+    dbRef->read(*path, whileAlive([this](const services::DbRead& read) {
+        if (read.status == services::TaskStatus::Succeeded)
+            world().log.line("THE SNAP THAT WE GOT IS " + (read.exists ? read.json : std::string("null")));
+        else if (read.status == services::TaskStatus::Faulted)
+            world().log.line("The cloud entry could not be read: " + read.error);
+    }));
+}
+
+void PlayConsoleManager::SaveUserData(const std::string& displayname) {
+    World& w = world();
+    std::string why;
+    std::optional<std::string> path = CloudPath::forUser(displayname, why);
+    if (!path) {
+        w.log.line("The cloud entry is skipped: " + why + "; the record stays on this device");
+        return;
+    }
+    if (!newUser || !dbRef) {
+        w.log.line("The cloud entry is not written: there is no authentication-service session");
+        return;
+    }
+    Analytics::Log(w, "FirebaseSaveData");
+    w.log.line("did not find the user, adding the user to db");
+    dbRef->write(*path, currentUser.toJson(),
+                 whileAlive([this, path = *path](services::TaskStatus status, const std::string& error) {
+                     World& w = world();
+                     if (status == services::TaskStatus::Succeeded)
+                         w.log.line("The cloud entry " + path + " was written");
+                     else if (status == services::TaskStatus::Canceled)
+                         w.log.line("The cloud write of " + path + " was cancelled; the entry is written at a later sign-in");
+                     else
+                         w.log.line("The cloud entry " + path + " could not be written (" + error +
+                                    "); it is written at a later sign-in");
+                 }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] remote configuration
+
+void PlayConsoleManager::SetRemoteConfigDefaults() {
+    World& w = world();
+    services::Services* s = onlineServices(w);
+    if (!s || !s->config) return;
+    const Settings& settings = w.platform->settings;
+    std::map<std::string, services::ConfigValue> defaults = {
+        {"useAdMob", services::ConfigValue::boolean(false)},
+        {"ADMOB_BANNER", services::ConfigValue::string(settings.get("admobBanner"))},
+        {"ADMOB_INTER", services::ConfigValue::string(settings.get("admobInterstitial"))},
+        {"ADMOB_REWARD", services::ConfigValue::string(settings.get("admobRewarded"))},
+    };
+    s->config->setDefaults(defaults, whileAlive([this] {
+        world().log.line("RemoteConfig configured and ready!");
+        FetchDataAsync();
+    }));
+}
+
+void PlayConsoleManager::FetchDataAsync() {
+    World& w = world();
+    w.log.line("Fetching data...");
+    services::Services* s = onlineServices(w);
+    if (!s || !s->config) return;
+    // A cache expiry of zero: the service asks its server every time unless it throttles itself.
+    s->config->fetch(0.0, whileAlive([this](services::TaskStatus status) { FetchComplete(status); }));
+}
+
+void PlayConsoleManager::FetchComplete(services::TaskStatus fetchTask) {
+    World& w = world();
+    if (fetchTask == services::TaskStatus::Canceled)
+        w.log.line("Fetch canceled.");
+    else if (fetchTask == services::TaskStatus::Faulted)
+        w.log.line("Fetch encountered an error.");
+    else
+        w.log.line("Fetch completed successfully!");
+    services::Services* s = onlineServices(w);
+    if (!s || !s->config) return;
+    services::FetchInfo info = s->config->lastFetchInfo();
+    switch (info.status) {
+        case services::LastFetchStatus::Success:
+            s->config->activate(whileAlive([this](bool) { applyRemoteSettings(); }));
+            break;
+        case services::LastFetchStatus::Failure:
+            if (info.reason == services::FetchFailureReason::Throttled) {
+                w.log.line("Fetch throttled until " + dateTimeText(info.throttledEndMicros));
+            } else if (info.reason == services::FetchFailureReason::Error) {
+                w.log.line("Fetch failed for unknown reason");
+                if (AdManager::instance) AdManager::instance->updateAdMobBool(false);
+            }
+            break;
+        case services::LastFetchStatus::Pending:
+            w.log.line("Latest Fetch call still pending.");
+            break;
+    }
+}
+
+void PlayConsoleManager::applyRemoteSettings() {
+    World& w = world();
+    services::RemoteConfig* config = onlineServices(w)->config;
+    w.log.line("Remote data loaded and ready (last fetch time " + dateTimeText(config->lastFetchInfo().fetchTimeMicros) +
+               ").");
+    AdManager* ads = AdManager::instance;
+    if (!ads) return;
+    ads->updateAdMobBool(config->getBool("useAdMob"));
+    if (!ads->USE_ADMOB) return;
+    w.log.line("GETTING ADMOB AD IDSSSS");
+    ads->ADMOB_BANNER = config->getString("ADMOB_BANNER");
+    w.log.line("Got ADmob Banner id as = " + ads->ADMOB_BANNER);
+    ads->ADMOB_INTER = config->getString("ADMOB_INTER");
+    w.log.line("Got ADmob Iter id as = " + ads->ADMOB_INTER);
+    ads->ADMOB_REWARD = config->getString("ADMOB_REWARD");
+    w.log.line("Got ADmob Reward id as = " + ads->ADMOB_REWARD);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] leaderboards and push messaging
+
+void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
+    if (!isConnected) return;
+    World& w = world();
+    Analytics::Log(w, "PostedScoreLeaderBoard");
+    services::GameService* game = gameService(w);
+    if (!game) return;
+    const std::string& leaderboard = w.platform->settings.get(GameModeIndex == 0 ? "leaderboardClassic" : "leaderboardArcade");
+    game->reportScore(int64_t(score), leaderboard, whileAlive([this](bool success) {
+        world().log.line(std::string("The status for posting the score is = ") + trueFalse(success));
+    }));
+}
+
+void PlayConsoleManager::ShowLeaderboard() {
+    World& w = world();
+    Analytics::Log(w, "Leaderboard");
+    services::GameService* game = gameService(w);
+    if (isConnected && game) {
+        game->showLeaderboards();
+        return;
+    }
+    if (UIManager* ui = interfaceController()) ui->ShowPopUp(false, kNoLeaderboardsText);
+}
+
+void PlayConsoleManager::subscribePushMessaging() {
+    services::Services* s = onlineServices(world());
+    if (!s || !s->push) return;
+    // Nothing in the game uses a token or a message: the token is neither kept nor sent, and only
+    // the arrival of either is noted, never its content.
+    World* w = &world();
+    s->push->subscribe(whileAlive([w](const std::string&) { w->log.line("Push messaging token received"); }),
+                       whileAlive([w](const std::string&) { w->log.line("Push message received"); }));
 }
 
 bool PlayConsoleManager::inspect(Inspector& in) const {
+    in.field("dbRef", dbRef ? dbRef->describe("") : std::string());
     in.field("internetAvailable", internetAvailable);
     in.field("isConnected", isConnected);
     in.field("userDataLoaded", userDataLoaded);
     in.field("localDataLoaded", localDataLoaded);
     in.field("authenticated", authenticated);
+    in.field("authCode", authCode.empty() ? "" : kRedacted);
     in.field("useAdMob", useAdMob);
     in.field("NO_SAVE", NO_SAVE);
+    in.field("auth", auth ? auth->describe() : std::string());
+    in.field("newUser", newUser ? newUser->displayName + " (" + newUser->userId + ")" : std::string());
     in.field("currentUser", currentUser.toJson());
     return true;
 }

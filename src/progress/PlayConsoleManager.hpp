@@ -2,17 +2,38 @@
 // Brings the player record into play and keeps it saved. The local store holds the master copy:
 // every change is saved at once, read straight back into the record and handed again to the game
 // controller. After the local load the connectivity check runs; the online side follows a
-// connection.
+// connection:
+//
+//   connection -> game-service configuration -> already signed in, or sign-in -> prerequisites
+//   check -> remote configuration (defaults, fetch, activation: the ad network and its units) and,
+//   after a sign-in, the authentication service with the server authorisation code -> the cloud
+//   entry `users` / display name, written once when missing. Leaderboards need the game service.
+//
+// Every online result arrives on the frame loop (the services' poll); a result that arrives after
+// this manager is gone (the scene was reloaded) is dropped. The cloud is read and written only
+// inside an authentication-service session: a player already signed in to the game service at
+// launch has none, so that branch reads nothing. Credentials, server authorisation codes and tokens
+// never reach the log: their place in a line holds `kRedacted`. The authorisation code is used by
+// one sign-in and cleared.
 //
 // Bad saves lose nothing: a stored text that cannot be read is kept aside under "saveData.corrupt"
 // and a new record is started; a refused write keeps the record in memory for this play; a stored
 // selection that names no owned blade or background falls back to the first one.
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Behaviour.hpp"
+#include "platform/services/AuthService.hpp"
+#include "platform/services/Task.hpp"
 #include "progress/User.hpp"
 
 namespace zest {
+
+namespace services {
+class CloudDatabase;
+}
 
 class PlayConsoleManager : public Behaviour {
     ZEST_COMPONENT(PlayConsoleManager)
@@ -20,19 +41,26 @@ public:
     static constexpr const char* kSaveKey = "saveData";
     static constexpr const char* kCorruptKey = "saveData.corrupt";
 
+    /// Stands in a log line where a credential, code or token would be.
+    static constexpr const char* kRedacted = "[redacted]";
+    static constexpr const char* kNoLeaderboardsText = "No leaderbaords, try again after sometime.";
+
     static PlayConsoleManager* instance;
 
     PlayConsoleManager() = default;
     ~PlayConsoleManager() override;
 
+    services::CloudDatabase* dbRef = nullptr;  ///< the cloud database (its root) once the services are ready
     bool internetAvailable = false;
     bool isConnected = false;
     bool userDataLoaded = false;
     bool localDataLoaded = false;
     bool authenticated = false;
-    std::string authCode;  ///< a credential: never logged or shown
+    std::string authCode;  ///< a credential: never logged or shown; cleared by the sign-in that uses it
     bool useAdMob = false;
     bool NO_SAVE = false;
+    services::AuthService* auth = nullptr;
+    std::optional<services::AuthUser> newUser;  ///< the authentication service's signed-in user
     User currentUser;
 
     void Awake() override;
@@ -42,15 +70,39 @@ public:
     void LoadLocalData();
     void SaveDataLocally();
 
+    // ---- sign-in and cloud entry
+    void GooglePlaySignIn();
+    void InitFirebase();
+    void furtherSignIn();
+    void CheckAndLoadUserData();
+    void LoadUserData(const std::string& userName);
+    void SaveUserData(const std::string& displayname);
+
+    // ---- remote configuration and leaderboards
+    void FetchDataAsync();
+    void FetchComplete(services::TaskStatus fetchTask);
+    /// Posts a finished game's score: mode 0 to the classic leaderboard, any other to the arcade one.
+    void postScore(int32_t score, int32_t GameModeIndex);
+    void ShowLeaderboard();
+
     bool inspect(Inspector& in) const override;
 
 private:
     Routine CheckInternetConnection();
     void connectivityResult(bool available);
+    void signInResult(bool success);
+    void dependencyResult(services::DependencyStatus status);
+    void SetRemoteConfigDefaults();
+    void applyRemoteSettings();
+    void subscribePushMessaging();
+    /// Wraps a service callback so that it does nothing once this manager is gone.
+    template <class F>
+    auto whileAlive(F fn);
     void fixSelection();
     void handOverUnsaved();
 
     bool keepStoredText_ = false;  // an unreadable save could not be kept aside: never overwrite it
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace zest
