@@ -19,7 +19,7 @@ void Graphic::onAttach() {
     world().ui().markDirty();
 }
 
-void Graphic::onDetach() { world().ui().markDirty(); }
+void Graphic::onDetach() { world().ui().forget(*this); }
 
 void Graphic::onActiveChanged(bool) { world().ui().markDirty(); }
 

@@ -12,6 +12,8 @@
 #include "engine/RectMask2D.hpp"
 #include "engine/SafeArea.hpp"
 #include "engine/Scrollbar.hpp"
+#include "engine/UISystem.hpp"
+#include "engine/World.hpp"
 
 namespace zest {
 
@@ -71,6 +73,8 @@ const RectTransform::Parts& RectTransform::parts() const {
     }
     return parts_;
 }
+
+void RectTransform::onDetach() { world().ui().forget(*this); }
 
 void RectTransform::remap(const CloneMap& map) {
     // The root of a copy keeps the local position it was given (Instantiate may place it at a world

@@ -96,6 +96,9 @@ public:
 
     void remap(const CloneMap& map) override;
 
+protected:
+    void onDetach() override;
+
 private:
     friend class UISystem;
     friend class LayoutGroup;

@@ -31,7 +31,11 @@ void Selectable::onAttach() {
     world().ui().addSelectable(*this);
 }
 
-void Selectable::onDetach() { world().ui().removeSelectable(*this); }
+void Selectable::onDetach() {
+    UISystem& ui = world().ui();
+    ui.removeSelectable(*this);
+    ui.forget(*this);
+}
 
 void Selectable::onActiveChanged(bool) { world().ui().markDirty(); }
 

@@ -13,6 +13,7 @@
 #include "engine/ScrollRect.hpp"
 #include "engine/Scrollbar.hpp"
 #include "engine/Selectable.hpp"
+#include "engine/Toggle.hpp"
 #include "engine/World.hpp"
 
 namespace zest {
@@ -91,6 +92,26 @@ void UISystem::addScrollRect(ScrollRect& s) {
 void UISystem::removeScrollRect(ScrollRect& s) {
     erase(scrollRects_, &s);
     dirty_ = true;
+}
+
+void UISystem::forget(const Component& c) {
+    dirty_ = true;
+    const void* p = &c;
+    const GameObject* obj = &c.gameObject();
+    bool isRect = dynamic_cast<const RectTransform*>(&c) != nullptr;
+    for (Selectable* s : selectables_) {
+        if (s->targetGraphic == p) s->targetGraphic = nullptr;
+        if (auto* t = dynamic_cast<Toggle*>(s); t && isRect && t->graphic == obj) t->graphic = nullptr;
+        if (auto* b = dynamic_cast<Scrollbar*>(s); b && b->handleRect == p) b->handleRect = nullptr;
+    }
+    for (ScrollRect* s : scrollRects_) {
+        if (s->content == p) {
+            s->content = nullptr;
+            s->StopMovement();
+        }
+        if (s->horizontalScrollbar == p) s->horizontalScrollbar = nullptr;
+        if (s->verticalScrollbar == p) s->verticalScrollbar = nullptr;
+    }
 }
 
 // ---- layout

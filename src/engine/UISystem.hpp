@@ -70,6 +70,8 @@ public:
 
     // ---- for the interface components
     void markDirty() { dirty_ = true; }
+    /// A rectangle, graphic or scroll bar leaves the scene: widgets that point at it let go.
+    void forget(const Component& c);
     void addCanvas(Canvas& c);
     void removeCanvas(Canvas& c);
     void addSelectable(Selectable& s);

@@ -138,3 +138,16 @@ TEST_F(UIScroll, ADragInsideTheViewIsNoPress) {
     drag({250, 250}, -4, 2, 0);  // within the threshold: a press
     EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(UIScroll, WidgetsLetGoOfWhatIsDestroyed) {
+    world.Destroy(content->gameObject());
+    world.Destroy(bar->handleRect->gameObject());
+    step();
+    EXPECT_EQ(scroll->content, nullptr);
+    EXPECT_EQ(bar->handleRect, nullptr);
+    world.Destroy(bar->gameObject());
+    step();
+    EXPECT_EQ(scroll->horizontalScrollbar, nullptr);
+    drag({500, 250}, -300, 10, 0);  // nothing to scroll: no fault
+    EXPECT_FLOAT_EQ(scroll->horizontalNormalizedPosition(), 0);
+}
