@@ -171,6 +171,15 @@ TEST(DesktopScreenshot, TheGameStartsAndRendersItsStartScreen) {
     ASSERT_FALSE(p.px.empty()) << error;
     EXPECT_EQ(p.w, 960);
     EXPECT_EQ(p.h, 540);
+    // The start fruit waits in the middle of the screen: a shaded fruit, not an empty frame.
+    Picture middle;
+    middle.w = p.w / 5, middle.h = p.h / 3;
+    for (int y = p.h / 3; y < p.h / 3 + middle.h; ++y)
+        for (int x = 2 * p.w / 5; x < 2 * p.w / 5 + middle.w; ++x)
+            middle.px.insert(middle.px.end(), p.at(x, y), p.at(x, y) + 4);
+    auto lit = [](const unsigned char* c) { return c[0] + c[1] + c[2] > 90; };
+    EXPECT_GT(share(middle, 0, 0, 1, 1, lit), 0.04f);
+    EXPECT_GT(distinctColours(middle), 150);
 }
 
 TEST(DesktopOptions, BadCommandLinesAreRefusedWithAReason) {
