@@ -69,6 +69,9 @@ public:
     /// Loads at once (start-up).
     void loadSceneNow(std::string_view name);
     const std::string& sceneName() const { return sceneName_; }
+    /// The game asks to end the application; front ends close once they see `quitRequested`.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     /// While a scope lives, new objects and components wait: Awake/OnEnable run when it closes, in
     /// creation order (so builders can set fields first).
@@ -166,6 +169,7 @@ private:
     std::vector<bool> focusQueue_;
     std::vector<std::pair<std::string, SceneBuilder>> scenes_;
     std::string sceneName_;
+    bool quitRequested_ = false;
     std::string pendingScene_;
     bool scenePending_ = false;
     int buildDepth_ = 0;

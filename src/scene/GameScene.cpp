@@ -8,9 +8,7 @@
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
-#include "engine/Canvas.hpp"
 #include "engine/ParticleSystem.hpp"
-#include "engine/Toggle.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -20,10 +18,10 @@
 #include "play/FruitSpawner.hpp"
 #include "progress/PlayConsoleManager.hpp"
 #include "scene/BombObjects.hpp"
+#include "scene/InterfaceObjects.hpp"
 #include "scene/PlayObjects.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
-#include "ui/UIManager.hpp"
 
 namespace zest {
 
@@ -64,12 +62,6 @@ const std::vector<std::unique_ptr<Sprite>>& backgroundPictures() {
         return list;
     }();
     return pictures;
-}
-
-GameObject& child(World& w, GameObject& parent, const char* name, bool active = true) {
-    GameObject& o = w.create(name, &parent);
-    o.SetActive(active);
-    return o;
 }
 
 }  // namespace
@@ -116,38 +108,7 @@ void buildGameScene(World& w) {
     adObj.AddComponent<AdManager>();
 
     // ---- interface
-    GameObject& canvas = w.create("Canvas");
-    canvas.AddComponent<Canvas>();
-    GameObject& uiObj = w.create("UIManager");
-    UIManager& ui = uiObj.AddComponent<UIManager>();
-    ui.LoadingScreen = &child(w, canvas, "LoadingScreen");
-    GameObject& start = child(w, canvas, "GameStartUI", false);
-    child(w, start, "GameTitle");
-    child(w, start, "StartMenuOptions");
-    ui.GameStartUI = &start;
-    GameObject& hud = child(w, canvas, "GeneralGameModeUI", false);
-    ui.GeneralGameModeUI = &hud;
-    GameObject& lives = child(w, hud, "CurrentLivesGO");
-    ui.CurrentLivesGO = &lives;
-    for (int i = 0; i < 3; ++i) ui.Lives.push_back(&child(w, lives, ("Life" + std::to_string(i + 1)).c_str()));
-    ui.bestScorePanel = &child(w, hud, "BestScore");
-    ui.GameModeTimer = &child(w, hud, "GameModeTimer", false);
-    ui.GameModeStartText = &child(w, canvas, "GameModeStartText", false);
-    GameObject& titles = child(w, canvas, "GameModeTitles");
-    for (const char* name : {"Classic", "Arcade", "Zen"}) ui.GameModeTitles.push_back(&child(w, titles, name, false));
-    GameObject& specials = child(w, canvas, "SpecialFruitNames");
-    for (const char* name : {"Freeze", "Frenzy"}) ui.SpecialFruitNames.push_back(&child(w, specials, name, false));
-    ui.GamePauseUI = &child(w, canvas, "GamePauseUI", false);
-    ui.ContinueGameUI = &child(w, canvas, "ContinueGameUI", false);
-    ui.GameOverUI = &child(w, canvas, "GameOverUI", false);
-    GameObject& popUp = child(w, canvas, "PopUpLayer", false);
-    ui.PopUpLayer = &popUp;
-    ui.PopUpButtons = &child(w, popUp, "PopUpButtons");
-    Toggle& mute = child(w, canvas, "MuteToggle").AddComponent<Toggle>();
-    mute.SetIsOnWithoutNotify(false);
-    mute.onValueChanged.addCall(gm, "MuteAllSound");
-    gm.MuteToggle = &mute;
-    gm.UIM = &ui;
+    buildInterfaceObjects(w, gm);
 
     // ---- play
     GameObject& marker = w.create("StartFruitGameOption");

@@ -1,40 +1,73 @@
 #include "ui/UIManager.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "audio/SoundManager.hpp"
+#include "engine/Animator.hpp"
+#include "engine/CanvasGroup.hpp"
+#include "engine/Image.hpp"
 #include "engine/Inspect.hpp"
+#include "engine/ParticleSystem.hpp"
+#include "engine/RectTransform.hpp"
 #include "engine/Text.hpp"
+#include "engine/TweenSystem.hpp"
+#include "engine/UITweens.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
+#include "game/GameModemanager.hpp"
+#include "play/BladeManager.hpp"
 #include "progress/Analytics.hpp"
+#include "progress/PlayConsoleManager.hpp"
 #include "progress/User.hpp"
+#include "ui/RotationUpdate.hpp"
 
 namespace zest {
 
 namespace {
 
+constexpr float kHudShownY = 0;
+constexpr float kHudHiddenY = 300;
+
 void setActive(GameObject* obj, bool on) {
     if (obj) obj->SetActive(on);
 }
 
-std::string twoDigits(int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", v);
+void setText(Text* label, std::string text) {
+    if (label) label->text = std::move(text);
+}
+
+std::string twoDigits(long v) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%02ld", v);
     return buf;
+}
+
+GameObject* childNamed(GameObject* parent, std::string_view name) {
+    if (!parent) return nullptr;
+    for (GameObject* c : parent->children())
+        if (c->name() == name) return c;
+    return nullptr;
+}
+
+void playSound(std::string_view clip, float volume, bool pitchChange) {
+    if (SoundManager::Instance) SoundManager::Instance->PlaySound(clip, volume, pitchChange);
 }
 
 }  // namespace
 
 UIManager::UIManager() {
-    // Operations the game schedules by name (delayFunctionCall) or binds to buttons.
+    // Operations scheduled by name (delayFunctionCall) or bound to buttons of the layout.
     RegisterInvoke("ContinueGame", &UIManager::ContinueGame);
     RegisterInvoke("EnableGameoverScreen", &UIManager::EnableGameoverScreen);
     RegisterInvoke("GameStartUIExit", &UIManager::GameStartUIExit);
     RegisterInvoke("GameStartUIEnter", &UIManager::GameStartUIEnter);
     RegisterInvoke("ClosePopUp", &UIManager::ClosePopUp);
+    RegisterInvoke("ExitGame", &UIManager::ExitGame);
 }
+
+void UIManager::Awake() { setActive(NewHighScoreTitle, false); }
 
 void UIManager::Update() {
     World& w = world();
@@ -49,7 +82,9 @@ void UIManager::Update() {
     if (continueTimerEnabled) {
         if (continueShowTime_ > 0) {
             continueShowTime_ -= w.time.deltaTime;
-            continueTimerText = twoDigits(int(std::lround(std::max(continueShowTime_, 0.0f))) % 60);
+            // Rounded to the nearest second, never below 0: 05 for the first half second, 00 for the last.
+            long shown = std::lround(std::max(continueShowTime_, 0.0f)) % 60;
+            setText(continueTimerText, twoDigits(shown));
         } else if (ContinueGameUI && ContinueGameUI->activeInHierarchy()) {
             continueTimerEnabled = false;
             DisableContinueUI();
@@ -58,20 +93,378 @@ void UIManager::Update() {
     }
 }
 
-// ---- screens
+// [SECTION] score, lives, timer
+
+void UIManager::UpdateFruitCutCount(int fruitCutCount) { setText(FRUIT_CUT_COUNT, std::to_string(fruitCutCount)); }
+
+void UIManager::UpdateLivesUI(int LivesCount) {
+    if (LivesCount > 2 || LivesCount < 0) return;
+    if (GameManager::instance && GameManager::instance->GAMEOVER) return;
+    if (size_t(LivesCount) >= Lives.size() || !Lives[size_t(LivesCount)]) return;
+    // An animator that is switched off (the HUD is off while a game is set up) ignores the trigger.
+    if (auto* anim = Lives[size_t(LivesCount)]->GetComponent<Animator>()) anim->SetTrigger("LifeCross");
+}
+
+void UIManager::GameTimerUpdate(std::string minutes, std::string seconds) {
+    setText(Minutes, std::move(minutes) + ":");
+    setText(Seconds, std::move(seconds));
+}
+
+void UIManager::ResetLivesUI() {
+    if (!GeneralGameModeUI) return;
+    GeneralGameModeUI->SetActive(false);
+    if (auto* rt = RectTransform::find(*GeneralGameModeUI)) rt->setAnchoredPositionY(kHudHiddenY);
+}
+
+// [SECTION] messages over the play field
+
+void UIManager::ComboGenerator(int comboNumber) {
+    setActive(FruitComboParent, true);
+    StartCoroutine(FruitComboDeactivator());
+    if (SoundManager::Instance) SoundManager::Instance->PlayRandomSound({"Combo", "combo-3"}, 0.8f, false);
+    if (FruitCutCombo && comboNumber >= 3 && comboNumber <= 5 && size_t(comboNumber - 3) < ComboNumbers.size())
+        FruitCutCombo->sprite = ComboNumbers[size_t(comboNumber - 3)];
+    // The badge pops again for every further fruit of the swipe (the layout's own animation).
+    if (FruitComboParent)
+        if (auto* anim = FruitComboParent->GetComponent<Animator>()) anim->Play("ComboEnter");
+}
+
+Routine UIManager::FruitComboDeactivator() {
+    co_await WaitForSeconds{1.0f};
+    setActive(FruitComboParent, false);
+}
+
+void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePosition, Color textColor) {
+    World& w = world();
+    float r = w.random.Range(-0.5f, 0.6f);
+    if (!FruitCutScoreIndicator) return;
+    GameObject& message =
+        w.Instantiate(*FruitCutScoreIndicator, Vec2{MessagePosition.x + r, MessagePosition.y + 0.4f}, 0, ScoreOnFruit);
+    localFruitCutScoreIndicator_ = message.id();
+    if (Text* label = message.GetComponentInChildren<Text>(true)) {
+        label->color = ScoreText.starts_with("-") ? Color{1, 0, 0, 1} : textColor;
+        label->text = std::move(ScoreText);
+    }
+    w.Destroy(message, 2.3f);
+}
+
+GameObject* UIManager::localFruitCutScoreIndicator() const { return world().find(localFruitCutScoreIndicator_); }
+
+void UIManager::SpecialFruitNameSelector(int index) {
+    setActive(SpecialFruitNameParent, true);
+    if (SpecialFruitName && index >= 0 && size_t(index) < SpecialFruitNames.size())
+        SpecialFruitName->sprite = SpecialFruitNames[size_t(index)];
+    if (SpecialModeFruitAnim) SpecialModeFruitAnim->Play("SpecialFruitNameEnter");
+    StartCoroutine(DisableSpecialFruitName());
+}
+
+Routine UIManager::DisableSpecialFruitName() {
+    co_await WaitForSeconds{2.0f};
+    setActive(SpecialFruitNameParent, false);
+}
+
+// [SECTION] mode titles
+
+void UIManager::EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt) {
+    setActive(GameModeTitlesParent, true);
+    if (GameModeIndex < 0 || GameModeIndex > 2 || size_t(GameModeIndex) >= GameModeTitles.size()) return;
+    GameObject* title = GameModeTitles[size_t(GameModeIndex)];
+    if (!title) return;
+    title->SetActive(true);
+    title->transform().setPosition(positionToEnableAt);
+}
+
+void UIManager::GameModeSelectionEnd(int index) {
+    TweenSystem& tw = world().tweens();
+    if (index >= 0 && size_t(index) < GameModeTitles.size() && GameModeTitles[size_t(index)]) {
+        GameObject* title = GameModeTitles[size_t(index)];
+        GameObject* ring = title->child(0);
+        RotationUpdate* spin = ring ? ring->GetComponent<RotationUpdate>() : nullptr;
+        if (spin) spin->setEnabled(false);
+        if (ring) tw.localRotate(*ring, 0, 0.2f).shortestRotation();
+        CanvasGroup* layer = GameModeTitlesParent ? GameModeTitlesParent->GetComponent<CanvasGroup>() : nullptr;
+        anchorMoveY(tw, RectTransform::of(*title), 0, 1.0f).onComplete([&tw, title, spin, layer] {
+            if (spin) {
+                spin->setEnabled(true);
+                spin->RotationSpeed = 300;
+            }
+            tw.scale(*title, 10, 1.4f).ease(Ease::InCirc);
+            if (layer) fade(tw, *layer, 0, 1.0f).delay(0.5f);
+        });
+    }
+    for (size_t i = 0; i < GameModeTitles.size(); ++i)
+        if (int(i) != index) setActive(GameModeTitles[i], false);
+}
+
+void UIManager::DisableGameModeNames(float delay) { StartCoroutine(GameModeNameDisableDelay(delay)); }
+
+Routine UIManager::GameModeNameDisableDelay(float delay) {
+    co_await WaitForSeconds{delay};
+    setActive(GameModeTitlesParent, false);
+}
+
+// [SECTION] HUD in and out
+
+void UIManager::EnableGameModeUI(int GameModeIndex) {
+    setText(bestGameScore, "0");
+    StartCoroutine(GeneralGameModeUIEnableDelay());
+    GameObject* bestPanel = bestGameScore ? bestGameScore->gameObject().parent() : nullptr;
+    User* user = GameManager::instance ? GameManager::instance->currentLocalUser : nullptr;
+    switch (GameModeIndex) {
+    case 0:
+        setActive(CurrentLivesGO, true);
+        setActive(bestPanel, true);
+        if (user) setText(bestGameScore, std::to_string(user->bestClassicScore));
+        setActive(GameModeTimer, false);
+        break;
+    case 1:
+        setActive(CurrentLivesGO, false);
+        setActive(bestPanel, true);
+        if (user) setText(bestGameScore, std::to_string(user->bestArcadeScore));
+        break;
+    case 2:
+        setActive(bestPanel, false);
+        setActive(CurrentLivesGO, false);
+        break;
+    default:
+        break;
+    }
+}
+
+Routine UIManager::GeneralGameModeUIEnableDelay() {
+    co_await WaitForSeconds{2.5f};
+    if (!GeneralGameModeUI) co_return;
+    GeneralGameModeUI->SetActive(true);
+    anchorMoveY(world().tweens(), RectTransform::of(*GeneralGameModeUI), kHudShownY, 1.0f);
+}
+
+void UIManager::DisableGeneralGameModeUI() { StartCoroutine(GeneralGameModeUIDisableDelay()); }
+
+Routine UIManager::GeneralGameModeUIDisableDelay() {
+    if (GeneralGameModeUI)
+        anchorMoveY(world().tweens(), RectTransform::of(*GeneralGameModeUI), kHudHiddenY, 0.5f).delay(1.0f);
+    co_await WaitForSeconds{3.0f};
+    setActive(GeneralGameModeUI, false);
+}
+
+// [SECTION] large titles
+
+void UIManager::EnableGameModeStartText(std::string GameModeName, float delay) {
+    StartCoroutine(GameModeStartTextDelay(delay, std::move(GameModeName)));
+}
+
+Routine UIManager::GameModeStartTextDelay(float delay, std::string GameModeName) {
+    GameObject* title = childNamed(GameModeTitle, GameModeName);
+    if (!title) {
+        world().log.line("No large title named " + GameModeName);
+        co_return;
+    }
+    title->SetActive(true);
+    TweenSystem& tw = world().tweens();
+    tw.scale(*title, 1, 0.5f).from(Vec2{0, 0}).ease(Ease::OutBack).onComplete([&tw, title] {
+        tw.scale(*title, 0, 0.5f).delay(1.0f).ease(Ease::InBack);
+    });
+    co_await WaitForSeconds{delay};
+    if (GameModeName == "gameOver") playSound("Game-Over", 1, false);
+    title->SetActive(false);
+}
+
+// [SECTION] loading and start screens
 
 void UIManager::loading(bool isLoading) {
     setActive(GameStartUI, false);
     setActive(LoadingScreen, isLoading);
 }
 
-void UIManager::GameStartUIEnter() { setActive(GameStartUI, true); }
+void UIManager::GameStartUIEnter() {
+    if (!GameStartUI) return;
+    GameStartUI->SetActive(true);
+    TweenSystem& tw = world().tweens();
+    if (GameObject* menu = childNamed(GameStartUI, "StartMenuOptions")) tw.scale(*menu, 10, 0.3f).from(Vec2{12, 12});
+    if (GameObject* title = childNamed(GameStartUI, "GameTitle")) {
+        tw.localRotate(*title, 0, 0.4f);
+        tw.scale(*title, 10, 0.2f).from(Vec2{20, 20}).onComplete([&tw, title] { tw.localRotate(*title, 3, 0.5f); });
+    }
+}
 
 void UIManager::GameStartUIExit() { StartCoroutine(DisableStartUIDelay()); }
 
 Routine UIManager::DisableStartUIDelay() {
+    TweenSystem& tw = world().tweens();
+    if (GameObject* title = childNamed(GameStartUI, "GameTitle")) tw.localMoveY(*title, 1000, 0.7f);
+    if (GameObject* menu = childNamed(GameStartUI, "StartMenuOptions"))
+        tw.localMoveY(*menu, 700, 0.2f).onComplete([&tw, menu] { tw.localMoveY(*menu, -1500, 0.5f); });
     co_await WaitForSeconds{1.0f};
     setActive(GameStartUI, false);
+}
+
+void UIManager::setUserCoins(int coins) { setText(userCoins, std::to_string(coins)); }
+
+// [SECTION] game-over screen
+
+void UIManager::EnableGameoverScreen() {
+    World& w = world();
+    GameManager* gm = GameManager::instance;
+    if (GameOverUI) {
+        Transform& t = GameOverUI->transform();
+        t.localPosition.y = -1600;
+        TweenSystem& tw = w.tweens();
+        GameObject* screen = GameOverUI;
+        tw.localMoveY(*screen, 200, 0.5f).onComplete([&tw, screen] { tw.localMoveY(*screen, 0, 0.2f); });
+        screen->SetActive(true);
+    }
+    if (!gm) return;
+    UpdateBestScore(gm->TTL_FRUITS_CUT, true);
+    destroyRows();  // the rows are built afresh on every showing of the screen
+    DisplayGameOverDetails("Fruits Cut", std::to_string(gm->FRUITS_CUT_IN_1GAME), true);
+    DisplayGameOverDetails("Coins earned", std::to_string(gm->COINS_IN_1GAME), false);
+    DisplayGameOverDetails("Critical", std::to_string(gm->CRITICAL_FRUIT_SLICED_1GAME), false);
+    setActive(GeneralGameModeUI, false);
+    setText(Final_Score_Text, std::to_string(gm->TTL_FRUITS_CUT));
+    // Only what this game earned since the last showing is added.
+    int owed = gm->COINS_IN_1GAME - coinsCredited_;
+    if (owed > 0 && gm->currentLocalUser) {
+        coinsCredited_ += owed;
+        gm->currentLocalUser->updateCoins(gm->currentLocalUser->coins + owed);
+    }
+}
+
+void UIManager::UpdateBestScore(int /*scoreToUpdate*/, bool newBestEffect) {
+    World& w = world();
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->GMM || !gm->currentLocalUser) return;
+    User& user = *gm->currentLocalUser;
+    int score = gm->TTL_FRUITS_CUT;
+    if (gm->GMM->ClassicModeEnabled) {
+        if (score < user.bestClassicScore) {
+            w.log.line("You did not make a high score in classic mode");
+            setActive(NewHighScoreTitle, false);
+            return;
+        }
+        w.log.line("You made a new high score in classic mode");
+        user.bestClassicScore = score;
+    } else if (gm->GMM->ArcadeModeEnabled) {
+        if (score < user.bestArcadeScore) {
+            w.log.line("You did not make a high score in arcade mode");
+            setActive(NewHighScoreTitle, false);
+            return;
+        }
+        w.log.line("You made a new high score in arcade mode");
+        user.bestArcadeScore = score;
+        w.log.line("new arcode high score = " + std::to_string(user.bestArcadeScore));
+    } else {
+        return;  // the zen mode keeps no best score
+    }
+    if (NewHighScoreTitle) {
+        NewHighScoreTitle->SetActive(true);
+        TweenSystem& tw = w.tweens();
+        tw.killTarget(NewHighScoreTitle->id());  // one wobble, however often the best is shown
+        NewHighScoreTitle->transform().localRotation = 0;
+        tw.localRotate(*NewHighScoreTitle, 5, 0.5f).from(0.0f).shortestRotation().loops(-1, LoopType::Yoyo);
+    }
+    if (newBestEffect && newHighScoreEffect) newHighScoreEffect->Play();
+    if (PlayConsoleManager::instance) PlayConsoleManager::instance->SaveDataLocally();
+}
+
+void UIManager::DisplayGameOverDetails(std::string detailName, std::string detail, bool showX) {
+    if (!gameOverDetailsPref || !GameOverDetailsParent) return;
+    GameObject& row = world().Instantiate(*gameOverDetailsPref, &GameOverDetailsParent->gameObject());
+    row.setName(detailName);  // rows read by name, "Fruits Cut", "Coins earned", "Critical"
+    if (auto* label = row.GetComponent<Text>()) label->text = std::move(detailName);
+    setActive(childNamed(&row, "Image"), showX);
+    if (GameObject* value = row.child(1))
+        if (auto* label = value->GetComponent<Text>()) label->text = std::move(detail);
+}
+
+void UIManager::destroyRows() {
+    if (!GameOverDetailsParent) return;
+    World& w = world();
+    for (GameObject* row : GameOverDetailsParent->gameObject().children()) {
+        row->SetActive(false);  // gone from the layout and the tools at once, destroyed at the frame's end
+        w.Destroy(*row);
+    }
+}
+
+void UIManager::ClearGameOverDetails() {
+    destroyRows();
+    // Called at the set-up of every game, after the game controller has set its counters: a new
+    // game's coins start again at 0 and so does the count already added; a continued game keeps both.
+    if (GameManager::instance) coinsCredited_ = std::min(coinsCredited_, GameManager::instance->COINS_IN_1GAME);
+}
+
+void UIManager::DisableGameOverScreen() { setActive(GameOverUI, false); }
+
+// [SECTION] pause menu
+
+void UIManager::EnablePauseMenu() {
+    setActive(GamePauseUI, true);
+    if (PauseMenuButtons) PauseMenuButtons->interactable = true;
+    world().time.timeScale = 0;
+    setText(PAUSE_MENU_SCORE, FRUIT_CUT_COUNT ? FRUIT_CUT_COUNT->text : std::string("0"));
+    // The menu's panel pops in on real time: game time stands still while it shows.
+    if (GameObject* panel = childNamed(GamePauseUI, "PausePanel"))
+        world().tweens().scale(*panel, 1, 0.25f).from(Vec2{0.6f, 0.6f}).ease(Ease::OutBack).setUpdate(true);
+}
+
+void UIManager::DisablePauseMenu() {
+    if (PauseMenuButtons) PauseMenuButtons->interactable = false;
+    setActive(GamePauseUI, false);
+}
+
+// [SECTION] continue screen
+
+void UIManager::ContinueGame() {
+    setActive(ContinueGameUI, true);
+    if (ContinueGameAnim) ContinueGameAnim->Play("ContinueScreenEnter");
+    continueTimerEnabled = true;
+    continueShowTime_ = 5;
+    setText(continueTimerText, "05");
+    if (GameManager::instance) UpdateBestScore(GameManager::instance->TTL_FRUITS_CUT, false);
+}
+
+void UIManager::DisableContinueUI() {
+    setActive(ContinueGameUI, false);
+    if (ContinueGameAnim) ContinueGameAnim->SetTrigger("ContinueExit");
+}
+
+// [SECTION] popup
+
+void UIManager::ShowPopUp(bool showOptions, std::string popUpText) {
+    setText(PopUpText, std::move(popUpText));
+    setActive(PopUpButtons, showOptions);
+    GameObject* layer = PopUp ? PopUp->gameObject().parent() : nullptr;
+    setActive(layer, true);
+    if (!PopUp || !PopUpBack) return;
+    // The popup opens and closes on real time, so it works over the paused game too. A popup asked
+    // for while an earlier one closes stays open: the earlier close is cut short.
+    TweenSystem& tw = world().tweens();
+    tw.killTarget(PopUp->objectId());
+    tw.killTarget(PopUpBack->objectId());
+    GameObject& panel = PopUp->gameObject();
+    Sequence seq = tw.sequence();
+    if (!closePopUp) {
+        if (GameManager::instance && GameManager::instance->BM) GameManager::instance->BM->pressing = false;
+        seq.append(fade(tw, *PopUpBack, 0.5f, 0.1f)).append(tw.scale(panel, 1.4f, 0.2f).ease(Ease::OutBack));
+    } else {
+        closePopUp = false;
+        seq.append(tw.scale(panel, 0, 0.1f))
+            .append(fade(tw, *PopUpBack, 0, 0.1f))
+            .append(tw.scale(panel, 0, 0.2f))
+            .appendCallback([layer] { setActive(layer, false); });
+    }
+    seq.target(panel.id()).setUpdate(true);
+}
+
+void UIManager::ClosePopUp() {
+    Analytics::Log(world(), "PopUpClose");
+    closePopUp = true;
+    ShowPopUp(false, PopUpText ? PopUpText->text : std::string());
+}
+
+void UIManager::ExitGame() {
+    World& w = world();
+    w.Quit();
+    w.log.line("Quitting game");
 }
 
 void UIManager::delayFunctionCall(std::string_view functionName, float delay) {
@@ -82,176 +475,61 @@ void UIManager::delayFunctionCall(std::string_view functionName, float delay) {
     Invoke(functionName, delay);
 }
 
-void UIManager::EnableGameoverScreen() {
-    setActive(GameOverUI, true);
-    GameManager* gm = GameManager::instance;
-    if (gm) {
-        DisplayGameOverDetails("Fruits Cut", std::to_string(gm->FRUITS_CUT_IN_1GAME), true);
-        DisplayGameOverDetails("Coins earned", std::to_string(gm->COINS_IN_1GAME), false);
-        DisplayGameOverDetails("Critical", std::to_string(gm->CRITICAL_FRUIT_SLICED_1GAME), false);
-    }
-    setActive(GeneralGameModeUI, false);
-}
-
-void UIManager::DisableGameOverScreen() { setActive(GameOverUI, false); }
-
-void UIManager::ClearGameOverDetails() { gameOverDetails.clear(); }
-
-void UIManager::DisplayGameOverDetails(std::string detailName, std::string detail, bool /*showX*/) {
-    gameOverDetails.push_back(std::move(detailName) + " " + std::move(detail));
-}
-
-void UIManager::EnablePauseMenu() {
-    setActive(GamePauseUI, true);
-    world().time.timeScale = 0;
-}
-
-void UIManager::DisablePauseMenu() { setActive(GamePauseUI, false); }
-
-void UIManager::ContinueGame() {
-    setActive(ContinueGameUI, true);
-    continueShowTime_ = 5;
-    continueTimerText = "05";
-    continueTimerEnabled = true;
-}
-
-void UIManager::DisableContinueUI() { setActive(ContinueGameUI, false); }
-
-void UIManager::ShowPopUp(bool showOptions, std::string popUpText) {
-    setActive(PopUpLayer, true);
-    setActive(PopUpButtons, showOptions);
-    PopUpText = std::move(popUpText);
-}
-
-void UIManager::ClosePopUp() {
-    Analytics::Log(world(), "PopUpClose");
-    setActive(PopUpLayer, false);
-}
-
-// ---- HUD and messages
-
-void UIManager::EnableGameModeUI(int gameModeIndex) {
-    setActive(GeneralGameModeUI, true);
-    setActive(CurrentLivesGO, gameModeIndex == 0);
-    setActive(bestScorePanel, gameModeIndex == 0 || gameModeIndex == 1);
-    setActive(GameModeTimer, false);
-    GameManager* gm = GameManager::instance;
-    if (gm && gm->currentLocalUser)
-        bestGameScore = std::to_string(gameModeIndex == 0 ? gm->currentLocalUser->bestClassicScore
-                                                          : gm->currentLocalUser->bestArcadeScore);
-}
-
-void UIManager::DisableGeneralGameModeUI() { StartCoroutine(HideAfter(GeneralGameModeUI, 3.0f)); }
-
-Routine UIManager::HideAfter(GameObject* target, float seconds) {
-    co_await WaitForSeconds{seconds};
-    setActive(target, false);
-}
-
-void UIManager::EnableGameModeStartText(std::string name, float seconds) {
-    gameModeStartText = std::move(name);
-    setActive(GameModeStartText, true);
-    StopCoroutine(titleRoutine_);
-    titleRoutine_ = StartCoroutine(GameModeStartTextDelay(seconds));
-}
-
-Routine UIManager::GameModeStartTextDelay(float seconds) {
-    co_await WaitForSeconds{seconds};
-    setActive(GameModeStartText, false);
-    if (gameModeStartText == "gameOver" && SoundManager::Instance)
-        SoundManager::Instance->PlaySound("Game-Over", 1, false);
-    gameModeStartText.clear();
-}
-
-void UIManager::EnableGameModeName(int gameModeIndex, Vec2 position) {
-    if (gameModeIndex < 0 || size_t(gameModeIndex) >= GameModeTitles.size()) return;
-    GameObject* title = GameModeTitles[size_t(gameModeIndex)];
-    if (!title) return;
-    title->transform().setPosition(position);
-    title->SetActive(true);
-}
-
-void UIManager::DisableGameModeNames(float seconds) { StartCoroutine(HideGameModeNames(seconds)); }
-
-Routine UIManager::HideGameModeNames(float seconds) {
-    co_await WaitForSeconds{seconds};
-    for (GameObject* t : GameModeTitles) setActive(t, false);
-}
-
-void UIManager::GameModeSelectionEnd(int gameModeIndex) {
-    for (size_t i = 0; i < GameModeTitles.size(); ++i)
-        if (int(i) != gameModeIndex) setActive(GameModeTitles[i], false);
-}
-
-void UIManager::SpecialFruitNameSelector(int index) {
-    if (index < 0 || size_t(index) >= SpecialFruitNames.size()) return;
-    setActive(SpecialFruitNames[size_t(index)], true);
-    StartCoroutine(HideAfter(SpecialFruitNames[size_t(index)], 2.0f));
-}
-
-void UIManager::UpdateFruitCutCount(int count) { FRUIT_CUT_COUNT = std::to_string(count); }
-
-void UIManager::UpdateLivesUI(int missed) { livesCrossed_ = missed; }
-
-void UIManager::GameTimerUpdate(std::string minutes, std::string seconds) {
-    Minutes = std::move(minutes);
-    Seconds = std::move(seconds);
-}
-
-void UIManager::setUserCoins(int coins) { userCoins = std::to_string(coins); }
-
-void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePosition, Color textColor) {
-    World& w = world();
-    float r = w.random.Range(-0.5f, 0.6f);
-    if (!ScoreText.empty() && ScoreText.front() == '-') textColor = Color{1, 0, 0, 1};
-    lastScorePosition_ = {MessagePosition.x + r, MessagePosition.y + 0.4f};
-    lastScoreColor_ = textColor;
-    lastScoreText_ = ScoreText;
-    ++scoreMessages_;
-    if (!FruitCutScoreIndicator) return;
-    GameObject& message = w.Instantiate(*FruitCutScoreIndicator, lastScorePosition_, 0, ScoreOnFruit);
-    if (Text* label = message.GetComponentInChildren<Text>(true)) {
-        label->text = std::move(ScoreText);
-        label->color = textColor;
-    }
-    w.Destroy(message, 2.3f);
-}
-
-void UIManager::ComboGenerator(int comboNumber) {
-    setActive(FruitComboParent, true);
-    StartCoroutine(FruitComboDeactivator());
-    if (SoundManager::Instance) SoundManager::Instance->PlayRandomSound({"Combo", "combo-3"}, 0.8f, false);
-    lastCombo_ = comboNumber;
-}
-
-Routine UIManager::FruitComboDeactivator() {
-    co_await WaitForSeconds{1.0f};
-    setActive(FruitComboParent, false);
-}
-
-void UIManager::ResetLivesUI() { livesCrossed_ = 0; }
+// [SECTION] tools
 
 bool UIManager::inspect(Inspector& in) const {
-    in.field("LoadingScreen", LoadingScreen);
-    in.field("GameStartUI", GameStartUI);
-    in.field("GamePauseUI", GamePauseUI);
-    in.field("GameOverUI", GameOverUI);
-    in.field("ContinueGameUI", ContinueGameUI);
+    auto text = [&](const char* name, const Text* label) {
+        if (label) in.field(name, std::string_view(label->text));
+        else in.field(name, static_cast<const GameObject*>(nullptr));
+    };
+    auto obj = [&](const char* name, const Component* c) { in.field(name, c ? &c->gameObject() : nullptr); };
+    auto list = [&](const char* name, const std::vector<GameObject*>& objects) {
+        std::vector<std::string> names;
+        for (const GameObject* o : objects) names.push_back(o ? o->name() : std::string());
+        in.field(name, names);
+    };
+    auto sprites = [&](const char* name, const std::vector<const Sprite*>& pictures) { in.field(name, int(pictures.size())); };
     in.field("GeneralGameModeUI", GeneralGameModeUI);
+    text("FRUIT_CUT_COUNT", FRUIT_CUT_COUNT);
+    text("bestGameScore", bestGameScore);
+    in.field("CurrentLivesGO", CurrentLivesGO);
+    list("Lives", Lives);
     in.field("GameModeTimer", GameModeTimer);
-    in.field("userCoins", userCoins);
-    in.field("FRUIT_CUT_COUNT", FRUIT_CUT_COUNT);
-    in.field("bestGameScore", bestGameScore);
-    in.field("Minutes", Minutes);
-    in.field("Seconds", Seconds);
-    in.field("gameModeStartText", gameModeStartText);
-    in.field("continueTimerText", continueTimerText);
+    text("Minutes", Minutes);
+    text("Seconds", Seconds);
+    in.field("FruitComboParent", FruitComboParent);
+    obj("FruitCutCombo", FruitCutCombo);
+    sprites("ComboNumbers", ComboNumbers);
+    in.field("ScoreOnFruit", ScoreOnFruit);
+    in.field("FruitCutScoreIndicator", FruitCutScoreIndicator);
+    in.field("SpecialFruitNameParent", SpecialFruitNameParent);
+    obj("SpecialFruitName", SpecialFruitName);
+    sprites("SpecialFruitNames", SpecialFruitNames);
+    obj("SpecialModeFruitAnim", SpecialModeFruitAnim);
+    in.field("GameModeTitlesParent", GameModeTitlesParent);
+    list("GameModeTitles", GameModeTitles);
+    in.field("GameModeTitle", GameModeTitle);
+    in.field("GameStartUI", GameStartUI);
+    in.field("LoadingScreen", LoadingScreen);
+    text("userCoins", userCoins);
+    in.field("GamePauseUI", GamePauseUI);
+    obj("PauseMenuButtons", PauseMenuButtons);
+    text("PAUSE_MENU_SCORE", PAUSE_MENU_SCORE);
+    in.field("GameOverUI", GameOverUI);
+    text("Final_Score_Text", Final_Score_Text);
+    in.field("gameOverDetailsPref", gameOverDetailsPref);
+    obj("GameOverDetailsParent", GameOverDetailsParent);
+    in.field("NewHighScoreTitle", NewHighScoreTitle);
+    obj("newHighScoreEffect", newHighScoreEffect);
+    in.field("ContinueGameUI", ContinueGameUI);
+    obj("ContinueGameAnim", ContinueGameAnim);
+    text("continueTimerText", continueTimerText);
     in.field("continueTimerEnabled", continueTimerEnabled);
-    in.field("PopUpText", PopUpText);
+    obj("PopUp", PopUp);
+    obj("PopUpBack", PopUpBack);
+    in.field("PopUpButtons", PopUpButtons);
+    text("PopUpText", PopUpText);
     in.field("closePopUp", closePopUp);
-    in.field("gameOverDetails", gameOverDetails);
-    in.field("lastScoreMessage", lastScoreText_);
-    in.field("lastCombo", lastCombo_);
     return true;
 }
 

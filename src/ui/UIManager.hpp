@@ -1,11 +1,18 @@
 #pragma once
-// The interface controller: the loading, start, pause, continue and game-over screens, the popup,
-// the HUD (score, lives, mode timer) and the large titles. Reached through the game controller's
-// `UIM`; it has no shared instance.
+// The interface controller: the HUD and the messages over the play field (score, best score, lives,
+// mode timer, combo badge, floating score messages, special-fruit banner, mode titles, large
+// titles), the screens (loading, start, pause, continue, game over) and the one popup. Reached
+// through the game controller's `UIM`; it has no shared instance.
 //
-// The screens are objects switched on and off. Until the interface widgets carry them, the texts of
-// the labels are kept here under the labels' names (`userCoins`, `FRUIT_CUT_COUNT`, `Minutes`,
-// `Seconds`, ...), which is what the HUD and the tools read.
+// Every element is an object of the layout (src/scene/InterfaceObjects.cpp) switched on and off and
+// moved by tweens and animator states; only the floating score messages and the game-over rows are
+// copies of templates. Waits, scheduled calls and tweens count game time, except the tweens of the
+// popup, which also open and close it while the game is paused (time scale 0).
+//
+// A game's coins are added to the player's record once: the number already added is kept per game,
+// and each showing of the game-over screen adds only what the game earned since (a focus change
+// while the continue screen shows, then a decline, shows the screen twice; a continued game keeps
+// its coins and shows it again at its end).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,109 +22,127 @@
 
 namespace zest {
 
+class Animator;
+class CanvasGroup;
+class Image;
+class ParticleSystem;
+class RectTransform;
+class Sprite;
+class Text;
+
 class UIManager : public Behaviour {
     ZEST_COMPONENT(UIManager)
 public:
     UIManager();
 
-    // ---- screens and groups (scene objects)
-    GameObject* LoadingScreen = nullptr;
-    GameObject* GameStartUI = nullptr;
-    GameObject* GamePauseUI = nullptr;
-    GameObject* GameOverUI = nullptr;
-    GameObject* ContinueGameUI = nullptr;
-    GameObject* GeneralGameModeUI = nullptr;  ///< the HUD root
+    // ---- HUD and messages
+    GameObject* GeneralGameModeUI = nullptr;  ///< root of the HUD: anchored y 0 shown, 300 above
+    Text* FRUIT_CUT_COUNT = nullptr;          ///< the running score
+    Text* bestGameScore = nullptr;            ///< best score of the mode; its parent is the best-score panel
     GameObject* CurrentLivesGO = nullptr;
-    GameObject* bestScorePanel = nullptr;
+    std::vector<GameObject*> Lives;  ///< life markers, each with an Animator and its trigger "LifeCross"
     GameObject* GameModeTimer = nullptr;
-    GameObject* GameModeStartText = nullptr;  ///< the large title
-    GameObject* PopUpLayer = nullptr;
-    GameObject* PopUpButtons = nullptr;
-    std::vector<GameObject*> GameModeTitles;       ///< one per mode, in mode index order
-    std::vector<GameObject*> SpecialFruitNames;    ///< 0 freeze, 1 frenzy
-    std::vector<GameObject*> Lives;                ///< the three life markers
-    GameObject* FruitCutScoreIndicator = nullptr;  ///< template of a floating score message
-    GameObject* ScoreOnFruit = nullptr;            ///< parent of the score messages
+    Text* Minutes = nullptr;
+    Text* Seconds = nullptr;
     GameObject* FruitComboParent = nullptr;        ///< the combo badge
+    Image* FruitCutCombo = nullptr;                ///< the badge's number picture
+    std::vector<const Sprite*> ComboNumbers;       ///< pictures for combos of 3, 4 and 5
+    GameObject* ScoreOnFruit = nullptr;            ///< parent of the floating score messages
+    GameObject* FruitCutScoreIndicator = nullptr;  ///< template of one floating score message
+    GameObject* SpecialFruitNameParent = nullptr;  ///< the special-fruit banner
+    Image* SpecialFruitName = nullptr;
+    std::vector<const Sprite*> SpecialFruitNames;  ///< 0 freeze, 1 frenzy
+    Animator* SpecialModeFruitAnim = nullptr;      ///< state "SpecialFruitNameEnter"
+    GameObject* GameModeTitlesParent = nullptr;    ///< layer of the mode titles, with a CanvasGroup
+    std::vector<GameObject*> GameModeTitles;       ///< by mode index; first child: the spinning ring
+    GameObject* GameModeTitle = nullptr;           ///< the large titles "start", "continue", "gameOver"
 
-    // ---- label texts
-    std::string userCoins;
-    std::string FRUIT_CUT_COUNT = "0";
-    std::string bestGameScore = "0";
-    std::string Minutes = "00";
-    std::string Seconds = "00";
-    std::string gameModeStartText;  ///< the large title's name while one shows
-    std::string continueTimerText = "05";
-    std::string PopUpText;
-    std::vector<std::string> gameOverDetails;  ///< rows of the game-over list: "name value"
-
+    // ---- screens and the popup
+    GameObject* GameStartUI = nullptr;  ///< children "GameTitle" and "StartMenuOptions" are animated
+    GameObject* LoadingScreen = nullptr;
+    Text* userCoins = nullptr;
+    GameObject* GamePauseUI = nullptr;
+    CanvasGroup* PauseMenuButtons = nullptr;  ///< takes input only while the pause menu is up
+    Text* PAUSE_MENU_SCORE = nullptr;
+    GameObject* GameOverUI = nullptr;
+    Text* Final_Score_Text = nullptr;
+    GameObject* gameOverDetailsPref = nullptr;  ///< row template: own label, child "Image", value label at child 1
+    RectTransform* GameOverDetailsParent = nullptr;
+    GameObject* NewHighScoreTitle = nullptr;
+    ParticleSystem* newHighScoreEffect = nullptr;
+    GameObject* ContinueGameUI = nullptr;
+    Animator* ContinueGameAnim = nullptr;  ///< state "ContinueScreenEnter", trigger "ContinueExit"
+    Text* continueTimerText = nullptr;
     bool continueTimerEnabled = false;
+    RectTransform* PopUp = nullptr;  ///< the popup panel; its parent is the popup layer
+    Image* PopUpBack = nullptr;
+    GameObject* PopUpButtons = nullptr;
+    Text* PopUpText = nullptr;
     bool closePopUp = false;
 
+    void Awake() override;
     void Update() override;
 
-    // ---- screens
+    // ---- HUD and messages
+    void UpdateFruitCutCount(int fruitCutCount);
+    void UpdateLivesUI(int LivesCount);
+    void GameTimerUpdate(std::string minutes, std::string seconds);
+    void ComboGenerator(int comboNumber);
+    void ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePosition, Color textColor);
+    void SpecialFruitNameSelector(int index);
+    void EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt);
+    void GameModeSelectionEnd(int index);
+    void DisableGameModeNames(float delay);
+    void EnableGameModeUI(int GameModeIndex);
+    void DisableGeneralGameModeUI();
+    void EnableGameModeStartText(std::string GameModeName, float delay);
+    /// A restart over a running game (from the pause menu): the HUD goes off, so that the new game
+    /// sets it up as every other one does, with its life markers uncrossed.
+    void ResetLivesUI();
+
+    // ---- screens and the popup
     void loading(bool isLoading);
     void GameStartUIEnter();
     void GameStartUIExit();
-    void delayFunctionCall(std::string_view functionName, float delay);
     void EnableGameoverScreen();
-    void DisableGameOverScreen();
-    void ClearGameOverDetails();
+    void UpdateBestScore(int scoreToUpdate, bool newBestEffect);
     void DisplayGameOverDetails(std::string detailName, std::string detail, bool showX);
+    void ClearGameOverDetails();
+    void DisableGameOverScreen();
     void EnablePauseMenu();
     void DisablePauseMenu();
     void ContinueGame();
     void DisableContinueUI();
     void ShowPopUp(bool showOptions, std::string popUpText);
     void ClosePopUp();
+    void ExitGame();
+    /// Runs the operation named `functionName` once, `delay` seconds of game time later.
+    void delayFunctionCall(std::string_view functionName, float delay);
 
-    // ---- HUD and messages
-    void EnableGameModeUI(int gameModeIndex);
-    void DisableGeneralGameModeUI();
-    void EnableGameModeStartText(std::string name, float seconds);
-    void EnableGameModeName(int gameModeIndex, Vec2 position);
-    void DisableGameModeNames(float seconds);
-    void GameModeSelectionEnd(int gameModeIndex);
-    void SpecialFruitNameSelector(int index);
-    void UpdateFruitCutCount(int count);
-    void UpdateLivesUI(int missed);
-    void GameTimerUpdate(std::string minutes, std::string seconds);
+    /// The coins label shows `coins` (the player record and the shop write it).
     void setUserCoins(int coins);
-    /// A floating message (such as "+1") near a world position; texts beginning with "-" are red.
-    void ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePosition, Color textColor);
-    /// The combo badge for the n-th fruit of one swipe (n ≥ 3), shown for 1 s, with its sound.
-    void ComboGenerator(int comboNumber);
-    /// Every life marker uncrossed (a new game set up over a running one).
-    void ResetLivesUI();
 
     float continueShowTime() const { return continueShowTime_; }
-    int livesCrossed() const { return livesCrossed_; }
-    /// The last score message: its text, where it was placed and its colour.
-    const std::string& lastScoreMessage() const { return lastScoreText_; }
-    Vec2 lastScoreMessagePosition() const { return lastScorePosition_; }
-    Color lastScoreMessageColor() const { return lastScoreColor_; }
-    int scoreMessages() const { return scoreMessages_; }
-    int lastCombo() const { return lastCombo_; }
+    /// Coins of the current game already added to the player's record.
+    int coinsCredited() const { return coinsCredited_; }
+    /// The floating score message created last (null once it is gone).
+    GameObject* localFruitCutScoreIndicator() const;
 
     bool inspect(Inspector& in) const override;
 
 private:
-    void registerOperations();
-    Routine GameModeStartTextDelay(float seconds);
-    Routine DisableStartUIDelay();
-    Routine HideAfter(GameObject* target, float seconds);
-    Routine HideGameModeNames(float seconds);
     Routine FruitComboDeactivator();
+    Routine DisableSpecialFruitName();
+    Routine GameModeNameDisableDelay(float delay);
+    Routine GeneralGameModeUIEnableDelay();
+    Routine GeneralGameModeUIDisableDelay();
+    Routine GameModeStartTextDelay(float delay, std::string GameModeName);
+    Routine DisableStartUIDelay();
+    void destroyRows();
 
     float continueShowTime_ = 5;
-    int livesCrossed_ = 0;
-    RoutineId titleRoutine_{};
-    std::string lastScoreText_;
-    Vec2 lastScorePosition_{};
-    Color lastScoreColor_{};
-    int scoreMessages_ = 0;
-    int lastCombo_ = 0;
+    ObjectId localFruitCutScoreIndicator_{};
+    int coinsCredited_ = 0;
 };
 
 }  // namespace zest

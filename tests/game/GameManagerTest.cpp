@@ -12,6 +12,7 @@
 #include "play/BombSpawner.hpp"
 #include "play/FruitSpawner.hpp"
 #include "progress/User.hpp"
+#include "engine/Text.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;
@@ -78,7 +79,7 @@ TEST(GameManager, ModeSetUpAndLeadIn) {
         EXPECT_TRUE(gm->BM->gameObject().activeSelf());
         EXPECT_EQ(gm->BS->ActivateBombSpawner, c.bombs);
         EXPECT_FLOAT_EQ(gm->MAX_FRUIT_SPAWN_DELAY, c.maxDelay);
-        EXPECT_EQ(gm->UIM->gameModeStartText, "start");
+        EXPECT_TRUE(gm->UIM->GameModeTitle->find("start")->activeSelf());
         g.seconds(1.45f);
         EXPECT_FALSE(gm->FS->canSpawn) << c.mode;
         g.seconds(0.1f);
@@ -192,9 +193,9 @@ TEST(GameManager, TheContinueCountdownEndsInTheGameOverScreen) {
     g.gm->canContinueGame = true;
     g.gm->GameOver();
     g.seconds(2.1f);
-    EXPECT_EQ(g.gm->UIM->continueTimerText, "05");
+    EXPECT_EQ(g.gm->UIM->continueTimerText->text, "05");
     g.seconds(1.0f);
-    EXPECT_EQ(g.gm->UIM->continueTimerText, "04");
+    EXPECT_EQ(g.gm->UIM->continueTimerText->text, "04");
     g.seconds(4.1f);
     EXPECT_FALSE(g.gm->UIM->ContinueGameUI->activeSelf());
     g.seconds(0.6f);
@@ -231,7 +232,7 @@ TEST(GameManager, AContinuedGameKeepsItsCountersAndRunsTwentySeconds) {
     EXPECT_FALSE(gm->canContinueGame);
     EXPECT_TRUE(ads->INTER_AD_LOADED) << "no interstitial before a continued game";
     EXPECT_TRUE(gm->requestedRewardAd) << "no new rewarded advertisement in a continued game";
-    EXPECT_EQ(gm->UIM->gameModeStartText, "continue");
+    EXPECT_TRUE(gm->UIM->GameModeTitle->find("continue")->activeSelf());
     Lines events = g.take({"sound", "log"});
     EXPECT_EQ(count(events, "log:You continued your game"), 1);
     EXPECT_EQ(count(events, "sound:continued-game"), 1);
@@ -252,7 +253,7 @@ TEST(GameManager, AContinuedGameKeepsItsCountersAndRunsTwentySeconds) {
     EXPECT_FLOAT_EQ(gm->totalGameModeTime, 60);
     EXPECT_FLOAT_EQ(gm->currentGameModeTime(), 60);
     EXPECT_FALSE(gm->requestedRewardAd);
-    EXPECT_EQ(gm->UIM->FRUIT_CUT_COUNT, "0");
+    EXPECT_EQ(gm->UIM->FRUIT_CUT_COUNT->text, "0");
 }
 
 TEST(GameManager, PlayAgainWhilePausedResumesFirstThenStartsTheSameMode) {
@@ -286,16 +287,16 @@ TEST(GameManager, TheTimerOfASixtySecondGame) {
     Playing g(2);  // the lead-in is over and the first timer frame has run
     GameManager* gm = g.gm;
     g.world.frame(1.0f / 60.0f);
-    EXPECT_EQ(gm->UIM->Minutes + ":" + gm->UIM->Seconds, "00:59");
+    EXPECT_EQ(gm->UIM->Minutes->text + gm->UIM->Seconds->text, "00:59");
     bool sawSixty = false;
     while (!gm->GAMEOVER && g.world.time.time < 120) {
         g.step();
-        sawSixty |= gm->UIM->Seconds == "60";
+        sawSixty |= gm->UIM->Seconds->text == "60";
         if (gm->currentGameModeTime() < 15) EXPECT_TRUE(gm->requestedRewardAd);
     }
     EXPECT_FALSE(sawSixty);
     EXPECT_TRUE(gm->GAMEOVER);
-    EXPECT_EQ(gm->UIM->Minutes + ":" + gm->UIM->Seconds, "00:00");
+    EXPECT_EQ(gm->UIM->Minutes->text + gm->UIM->Seconds->text, "00:00");
     EXPECT_FALSE(gm->gameModeTimerEnabled());
     EXPECT_NEAR(g.world.time.time, 1 + 1.6 + 60, 0.1);
 }

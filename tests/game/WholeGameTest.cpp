@@ -78,8 +78,12 @@ TEST(WholeGame, AClassicGameFromTheStartFruitToTheStartScreenAgain) {
     ASSERT_TRUE(gm["GAMEOVER"].get<bool>());
     EXPECT_EQ(gm["MISSED_FRUITS"], 3);
     s.step(3.5f);
-    json ui = s.state()["controllers"]["UIManager"];
-    EXPECT_EQ(ui["gameOverDetails"], (json{"Fruits Cut 0", "Coins earned 0", "Critical 0"}));
+    json ui = s.state()["ui"];
+    const std::string rows = "Canvas/GameOverUI/GameOverPanel/GameOverDetailsParent/";
+    for (const char* row : {"Fruits Cut", "Coins earned", "Critical"}) {
+        EXPECT_EQ(ui[rows + row]["text"], row);
+        EXPECT_EQ(ui[rows + row + "/Value"]["text"], "0") << row;
+    }
     EXPECT_EQ(s.count("sound", "clip", "time-up"), 1);
     EXPECT_EQ(s.count("sound", "clip", "Game-Over"), 1);
 

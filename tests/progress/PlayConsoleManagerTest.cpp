@@ -7,6 +7,7 @@
 #include "progress/PlayConsoleManager.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
+#include "engine/Text.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;
@@ -52,7 +53,7 @@ TEST(LocalSave, FirstLaunchOfflineCreatesAndStoresABrandNewRecord) {
     EXPECT_EQ(gm->currentLocalUser, &pcm->currentUser);
     EXPECT_FALSE(gm->UIM->LoadingScreen->activeSelf());
     EXPECT_TRUE(gm->UIM->GameStartUI->activeSelf());
-    EXPECT_EQ(gm->UIM->userCoins, "400");
+    EXPECT_EQ(gm->UIM->userCoins->text, "400");
 }
 
 TEST(LocalSave, FirstLaunchWritesTheLogLinesInOrder) {
@@ -142,7 +143,7 @@ TEST(LocalSave, RefusedWriteKeepsTheRecordInMemoryAndStops) {
         // A later save (coins from a game) is tried again and still adds no second blade 0.
         gm->currentLocalUser->updateCoins(410);
         EXPECT_EQ(gm->currentLocalUser->unlockedBladeIndexes, (std::vector<int>{0}));
-        EXPECT_EQ(gm->UIM->userCoins, "410");
+        EXPECT_EQ(gm->UIM->userCoins->text, "410");
     }
 }
 
@@ -187,7 +188,7 @@ TEST(LocalSave, UpdatingCoinsSavesReadsBackAndEntersTheStartScreenAgain) {
     gm->currentLocalUser->updateCoins(400);  // the same value still saves
     EXPECT_EQ(g.take({"analytics"}), (Lines{"analytics:LocalDataSave", "analytics:LocalDataLoad"}));
     EXPECT_TRUE(gm->UIM->GameStartUI->activeSelf());
-    EXPECT_EQ(gm->UIM->userCoins, "400");
+    EXPECT_EQ(gm->UIM->userCoins->text, "400");
     gm->currentLocalUser->updateCoins(455);
     EXPECT_NE(g.store.get("saveData").value_or("").find("\"coins\":455"), std::string::npos);
 }

@@ -1,0 +1,565 @@
+#include "scene/InterfaceObjects.hpp"
+
+// Layout notes. Canvas units: 1080 tall at the reference 1920 × 1080; at 21:9 the canvas is about
+// 2200 × 943 units, at 4:3 about 1663 × 1247, so centred panels stay within 900 × 860 and edge
+// elements are anchored to the safe area's corners with a margin. Sliced panels keep their borders
+// in canvas units, so nothing sliced sits under the start screen's ×10 scaled groups.
+//
+// [SECTION] helpers  [SECTION] animations  [SECTION] HUD and messages  [SECTION] screens
+
+#include <memory>
+#include <string>
+
+#include "assets/GameArt.hpp"
+#include "engine/AnimationClip.hpp"
+#include "engine/AnimationSetters.hpp"
+#include "engine/Animator.hpp"
+#include "engine/Button.hpp"
+#include "engine/Canvas.hpp"
+#include "engine/CanvasGroup.hpp"
+#include "engine/Image.hpp"
+#include "engine/ParticleSystem.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/SafeArea.hpp"
+#include "engine/Text.hpp"
+#include "engine/Toggle.hpp"
+#include "engine/UIAnimationSetters.hpp"
+#include "engine/VerticalLayoutGroup.hpp"
+#include "engine/World.hpp"
+#include "game/GameManager.hpp"
+#include "ui/LoadingScript.hpp"
+#include "ui/RotationUpdate.hpp"
+#include "ui/UIManager.hpp"
+
+namespace zest {
+
+namespace {
+
+using art::GameArt;
+using Clip = std::shared_ptr<AnimationClip>;
+
+constexpr float kMargin = 36;  // canvas units between the safe area's edge and the HUD
+constexpr Color kCream{1.0f, 0.97f, 0.9f, 1};
+constexpr Color kBrown{0.36f, 0.2f, 0.09f, 1};
+constexpr Color kGold{1, 0.9f, 0.3f, 1};
+constexpr Color kOutline{0.12f, 0.05f, 0.02f, 1};
+
+// [SECTION] helpers
+
+const Sprite* sprite(const char* name) { return &GameArt::shared().sprite(name); }
+
+GameObject& node(World& w, const char* name, GameObject& parent, bool active = true) {
+    GameObject& o = w.create(name, &parent);
+    RectTransform::of(o);
+    o.SetActive(active);
+    return o;
+}
+
+GameObject& stretched(World& w, const char* name, GameObject& parent, bool active = true) {
+    GameObject& o = node(w, name, parent, active);
+    RectTransform::of(o).stretch();
+    return o;
+}
+
+GameObject& placed(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 pos, Vec2 size, bool active = true) {
+    GameObject& o = node(w, name, parent, active);
+    RectTransform::of(o).place(anchor, pos, size);
+    return o;
+}
+
+/// A point-anchored rectangle centred on its pivot (0.5, 0.5) at `pos` from the anchor.
+GameObject& centred(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 pos, Vec2 size, bool active = true) {
+    GameObject& o = node(w, name, parent, active);
+    RectTransform& rt = RectTransform::of(o);
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.pivot = {0.5f, 0.5f};
+    rt.sizeDelta = size;
+    rt.setAnchoredPosition(pos);
+    return o;
+}
+
+Image& image(GameObject& o, const char* name, Color c = Color::white(), bool sliced = false) {
+    Image& img = o.AddComponent<Image>();
+    img.sprite = sprite(name);
+    img.color = c;
+    img.type = sliced ? Image::Type::Sliced : Image::Type::Simple;
+    img.preserveAspect = !sliced;
+    return img;
+}
+
+/// A full-screen dimming layer that catches pointers (nothing under it is pressed or sliced).
+Image& dim(World& w, GameObject& parent, float alpha, const char* name = "Dim") {
+    Image& img = stretched(w, name, parent).AddComponent<Image>();
+    img.sprite = sprite("white");
+    img.color = Color{0.03f, 0.02f, 0.08f, alpha};
+    return img;
+}
+
+Text& text(GameObject& o, std::string s, int size, const char* font, Color c, TextAnchor align, bool outlined = true) {
+    Text& t = o.AddComponent<Text>();
+    t.text = std::move(s);
+    t.fontSize = size;
+    t.font = font;
+    t.color = c;
+    t.alignment = align;
+    if (outlined) {
+        t.outline.enabled = true;
+        t.outline.color = kOutline;
+        t.outline.distance = {3, -3};
+        t.shadow.enabled = true;
+        t.shadow.color = Color{0, 0, 0, 0.45f};
+        t.shadow.distance = {0, -5};
+    }
+    return t;
+}
+
+/// A label filling its parent.
+Text& label(World& w, GameObject& parent, const char* name, std::string s, int size, const char* font, Color c,
+            TextAnchor align = TextAnchor::MiddleCenter, bool outlined = true) {
+    return text(stretched(w, name, parent), std::move(s), size, font, c, align, outlined);
+}
+
+/// A chunky button with an icon at its left and a caption.
+Button& button(World& w, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, const char* look,
+               const char* icon, const char* caption) {
+    GameObject& o = centred(w, name, parent, anchor, pos, size);
+    Image& face = image(o, look, Color::white(), true);
+    Button& b = o.AddComponent<Button>();
+    b.targetGraphic = &face;
+    if (icon) image(placed(w, "Icon", o, {0, 0.5f}, {28, 4}, {64, 64}), icon);
+    if (caption) {
+        GameObject& c = placed(w, "Label", o, {0, 0.5f}, {icon ? 96.0f : 16.0f, 4}, {size.x - (icon ? 112 : 32), size.y - 16});
+        text(c, caption, 50, "title", Color::white(), TextAnchor::MiddleCenter);
+    }
+    return b;
+}
+
+/// A round icon button (a simple picture: fine under scaled groups too).
+Button& roundButton(World& w, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, float side, const char* look,
+                    const char* icon) {
+    GameObject& o = centred(w, name, parent, anchor, pos, {side, side});
+    Image& face = image(o, look);
+    Button& b = o.AddComponent<Button>();
+    b.targetGraphic = &face;
+    image(centred(w, "Icon", o, {0.5f, 0.5f}, {0, side * 0.04f}, {side * 0.52f, side * 0.52f}), icon);
+    return b;
+}
+
+// [SECTION] animations
+
+/// Life marker: uncrossed at rest, crossed (with a punch) on "LifeCross".
+void lifeAnimator(GameObject& marker) {
+    static const Clip idle = [] {
+        auto c = std::make_shared<AnimationClip>("LifeIdle", 0.0f);
+        c->track("Cross", anim::active, 1, AnimationClip::Interpolation::Step).key(0, {0});
+        c->track("Mark", anim::localScale, 1).key(0, {1});
+        return c;
+    }();
+    static const Clip crossed = [] {
+        auto c = std::make_shared<AnimationClip>("LifeCrossed", 0.35f);
+        c->track("Cross", anim::active, 1, AnimationClip::Interpolation::Step).key(0, {1});
+        c->track("Cross", anim::localScale, 1).key(0, {2.2f}).key(0.2f, {0.85f}).key(0.35f, {1});
+        c->track("Mark", anim::localScale, 1).key(0, {1}).key(0.2f, {0.7f}).key(0.35f, {0.85f});
+        return c;
+    }();
+    Animator& a = marker.AddComponent<Animator>();
+    a.addState("LifeIdle", idle).onTrigger("LifeCross", "LifeCrossed");
+    a.addState("LifeCrossed", crossed);
+}
+
+/// The combo badge pops in with a small turn.
+void comboAnimator(GameObject& badge) {
+    static const Clip pop = [] {
+        auto c = std::make_shared<AnimationClip>("ComboEnter", 0.3f);
+        c->track("", anim::localScale, 1).key(0, {0.2f}).key(0.14f, {1.25f}).key(0.3f, {1});
+        c->track("", anim::localRotation, 1).key(0, {-12}).key(0.3f, {0});
+        return c;
+    }();
+    badge.AddComponent<Animator>().addState("ComboEnter", pop);
+}
+
+/// The special-fruit banner: grows in, holds, fades out by 2 s.
+Animator& bannerAnimator(GameObject& banner) {
+    static const Clip rest = [] {
+        auto c = std::make_shared<AnimationClip>("Idle", 0.0f);
+        c->track("", anim::localScale, 1).key(0, {1});
+        c->track("SpecialFruitName", anim::imageAlpha, 1).key(0, {1});
+        return c;
+    }();
+    static const Clip enter = [] {
+        auto c = std::make_shared<AnimationClip>("SpecialFruitNameEnter", 2.0f);
+        c->track("", anim::localScale, 1).key(0, {0}).key(0.25f, {1.2f}).key(0.4f, {1}).key(1.7f, {1}).key(2.0f, {1.3f});
+        c->track("", anim::localRotation, 1).key(0, {-10}).key(0.4f, {0});
+        c->track("SpecialFruitName", anim::imageAlpha, 1).key(0, {1}).key(1.6f, {1}).key(2.0f, {0});
+        return c;
+    }();
+    Animator& a = banner.AddComponent<Animator>();
+    a.addState("Idle", rest);
+    a.addState("SpecialFruitNameEnter", enter);
+    return a;
+}
+
+/// The continue screen: the panel pops in; "ContinueExit" shrinks it away.
+Animator& continueAnimator(GameObject& screen) {
+    static const Clip rest = [] {
+        auto c = std::make_shared<AnimationClip>("Idle", 0.0f);
+        c->track("ContinuePanel", anim::localScale, 1).key(0, {1});
+        return c;
+    }();
+    static const Clip enter = [] {
+        auto c = std::make_shared<AnimationClip>("ContinueScreenEnter", 0.4f);
+        c->track("ContinuePanel", anim::localScale, 1).key(0, {0.3f}).key(0.25f, {1.08f}).key(0.4f, {1});
+        c->track("Dim", anim::imageAlpha, 1).key(0, {0}).key(0.25f, {0.6f});
+        return c;
+    }();
+    static const Clip exit = [] {
+        auto c = std::make_shared<AnimationClip>("ContinueScreenExit", 0.2f);
+        c->track("ContinuePanel", anim::localScale, 1).key(0, {1}).key(0.2f, {0});
+        c->track("Dim", anim::imageAlpha, 1).key(0, {0.6f}).key(0.2f, {0});
+        return c;
+    }();
+    Animator& a = screen.AddComponent<Animator>();
+    a.addState("Idle", rest).onTrigger("ContinueExit", "ContinueScreenExit");
+    a.addState("ContinueScreenEnter", enter).onTrigger("ContinueExit", "ContinueScreenExit");
+    a.addState("ContinueScreenExit", exit);
+    return a;
+}
+
+/// A floating score message rises and fades while it lives (2.3 s).
+void scoreMessageAnimator(GameObject& message) {
+    static const Clip rise = [] {
+        auto c = std::make_shared<AnimationClip>("ScoreFloat", 1.4f);
+        c->track("Text", anim::localPosition, 2).key(0, {0, 0}).key(1.4f, {0, 120});
+        c->track("Text", anim::localScale, 1).key(0, {0.4f}).key(0.12f, {1.25f}).key(0.25f, {1});
+        c->track("Text", anim::textAlpha, 1).key(0, {1}).key(0.7f, {1}).key(1.4f, {0});
+        return c;
+    }();
+    message.AddComponent<Animator>().addState("ScoreFloat", rise);
+}
+
+// [SECTION] HUD and messages
+
+void buildHud(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
+    GameObject& hud = stretched(w, "GeneralGameModeUI", canvas, false);
+    hud.AddComponent<SafeArea>();
+    RectTransform::of(hud).setAnchoredPositionY(300);  // hidden above until a game's lead-in
+    ui.GeneralGameModeUI = &hud;
+
+    GameObject& score = placed(w, "ScorePanel", hud, {0, 1}, {kMargin, -kMargin}, {380, 140});
+    image(score, "panel_dark", Color{1, 1, 1, 0.9f}, true);
+    image(placed(w, "Icon", score, {0, 0.5f}, {26, 4}, {96, 96}), GameArt::shared().book().fruits[3].whole.c_str());
+    ui.FRUIT_CUT_COUNT = &text(placed(w, "FRUIT_CUT_COUNT", score, {0, 0.5f}, {132, 6}, {230, 110}), "0", 84, "ui", kGold,
+                               TextAnchor::MiddleLeft);
+
+    GameObject& best = placed(w, "BestScore", hud, {0, 1}, {kMargin, -kMargin - 150}, {300, 64});
+    image(best, "panel_dark", Color{1, 1, 1, 0.8f}, true);
+    text(placed(w, "Label", best, {0, 0.5f}, {22, 2}, {110, 56}), "Best", 36, "ui", Color{0.75f, 0.88f, 1, 1},
+         TextAnchor::MiddleLeft);
+    ui.bestGameScore = &text(placed(w, "bestGameScore", best, {0, 0.5f}, {120, 2}, {160, 56}), "0", 40, "ui",
+                             Color::white(), TextAnchor::MiddleLeft);
+
+    GameObject& timer = placed(w, "GameModeTimer", hud, {0.5f, 1}, {0, -kMargin}, {300, 112}, false);
+    image(timer, "panel_dark", Color{1, 1, 1, 0.9f}, true);
+    ui.GameModeTimer = &timer;
+    ui.Minutes = &text(placed(w, "Minutes", timer, {0.5f, 0.5f}, {6, 4}, {140, 100}), "01:", 76, "ui", Color::white(),
+                       TextAnchor::MiddleRight);
+    RectTransform::of(ui.Minutes->gameObject()).pivot = {1, 0.5f};
+    ui.Seconds = &text(placed(w, "Seconds", timer, {0.5f, 0.5f}, {8, 4}, {140, 100}), "00", 76, "ui", Color::white(),
+                       TextAnchor::MiddleLeft);
+    RectTransform::of(ui.Seconds->gameObject()).pivot = {0, 0.5f};
+
+    Button& pause = roundButton(w, hud, "PauseButton", {1, 1}, {-kMargin - 56, -kMargin - 56}, 112, "button_round_orange",
+                                "icon_pause");
+    pause.onClick.addCall(gm, "PauseGame");
+
+    GameObject& lives = placed(w, "CurrentLivesGO", hud, {1, 1}, {-kMargin - 136, -kMargin - 10}, {282, 92});
+    ui.CurrentLivesGO = &lives;
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "Life" + std::to_string(i);
+        GameObject& marker = centred(w, name.c_str(), lives, {0, 0.5f}, {46 + 94.0f * float(i), 0}, {88, 88});
+        image(stretched(w, "Mark", marker), "life_x");
+        image(stretched(w, "Cross", marker, false), "life_x_lost");
+        lifeAnimator(marker);
+        ui.Lives.push_back(&marker);
+    }
+}
+
+void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
+    // Score messages sit at the cut, under everything else.
+    GameObject& onFruit = stretched(w, "ScoreOnFruit", canvas);
+    ui.ScoreOnFruit = &onFruit;
+    GameObject& message = w.createTemplate("FruitCutScoreIndicator");
+    RectTransform::of(message).sizeDelta = {260, 100};
+    text(stretched(w, "Text", message), "+1", 64, "ui", Color::white(), TextAnchor::MiddleCenter);
+    scoreMessageAnimator(message);
+    ui.FruitCutScoreIndicator = &message;
+
+    // The mode titles that stand over the mode fruits: a spinning ring and the mode's name.
+    GameObject& titles = stretched(w, "GameModeTitlesParent", canvas, false);
+    titles.AddComponent<CanvasGroup>().blocksRaycasts = false;
+    ui.GameModeTitlesParent = &titles;
+    const char* names[] = {"Classic", "Arcade", "Zen"};
+    for (const char* name : names) {
+        GameObject& title = centred(w, name, titles, {0.5f, 0.5f}, {0, 0}, {240, 240}, false);
+        GameObject& ring = stretched(w, "Ring", title);
+        image(ring, "mode_ring", Color{1, 1, 1, 0.9f}).raycastTarget = false;
+        ring.AddComponent<RotationUpdate>().RotationSpeed = 60;
+        text(centred(w, "Name", title, {0.5f, 1}, {0, 40}, {420, 90}), name, 64, "title", kGold, TextAnchor::MiddleCenter)
+            .outline.distance = {4, -4};
+        ui.GameModeTitles.push_back(&title);
+    }
+
+    // The combo badge, the special-fruit banner and the large titles: pictures, no pointers.
+    GameObject& combo = centred(w, "FruitComboParent", canvas, {0.5f, 0.5f}, {0, 250}, {420, 130}, false);
+    ui.FruitCutCombo = &image(stretched(w, "FruitCutCombo", combo), "combo_3");
+    ui.FruitCutCombo->raycastTarget = false;
+    comboAnimator(combo);
+    ui.FruitComboParent = &combo;
+    for (const char* n : {"combo_3", "combo_4", "combo_5"}) ui.ComboNumbers.push_back(sprite(n));
+
+    GameObject& banner = centred(w, "SpecialFruitNameParent", canvas, {0.5f, 0.5f}, {0, 150}, {600, 180}, false);
+    ui.SpecialFruitName = &image(stretched(w, "SpecialFruitName", banner), "title_freeze");
+    ui.SpecialFruitName->raycastTarget = false;
+    ui.SpecialFruitNames = {sprite("title_freeze"), sprite("title_frenzy")};
+    ui.SpecialModeFruitAnim = &bannerAnimator(banner);
+    ui.SpecialFruitNameParent = &banner;
+
+    GameObject& large = stretched(w, "GameModeTitle", canvas);
+    ui.GameModeTitle = &large;
+    struct Big {
+        const char* name;
+        const char* picture;
+    } bigs[] = {{"start", "title_start"}, {"continue", "title_continue"}, {"gameOver", "title_game_over"}};
+    for (const Big& b : bigs) {
+        GameObject& t = centred(w, b.name, large, {0.5f, 0.5f}, {0, 60}, {820, 240}, false);
+        image(t, b.picture).raycastTarget = false;
+    }
+}
+
+// [SECTION] screens
+
+void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
+    GameObject& start = stretched(w, "GameStartUI", canvas, false);
+    ui.GameStartUI = &start;
+
+    // Both animated groups rest at a scale of 10: their contents are laid out in tenths.
+    GameObject& title = centred(w, "GameTitle", start, {0.5f, 0.5f}, {0, 250}, {66, 30});
+    title.transform().localScale = {10, 10};
+    title.transform().localRotation = 3;
+    image(title, "logo").raycastTarget = false;
+
+    // The menu covers a tenth of the screen each way, so at its scale of 10 its corners are the
+    // screen's: the buttons sit along the bottom edge whatever the aspect.
+    GameObject& menu = node(w, "StartMenuOptions", start);
+    RectTransform& m = RectTransform::of(menu);
+    m.anchorMin = {0.45f, 0.45f};
+    m.anchorMax = {0.55f, 0.55f};
+    m.sizeDelta = {0, 0};
+    menu.transform().localScale = {10, 10};
+
+    text(centred(w, "StartHint", menu, {0.5f, 0.5f}, {0, -19}, {80, 8}), "Slice the fruit to play", 5, "title",
+         Color::white(), TextAnchor::MiddleCenter)
+        .outline.distance = {0.4f, -0.4f};
+
+    GameObject& coins = placed(w, "CoinsPanel", menu, {0, 1}, {4, -4}, {26, 9});
+    image(coins, "panel_dark", Color{1, 1, 1, 0.85f});
+    coins.GetComponent<Image>()->preserveAspect = false;
+    image(centred(w, "Coin", coins, {0, 0.5f}, {5, 0}, {6.4f, 6.4f}), "coin");
+    ui.userCoins = &text(placed(w, "userCoins", coins, {0, 0.5f}, {10, 0.2f}, {15, 8}), "0", 5, "ui", kGold,
+                         TextAnchor::MiddleLeft);
+    ui.userCoins->outline.distance = {0.3f, -0.3f};
+    ui.userCoins->shadow.enabled = false;
+
+    // Mute: on means muted; the red "Muted" face covers the blue one while it is on.
+    GameObject& mute = centred(w, "MuteToggle", menu, {1, 0}, {-9, 9}, {10, 10});
+    Image& face = image(mute, "button_round_blue");
+    image(centred(w, "Icon", mute, {0.5f, 0.5f}, {0, 0.4f}, {5.2f, 5.2f}), "icon_sound_on");
+    GameObject& muted = stretched(w, "Muted", mute);
+    image(muted, "button_round_red");
+    image(centred(w, "Icon", muted, {0.5f, 0.5f}, {0, 0.4f}, {5.2f, 5.2f}), "icon_sound_off");
+    Toggle& toggle = mute.AddComponent<Toggle>();
+    toggle.targetGraphic = &face;
+    toggle.graphic = &muted;
+    toggle.SetIsOnWithoutNotify(false);
+    toggle.onValueChanged.addCall(gm, "MuteAllSound");
+    gm.MuteToggle = &toggle;
+
+    Button& exit = roundButton(w, menu, "ExitButton", {0, 0}, {9, 9}, 10, "button_round_red", "icon_exit");
+    exit.onClick.add([&ui] { ui.ShowPopUp(true, "Are you sure you want to exit?"); });
+}
+
+void buildPauseScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
+    GameObject& pause = stretched(w, "GamePauseUI", canvas, false);
+    ui.GamePauseUI = &pause;
+    dim(w, pause, 0.55f);
+    GameObject& panel = centred(w, "PausePanel", pause, {0.5f, 0.5f}, {0, 0}, {860, 640});
+    image(panel, "panel", Color::white(), true);
+    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -30}, {700, 130}), "Title", "Paused", 96, "title", kCream);
+    text(placed(w, "ScoreLabel", panel, {0.5f, 1}, {0, -170}, {600, 56}), "Score", 40, "ui", kBrown,
+         TextAnchor::MiddleCenter, false);
+    ui.PAUSE_MENU_SCORE = &text(placed(w, "PAUSE_MENU_SCORE", panel, {0.5f, 1}, {0, -222}, {600, 110}), "0", 96, "ui",
+                                kGold, TextAnchor::MiddleCenter);
+
+    GameObject& buttons = placed(w, "PauseMenuButtons", panel, {0.5f, 0}, {0, 60}, {780, 130});
+    CanvasGroup& group = buttons.AddComponent<CanvasGroup>();
+    group.interactable = false;  // only while the menu is up
+    ui.PauseMenuButtons = &group;
+    Button& resume = button(w, buttons, "ResumeButton", {0.5f, 0.5f}, {-260, 0}, {250, 116}, "button_green", "icon_play", "Resume");
+    resume.onClick.addCall(gm, "resumeClick");
+    resume.onClick.addCall(gm, "ResumeGame");
+    Button& restart = button(w, buttons, "RestartButton", {0.5f, 0.5f}, {0, 0}, {250, 116}, "button_orange", "icon_retry", "Restart");
+    restart.onClick.addCall(gm, "RestartGame");
+    restart.onClick.addCall(gm, "PlayAgain");
+    Button& home = button(w, buttons, "HomeButton", {0.5f, 0.5f}, {260, 0}, {250, 116}, "button_blue", "icon_home", "Home");
+    home.onClick.addCall(gm, "ExitGameToHome");
+}
+
+void buildContinueScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
+    GameObject& screen = stretched(w, "ContinueGameUI", canvas, false);
+    ui.ContinueGameUI = &screen;
+    dim(w, screen, 0.6f);
+    GameObject& panel = centred(w, "ContinuePanel", screen, {0.5f, 0.5f}, {0, 0}, {820, 660});
+    image(panel, "panel", Color::white(), true);
+    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -30}, {700, 130}), "Title", "Continue?", 96, "title", kCream);
+
+    GameObject& countdown = centred(w, "Countdown", panel, {0.5f, 0.5f}, {0, 40}, {230, 230});
+    GameObject& ring = stretched(w, "Ring", countdown);
+    image(ring, "mode_ring", Color{1, 0.75f, 0.3f, 1}).raycastTarget = false;
+    ring.AddComponent<RotationUpdate>().RotationSpeed = 120;
+    ui.continueTimerText = &text(stretched(w, "continueTimerText", countdown), "05", 110, "ui", kGold,
+                                 TextAnchor::MiddleCenter);
+
+    Button& yes = button(w, panel, "ContinueButton", {0.5f, 0}, {-180, 110}, {330, 120}, "button_green", "icon_play", "Continue");
+    yes.onClick.addCall(gm, "ContinueGame");
+    Button& no = button(w, panel, "NoThanksButton", {0.5f, 0}, {180, 110}, {330, 120}, "button_red", nullptr, "No thanks");
+    no.onClick.addCall(gm, "DidNotContinue");
+    ui.ContinueGameAnim = &continueAnimator(screen);
+}
+
+void buildGameOverScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
+    GameObject& screen = stretched(w, "GameOverUI", canvas, false);
+    ui.GameOverUI = &screen;
+    dim(w, screen, 0.45f);
+    GameObject& panel = centred(w, "GameOverPanel", screen, {0.5f, 0.5f}, {0, 0}, {900, 860});
+    image(panel, "panel", Color::white(), true);
+    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -26}, {760, 130}), "Title", "Game Over", 96, "title", kCream);
+    text(placed(w, "ScoreLabel", panel, {0.5f, 1}, {0, -160}, {600, 50}), "Score", 40, "ui", kBrown,
+         TextAnchor::MiddleCenter, false);
+    ui.Final_Score_Text = &text(placed(w, "Final_Score_Text", panel, {0.5f, 1}, {0, -205}, {600, 130}), "0", 120, "ui",
+                                kGold, TextAnchor::MiddleCenter);
+
+    GameObject& best = centred(w, "NewHighScoreTitle", panel, {1, 1}, {-150, -230}, {330, 110});
+    image(best, "title_new_best").raycastTarget = false;
+    ui.NewHighScoreTitle = &best;
+
+    GameObject& rows = placed(w, "GameOverDetailsParent", panel, {0.5f, 1}, {0, -350}, {660, 230});
+    VerticalLayoutGroup& column = rows.AddComponent<VerticalLayoutGroup>();
+    column.spacing = 10;
+    column.childControlWidth = true;
+    column.childAlignment = TextAnchor::UpperCenter;
+    ui.GameOverDetailsParent = &RectTransform::of(rows);
+
+    // One statistics row: its own label the name, child "Image" the mark, child 1 the value.
+    GameObject& row = w.createTemplate("gameOverDetailsPref");
+    RectTransform::of(row).sizeDelta = {660, 64};
+    text(row, "", 44, "ui", kBrown, TextAnchor::MiddleLeft, false);
+    GameObject& mark = centred(w, "Image", row, {1, 0.5f}, {-170, 0}, {40, 40});
+    image(mark, "icon_close", Color{0.85f, 0.3f, 0.2f, 1});
+    text(placed(w, "Value", row, {1, 0.5f}, {-140, 0}, {140, 60}), "0", 48, "ui", kBrown, TextAnchor::MiddleRight, false);
+    RectTransform::of(*row.child(1)).pivot = {0, 0.5f};
+    ui.gameOverDetailsPref = &row;
+
+    Button& again = button(w, panel, "PlayAgainButton", {0.5f, 0}, {-190, 100}, {350, 124}, "button_green", "icon_retry", "Play again");
+    again.onClick.addCall(gm, "PlayAgain");
+    Button& home = button(w, panel, "HomeButton", {0.5f, 0}, {190, 100}, {350, 124}, "button_blue", "icon_home", "Home");
+    home.onClick.addCall(gm, "ExitGameToHome");
+
+    // The celebration: stars bursting around the panel's top (a world effect, under the interface).
+    GameObject& fx = w.create("newHighScoreEffect");
+    fx.transform().setPosition({0, 3.2f});
+    ParticleSystem& ps = fx.AddComponent<ParticleSystem>();
+    ps.main.playOnAwake = false;
+    ps.main.looping = false;
+    ps.main.duration = 1.0f;
+    ps.main.startLifetime = {0.8f, 1.4f};
+    ps.main.startSpeed = {3, 7};
+    ps.main.startSize = {0.25f, 0.6f};
+    ps.main.startAngularVelocity = {-180, 180};
+    ps.main.startColor = ParticleSystem::StartColor(Color{1, 0.9f, 0.3f, 1}, Color{1, 0.5f, 0.8f, 1});
+    ps.main.gravityModifier = 0.4f;
+    ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+    ps.main.useUnscaledTime = true;
+    ps.main.maxParticles = 120;
+    ps.emission.rateOverTime = 0;
+    ps.emission.setBurst(0, {0, 60});
+    ps.emission.setBurst(1, {0.35f, 40});
+    ps.shape.type = ParticleSystem::ShapeType::Circle;
+    ps.shape.radius = 1.5f;
+    ps.renderer.sprite = sprite("particle_spark");
+    ps.renderer.blend = BlendMode::Additive;
+    ps.renderer.sortingOrder = 60;
+    ui.newHighScoreEffect = &ps;
+}
+
+void buildPopUp(World& w, GameObject& canvas, UIManager& ui) {
+    GameObject& layer = stretched(w, "PopUpLayer", canvas, false);
+    ui.PopUpBack = &dim(w, layer, 0, "PopUpBack");
+    // The panel rests at a scale of 1.4 once open; it is laid out at 1/1.4 of its shown size.
+    GameObject& popUp = centred(w, "PopUp", layer, {0.5f, 0.5f}, {0, 0}, {620, 400});
+    popUp.transform().localScale = {0, 0};
+    image(popUp, "panel", Color::white(), true);
+    ui.PopUp = &RectTransform::of(popUp);
+    Text& message = text(placed(w, "PopUpText", popUp, {0.5f, 1}, {0, -44}, {520, 220}), "", 32, "ui", kBrown,
+                         TextAnchor::MiddleCenter, false);
+    ui.PopUpText = &message;
+    Button& close = roundButton(w, popUp, "CloseButton", {1, 1}, {-30, -30}, 76, "button_round_red", "icon_close");
+    close.onClick.addCall(ui, "ClosePopUp");
+    GameObject& options = placed(w, "PopUpButtons", popUp, {0.5f, 0}, {0, 34}, {520, 100});
+    ui.PopUpButtons = &options;
+    Button& yes = button(w, options, "YesButton", {0.5f, 0.5f}, {-130, 0}, {220, 90}, "button_green", nullptr, "Yes");
+    yes.onClick.addCall(ui, "ExitGame");
+    Button& no = button(w, options, "NoButton", {0.5f, 0.5f}, {130, 0}, {220, 90}, "button_red", nullptr, "No");
+    no.onClick.addCall(ui, "ClosePopUp");
+    for (Button* b : {&yes, &no}) b->gameObject().find("Label")->GetComponent<Text>()->fontSize = 40;
+}
+
+void buildLoadingScreen(World& w, GameObject& canvas, UIManager& ui) {
+    GameObject& loading = stretched(w, "LoadingScreen", canvas);
+    loading.AddComponent<LoadingScript>();
+    Image& back = loading.AddComponent<Image>();
+    back.sprite = sprite("white");
+    back.color = Color{0.1f, 0.07f, 0.16f, 1};
+    image(centred(w, "Logo", loading, {0.5f, 0.5f}, {0, 80}, {640, 300}), "logo");
+    text(centred(w, "LoadingText", loading, {0.5f, 0.5f}, {0, -150}, {600, 80}), "Loading", 56, "title", kCream,
+         TextAnchor::MiddleCenter);
+    ui.LoadingScreen = &loading;
+}
+
+}  // namespace
+
+UIManager& buildInterfaceObjects(World& w, GameManager& gm) {
+    GameArt::shared().install(w);
+    GameObject& canvas = w.create("Canvas");
+    Canvas& c = canvas.AddComponent<Canvas>();
+    c.referenceResolution = {1920, 1080};
+    c.matchWidthOrHeight = 0.5f;
+    UIManager& ui = w.create("UIManager").AddComponent<UIManager>();
+
+    // Back to front.
+    buildMessages(w, canvas, ui);
+    buildHud(w, canvas, ui, gm);
+    // The banner and the combo badge go over the HUD.
+    ui.FruitComboParent->setSiblingIndex(int(canvas.childCount()) - 1);
+    ui.SpecialFruitNameParent->setSiblingIndex(int(canvas.childCount()) - 1);
+    ui.GameModeTitle->setSiblingIndex(int(canvas.childCount()) - 1);
+    buildStartScreen(w, canvas, ui, gm);
+    buildPauseScreen(w, canvas, ui, gm);
+    buildContinueScreen(w, canvas, ui, gm);
+    buildGameOverScreen(w, canvas, ui, gm);
+    buildLoadingScreen(w, canvas, ui);
+    buildPopUp(w, canvas, ui);
+    gm.UIM = &ui;
+    return ui;
+}
+
+}  // namespace zest

@@ -1,0 +1,17 @@
+#include "ui/RotationUpdate.hpp"
+
+#include "engine/RectTransform.hpp"
+#include "engine/World.hpp"
+
+namespace zest {
+
+void RotationUpdate::Start() { UIRect = RectTransform::find(gameObject()); }
+
+void RotationUpdate::Update() {
+    if (!UIRect) return;
+    World& w = world();
+    float speed = w.random.Range(10.0f, RotationSpeed);
+    UIRect->transform().rotate(speed * w.time.deltaTime);
+}
+
+}  // namespace zest
