@@ -150,6 +150,25 @@ void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePositio
 
 GameObject* UIManager::localFruitCutScoreIndicator() const { return world().find(localFruitCutScoreIndicator_); }
 
+int UIManager::scoreMessages() const {
+    int n = 0;
+    if (ScoreOnFruit)
+        for (const GameObject* m : ScoreOnFruit->children()) n += m->activeSelf() && !m->destroyed();
+    return n;
+}
+
+std::string UIManager::lastScoreMessage() const {
+    GameObject* m = localFruitCutScoreIndicator();
+    Text* label = m ? m->GetComponentInChildren<Text>(true) : nullptr;
+    return label ? label->text : std::string();
+}
+
+Color UIManager::lastScoreMessageColor() const {
+    GameObject* m = localFruitCutScoreIndicator();
+    Text* label = m ? m->GetComponentInChildren<Text>(true) : nullptr;
+    return label ? label->color : Color::clear();
+}
+
 void UIManager::SpecialFruitNameSelector(int index) {
     setActive(SpecialFruitNameParent, true);
     if (SpecialFruitName && index >= 0 && size_t(index) < SpecialFruitNames.size())

@@ -127,6 +127,11 @@ public:
     int coinsCredited() const { return coinsCredited_; }
     /// The floating score message created last (null once it is gone).
     GameObject* localFruitCutScoreIndicator() const;
+    /// Floating score messages on the field now.
+    int scoreMessages() const;
+    /// Text and colour of the message created last ("" and clear once it is gone).
+    std::string lastScoreMessage() const;
+    Color lastScoreMessageColor() const;
 
     bool inspect(Inspector& in) const override;
 

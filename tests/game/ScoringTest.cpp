@@ -7,7 +7,9 @@
 
 #include "GameWorld.hpp"
 #include "ads/AdManager.hpp"
+#include "engine/Image.hpp"
 #include "engine/ParticleSystem.hpp"
+#include "engine/Text.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/BombSpawner.hpp"
@@ -34,6 +36,24 @@ struct Playing : GameWorld {
     }
     UIManager& ui() { return *gm->UIM; }
     GameManager* gm = nullptr;
+
+    // What the HUD shows, read from its objects.
+    std::string score() { return ui().FRUIT_CUT_COUNT->text; }
+    /// Floating score messages alive now.
+    int scoreMessages() {
+        int n = 0;
+        for (GameObject* m : ui().ScoreOnFruit->children()) n += !m->destroyed() && m->activeSelf();
+        return n;
+    }
+    Text& lastMessage() { return *ui().localFruitCutScoreIndicator()->GetComponentInChildren<Text>(); }
+    Vec2 lastMessagePosition() { return ui().localFruitCutScoreIndicator()->transform().position(); }
+    /// The combo badge's number (3, 4, 5), or 0 while it is hidden.
+    int comboShown() {
+        if (!ui().FruitComboParent->activeSelf()) return 0;
+        const auto& pictures = ui().ComboNumbers;
+        auto it = std::find(pictures.begin(), pictures.end(), ui().FruitCutCombo->sprite);
+        return it == pictures.end() ? -1 : 3 + int(it - pictures.begin());
+    }
 };
 
 constexpr Color kWhite{1, 1, 1, 1}, kMagenta{1, 0, 1, 1}, kRed{1, 0, 0, 1};
@@ -55,12 +75,12 @@ TEST(Scoring, PointsAndTheirMessages) {
         g.gm->TTL_FRUITS_CUT = 20;
         g.gm->UpdateFruitCutCount(c.points, {1, 2}, c.show);
         EXPECT_EQ(g.gm->TTL_FRUITS_CUT, 20 + c.points) << c.points;
-        EXPECT_EQ(g.ui().FRUIT_CUT_COUNT, std::to_string(20 + c.points));
-        EXPECT_EQ(g.ui().scoreMessages(), *c.text ? 1 : 0) << c.points;
+        EXPECT_EQ(g.score(), std::to_string(20 + c.points));
+        EXPECT_EQ(g.scoreMessages(), *c.text ? 1 : 0) << c.points;
         if (*c.text) {
-            EXPECT_EQ(g.ui().lastScoreMessage(), c.text);
-            EXPECT_EQ(g.ui().lastScoreMessageColor(), c.color) << c.text;
-            Vec2 at = g.ui().lastScoreMessagePosition();
+            EXPECT_EQ(g.lastMessage().text, c.text);
+            EXPECT_EQ(g.lastMessage().color, c.color) << c.text;
+            Vec2 at = g.lastMessagePosition();
             EXPECT_GE(at.x, 0.5f);
             EXPECT_LE(at.x, 1.6f);
             EXPECT_FLOAT_EQ(at.y, 2.4f);
@@ -81,8 +101,8 @@ TEST(Scoring, AFiveFruitSwipeScoresSeventeenWithThreeComboBadges) {
         int combos = count(sounds, "sound:Combo") + count(sounds, "sound:combo-3");
         EXPECT_EQ(combos, fruits == 5 ? 3 : 0);
         EXPECT_EQ(g.gm->SINGLE_SLASH_FRUIT_CUT, fruits == 5 ? 5 : 0);
-        EXPECT_EQ(g.ui().lastCombo(), fruits == 5 ? 5 : 0);
-        EXPECT_EQ(g.ui().scoreMessages(), fruits) << "combo points come without a message";
+        EXPECT_EQ(g.comboShown(), fruits == 5 ? 5 : 0);
+        EXPECT_EQ(g.scoreMessages(), fruits) << "combo points come without a message";
     }
 }
 
@@ -126,11 +146,11 @@ TEST(Scoring, BombHitsInEachMode) {
         g.gm->TTL_FRUITS_CUT = c.before;
         g.gm->Bombsliced({0, 2.5f});
         EXPECT_EQ(g.gm->TTL_FRUITS_CUT, c.after) << c.mode << " " << c.before;
-        EXPECT_EQ(g.ui().FRUIT_CUT_COUNT, c.mode == 1 ? std::to_string(c.after) : "0");
-        EXPECT_EQ(g.ui().scoreMessages(), c.message ? 1 : 0);
+        EXPECT_EQ(g.score(), c.mode == 1 ? std::to_string(c.after) : "0");
+        EXPECT_EQ(g.scoreMessages(), c.message ? 1 : 0);
         if (c.message) {
-            EXPECT_EQ(g.ui().lastScoreMessage(), "-10");
-            EXPECT_EQ(g.ui().lastScoreMessageColor(), kRed);
+            EXPECT_EQ(g.lastMessage().text, "-10");
+            EXPECT_EQ(g.lastMessage().color, kRed);
         }
         EXPECT_EQ(g.gm->GAMEOVER, c.gameOver);
         EXPECT_EQ(g.take({"sound"}), c.sounds) << c.mode << " " << c.before;
@@ -288,7 +308,8 @@ TEST(SpecialFruits, AFreezeSlowsTheGameStopsBombsAndPutsEverythingBack) {
     EXPECT_FLOAT_EQ(g.gm->MAX_FRUIT_SPAWN_DELAY, 0.2f);
     EXPECT_FALSE(g.gm->BS->ActivateBombSpawner);
     EXPECT_TRUE(g.gm->FreezeModeParticle->isPlaying());
-    EXPECT_TRUE(g.ui().SpecialFruitNames[0]->activeSelf());
+    EXPECT_TRUE(g.ui().SpecialFruitNameParent->activeSelf());
+    EXPECT_EQ(g.ui().SpecialFruitName->sprite, g.ui().SpecialFruitNames[0]);
     g.seconds(9.0f);  // just under 5 s of game time
     EXPECT_TRUE(g.gm->specialGameModeActive());
     g.seconds(0.2f);
