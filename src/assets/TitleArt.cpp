@@ -36,16 +36,33 @@ Raster title(const TextMask& m, const TitleStyle& s) {
     Raster r(m.width, m.height);
     const float edge = s.inner + s.outer;
     const Vec2 drop{0, -std::max(4.0f, s.outer)};
-    r.fill(r.all(), [&](Vec2 p) { return f.at(p - drop) - edge; }, Color{0, 0, 0, 0.35f}, 3.0f);
-    r.fill(r.all(), [&](Vec2 p) { return f.at(p) - edge; }, s.outline);
-    r.fill(r.all(), [&](Vec2 p) { return f.at(p) - s.inner; }, Color{1, 1, 1, 1});
-    float h = float(m.height);
-    r.fill(r.all(), [&](Vec2 p) { return f.at(p); }, [&](Vec2 p) {
-        float t = clamp01((p.y - h * 0.2f) / (h * 0.6f));
-        Color c = mix(s.bottom, s.top, t);
-        // A gloss band over the upper part of the letters.
-        float gloss = smoothstep(h * 0.52f, h * 0.58f, p.y) * 0.35f;
-        return mix(c, Color{1, 1, 1, 1}, gloss);
+    const float h = float(m.height);
+    // One pass: shadow, outer outline, inner outline and the letters composed per texel.
+    r.paint(r.all(), [&](Vec2 p) {
+        float d = f.at(p);
+        float shadow = clamp01(0.5f - (f.at(p - drop) - edge) / 3.0f);
+        Color out{0, 0, 0, 0};
+        auto over = [&out](Color c, float cov) {
+            float a = c.a * cov;
+            if (a <= 0.0f) return;
+            float na = a + out.a * (1 - a);
+            float k = out.a * (1 - a);
+            out = {(c.r * a + out.r * k) / na, (c.g * a + out.g * k) / na, (c.b * a + out.b * k) / na, na};
+        };
+        over({0, 0, 0, 0.35f}, shadow);
+        if (d < edge + 1) {
+            over(s.outline, clamp01(0.5f - (d - edge)));
+            over({1, 1, 1, 1}, clamp01(0.5f - (d - s.inner)));
+            float cov = clamp01(0.5f - d);
+            if (cov > 0) {
+                float t = clamp01((p.y - h * 0.2f) / (h * 0.6f));
+                Color c = mix(s.bottom, s.top, t);
+                // A gloss band over the upper part of the letters.
+                c = mix(c, Color{1, 1, 1, 1}, smoothstep(h * 0.52f, h * 0.58f, p.y) * 0.35f);
+                over(c, cov);
+            }
+        }
+        return out;
     });
     return r;
 }
