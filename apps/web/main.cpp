@@ -123,11 +123,12 @@ void tick(void*) {
 
 /// The test hook behind window.zest.state(): the simulator's state snapshot as JSON text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_state_json() {
-    game->stateText = zest::sim::stateJson(game->app->world(), game->store);
+    game->stateText = zest::sim::stateJson(game->app->world(), game->store, game->services->ads().showing());
     return game->stateText.c_str();
 }
 
 int main() {
+    EM_ASM({ window.zestMainAt = performance.now(); });  // start-up figures for the browser tests
     game = new WebGame();
     zest::Platform& p = game->platform;
     p.log = &game->log;
@@ -163,6 +164,7 @@ int main() {
     options.seed = static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5eedULL;
     options.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
     game->app = std::make_unique<zest::App>(p, options);
+    EM_ASM({ window.zestAppAt = performance.now(); });
 
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);

@@ -1,0 +1,189 @@
+// Browser tests of the web build: headless Chromium driven by playwright-core, against the build
+// served on localhost. Run by `make test` (through ctest) after `scripts/build-web`.
+//   node web/tests/run.mjs [SITE_DIR]
+import { spawn } from "node:child_process";
+import { existsSync, readFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve, dirname } from "node:path";
+import { gzipSync } from "node:zlib";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const site = resolve(process.argv[2] ?? join(here, "../../build/web/site"));
+const browserPath = process.env.CHROMIUM ?? ["/usr/bin/chromium", "/usr/bin/chromium-browser", "/usr/bin/google-chrome"].find(existsSync);
+if (!browserPath) { console.error("no chromium found (set CHROMIUM)"); process.exit(1); }
+if (!existsSync(join(site, "zest.wasm"))) { console.error(`no web build in ${site}: run scripts/build-web`); process.exit(1); }
+
+// ---- a tiny test runner
+const results = [];
+async function test(name, fn) {
+  const t0 = Date.now();
+  try { await fn(); results.push([name, true]); console.log(`ok   ${name} (${Date.now() - t0} ms)`); }
+  catch (e) { results.push([name, false]); console.log(`FAIL ${name}: ${e && e.stack ? e.stack : e}`); }
+}
+function check(cond, message) { if (!cond) throw new Error(message); }
+
+// ---- the server
+const port = 8400 + Math.floor(Math.random() * 500);
+const server = spawn(process.execPath, [join(here, "../serve.mjs"), site, "--port", String(port)], { stdio: ["ignore", "pipe", "inherit"] });
+await new Promise((ok) => server.stdout.once("data", ok));
+const url = `http://127.0.0.1:${port}/`;
+
+const profile = mkdtempSync(join(tmpdir(), "zest-browser-"));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: browserPath, headless: true, viewport: { width: 1280, height: 720 }, hasTouch: true,
+  args: ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic", "--autoplay-policy=no-user-gesture-required"],
+});
+
+// The connectivity check goes to an outside address; on a closed network the browser reports it.
+const connectivityNoise = /ERR_NAME_NOT_RESOLVED|ERR_INTERNET_DISCONNECTED|ERR_CONNECTION_REFUSED|ERR_TUNNEL_CONNECTION_FAILED|generate_204/;
+let page, errors = [], logs = [];
+async function open() {
+  page = context.pages()[0] ?? await context.newPage();
+  errors = []; logs = [];
+  page.on("console", (m) => { const t = m.text(); if (m.type() === "error" && !connectivityNoise.test(t + (m.location()?.url ?? ""))) errors.push(t); else logs.push(t); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+}
+async function load() {
+  const t0 = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(() => window.zestFirstFrameAt !== undefined && window.zest, null, { timeout: 30000 });
+  const [firstFrame, main, app] = await page.evaluate(() => [window.zestFirstFrameAt, window.zestMainAt, window.zestAppAt]);
+  return { firstFrame, main, app, wall: Date.now() - t0 };
+}
+const state = () => page.evaluate(() => window.zest.state());
+async function waitFor(pred, what, ms = 10000) {
+  const until = Date.now() + ms;
+  for (;;) { const s = await state(); if (pred(s)) return s; if (Date.now() > until) throw new Error(`timed out waiting for ${what}`); await page.waitForTimeout(50); }
+}
+
+// World point to the page's CSS pixels (the camera shows a half-height of 5 units).
+async function toPage(x, y) {
+  return page.evaluate(([x, y]) => {
+    const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+    const half = 5, aspect = c.width / c.height;
+    return [r.left + (x / (half * aspect) + 1) / 2 * r.width, r.top + (1 - (y / half + 1) / 2) * r.height];
+  }, [x, y]);
+}
+let cdp;
+async function swipeThrough(obj) {
+  cdp ??= await context.newCDPSession(page);
+  const [cx, cy] = await toPage(obj.x, obj.y);
+  const points = [];
+  for (let i = 0; i <= 8; i++) points.push([cx - 160 + 40 * i, cy - 20 + 5 * i]);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: points[0][0], y: points[0][1], id: 1 }] });
+  for (const [x, y] of points.slice(1)) {
+    await page.waitForTimeout(16);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x, y, id: 1 }] });
+  }
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+async function sliceRole(role, pick = (list) => list[0]) {
+  const s = await waitFor((s) => s.objects.some((o) => o.role === role), `a ${role} fruit`);
+  const target = pick(s.objects.filter((o) => o.role === role));
+  await swipeThrough(target);
+  return target;
+}
+/// Colour statistics of the canvas (read back through a 2D canvas).
+const canvasStats = () => page.evaluate(() => {
+  const gl = document.getElementById("canvas"), c = document.createElement("canvas");
+  c.width = 320; c.height = 180;
+  const g = c.getContext("2d"); g.drawImage(gl, 0, 0, c.width, c.height);
+  const d = g.getImageData(0, 0, c.width, c.height).data, colours = new Set();
+  let lit = 0;
+  for (let i = 0; i < d.length; i += 4) { colours.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | (d[i + 2] >> 3)); if (d[i] + d[i + 1] + d[i + 2] > 60) lit++; }
+  return { colours: colours.size, lit: lit / (d.length / 4) };
+});
+
+await open();
+let timings;
+
+await test("the page loads and draws its first frame with no console errors", async () => {
+  timings = await load();
+  await page.waitForTimeout(1000);
+  check(errors.length === 0, `console errors: ${errors.join(" | ")}`);
+});
+
+await test("the canvas shows the start screen", async () => {
+  const st = await canvasStats();
+  check(st.colours > 40, `only ${st.colours} colours on the canvas`);
+  check(st.lit > 0.05, `the canvas is nearly black (${(st.lit * 100).toFixed(1)}% lit)`);
+  const s = await state();
+  check(s.objects.some((o) => o.role === "start"), "no start fruit in the state");
+});
+
+await test("touch swipes slice the start fruit, the classic mode fruit and fruits in play", async () => {
+  await sliceRole("start");
+  await waitFor((s) => s.objects.filter((o) => o.role === "mode").length === 3, "three mode fruits");
+  await page.waitForTimeout(900);  // they rise and stop
+  await sliceRole("mode", (list) => list.reduce((a, b) => (a.y > b.y ? a : b)));  // classic hangs highest
+  const s = await waitFor((s) => s.controllers.GameModemanager && s.controllers.GameModemanager.ClassicModeEnabled, "classic mode");
+  check(s.controllers.GameModemanager.ClassicModeEnabled, "classic mode is not on");
+  for (let tries = 0; tries < 30; tries++) {
+    const cur = await waitFor((s) => s.objects.some((o) => o.role === "ordinary" && o.vy > 2), "a thrown fruit", 15000);
+    const f = cur.objects.filter((o) => o.role === "ordinary" && o.vy > 2)[0];
+    await swipeThrough(f);
+    await page.waitForTimeout(150);
+    const after = await state();
+    if (after.controllers.GameManager.TTL_FRUITS_CUT > 0) return;
+  }
+  throw new Error("no fruit was cut in play");
+});
+
+await test("hiding the page pauses the game", async () => {
+  await page.evaluate(() => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  const s = await waitFor((s) => s.controllers.GameManager.GAME_PAUSED, "the pause", 3000);
+  check(s.timeScale === 0, `time scale ${s.timeScale} while paused`);
+  await page.evaluate(() => { delete document.hidden; delete document.visibilityState; });
+});
+
+await test("a reload keeps the record in localStorage", async () => {
+  const stored = await page.evaluate(() => localStorage.getItem("zest:saveData"));
+  check(stored && JSON.parse(stored).coins >= 0, "no record in localStorage");
+  logs = [];
+  await load();
+  await page.waitForTimeout(500);
+  check(logs.some((l) => l.includes("loaded local data successfully")), "the record was not loaded");
+  check(!logs.some((l) => l.includes("Could not find any saved data")), "the reload started a brand-new record");
+});
+
+await test("the game starts offline after the first visit", async () => {
+  await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 10000 }).catch(() => {});
+  await context.setOffline(true);
+  try {
+    await load();
+    const s = await state();
+    check(s.controllers.GameManager, "no game controller offline");
+  } finally { await context.setOffline(false); }
+});
+
+let p95 = NaN, transfer = 0;
+await test("steady play keeps its frame times (figures below)", async () => {
+  const times = await page.evaluate(() => new Promise((done) => {
+    const out = []; let last = performance.now();
+    function tick(now) { out.push(now - last); last = now; if (out.length < 240) requestAnimationFrame(tick); else done(out); }
+    requestAnimationFrame(tick);
+  }));
+  times.sort((a, b) => a - b);
+  p95 = times[Math.floor(times.length * 0.95)];
+  check(Number.isFinite(p95), "no frame times");
+});
+
+for (const f of ["zest.wasm", "zest.js", "index.html", "sw.js", "manifest.webmanifest"]) transfer += gzipSync(readFileSync(join(site, f))).length;
+
+await context.close();
+server.kill();
+rmSync(profile, { recursive: true, force: true });
+
+console.log(`figures: first frame ${timings ? timings.firstFrame.toFixed(0) : "?"} ms after navigation ` +
+  `(main ${timings ? timings.main.toFixed(0) : "?"} ms, game built ${timings ? timings.app.toFixed(0) : "?"} ms); ` +
+  `gzip transfer ${(transfer / 1048576).toFixed(2)} MB; rAF frame time p95 ${p95.toFixed(1)} ms`);
+const failed = results.filter(([, ok]) => !ok).length;
+console.log(`${results.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
