@@ -1,5 +1,6 @@
 #include "engine/Canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/RectTransform.hpp"
@@ -12,9 +13,14 @@ float Canvas::scaleFactor() const {
     const Screen& s = world().screen;
     if (scaleMode == ScaleMode::ConstantPixelSize) return constantScaleFactor > 0 ? constantScaleFactor : 1.0f;
     if (s.width <= 0 || s.height <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
-    float w = std::log2(float(s.width) / referenceResolution.x);
-    float h = std::log2(float(s.height) / referenceResolution.y);
-    return std::exp2(lerp(w, h, clamp01(matchWidthOrHeight)));
+    float w = float(s.width) / referenceResolution.x;
+    float h = float(s.height) / referenceResolution.y;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand: return std::min(w, h);
+        case ScreenMatchMode::Shrink: return std::max(w, h);
+        case ScreenMatchMode::MatchWidthOrHeight: break;
+    }
+    return std::exp2(lerp(std::log2(w), std::log2(h), clamp01(matchWidthOrHeight)));
 }
 
 Vec2 Canvas::size() const {

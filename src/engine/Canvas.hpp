@@ -2,7 +2,8 @@
 // The root of an interface tree. It covers the whole screen; its size in canvas units follows from a
 // reference resolution: canvas units become pixels by the scale factor, a blend (in log space) of
 // the width ratio and the height ratio of the screen to the reference, so layouts made at 1920×1080
-// keep their proportions from 4:3 tablets to 21:9 phones.
+// keep their proportions from 4:3 tablets to 21:9 phones. `Expand` instead takes the smaller ratio,
+// so a layout made for the reference shows whole at every aspect (with room to spare on one axis).
 //
 // The canvas also places its root object so that one canvas unit lands on the main camera's world
 // exactly where its pixels are drawn: the Transform of any interface object then gives its world
@@ -25,8 +26,14 @@ public:
         ConstantPixelSize,    ///< one canvas unit is `constantScaleFactor` pixels
         ScaleWithScreenSize,  ///< fits the reference resolution (see above)
     };
+    enum class ScreenMatchMode : uint8_t {
+        MatchWidthOrHeight,  ///< blend by `matchWidthOrHeight`
+        Expand,              ///< the canvas is at least the reference on both axes: all of it shows
+        Shrink,              ///< the canvas is at most the reference on both axes: the screen is filled
+    };
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1920, 1080};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     /// 0 matches the width, 1 the height; between, a blend of both.
     float matchWidthOrHeight = 0.5f;
     float constantScaleFactor = 1;

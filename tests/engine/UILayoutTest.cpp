@@ -34,10 +34,12 @@ constexpr Screen3 kScreens[] = {{"16:9", 1920, 1080}, {"4:3", 1440, 1080}, {"21:
 }  // namespace
 
 TEST(UICanvas, ScaleFactorBlendsWidthAndHeight) {
+    using Match = Canvas::ScreenMatchMode;
     struct Case {
         int w, h;
         Canvas::ScaleMode mode;
         float match, want;
+        Match matchMode = Match::MatchWidthOrHeight;
     } cases[] = {
         {1920, 1080, Canvas::ScaleMode::ScaleWithScreenSize, 0.5f, 1},
         {3840, 2160, Canvas::ScaleMode::ScaleWithScreenSize, 0.3f, 2},
@@ -46,6 +48,9 @@ TEST(UICanvas, ScaleFactorBlendsWidthAndHeight) {
         {1440, 1080, Canvas::ScaleMode::ScaleWithScreenSize, 0.5f, std::sqrt(0.75f)},
         {2520, 1080, Canvas::ScaleMode::ScaleWithScreenSize, 0.5f, std::sqrt(2520.0f / 1920.0f)},
         {960, 540, Canvas::ScaleMode::ConstantPixelSize, 0.5f, 2},  // constantScaleFactor
+        {2520, 1080, Canvas::ScaleMode::ScaleWithScreenSize, 0, 1, Match::Expand},
+        {1440, 1080, Canvas::ScaleMode::ScaleWithScreenSize, 0, 0.75f, Match::Expand},
+        {1440, 1080, Canvas::ScaleMode::ScaleWithScreenSize, 0, 1, Match::Shrink},
     };
     for (const Case& c : cases) {
         World w;
@@ -53,6 +58,7 @@ TEST(UICanvas, ScaleFactorBlendsWidthAndHeight) {
         Canvas& canvas = w.create("Canvas").AddComponent<Canvas>();
         canvas.scaleMode = c.mode;
         canvas.matchWidthOrHeight = c.match;
+        canvas.screenMatchMode = c.matchMode;
         canvas.constantScaleFactor = 2;
         EXPECT_NEAR(canvas.scaleFactor(), c.want, 1e-4f) << c.w << "x" << c.h << " match " << c.match;
         EXPECT_NEAR(canvas.size().x * canvas.scaleFactor(), float(c.w), 0.01f);
