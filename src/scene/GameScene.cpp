@@ -8,7 +8,10 @@
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
+#include "engine/Canvas.hpp"
+#include "engine/Image.hpp"
 #include "engine/ParticleSystem.hpp"
+#include "engine/RectTransform.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -29,7 +32,6 @@ namespace {
 
 constexpr int kSoundChannels = 8;
 constexpr int kBlades = 6;
-constexpr int kBackgrounds = 6;
 
 // Clips are synthesized once per run and shared by every scene load.
 const std::vector<AudioClipRef>& soundClips() {
@@ -50,18 +52,18 @@ AudioClipRef music(const char* name) {
     return nullptr;
 }
 
-/// Background pictures until the presentation's art is in: named, without pixels.
-const std::vector<std::unique_ptr<Sprite>>& backgroundPictures() {
-    static const std::vector<std::unique_ptr<Sprite>> pictures = [] {
-        std::vector<std::unique_ptr<Sprite>> list;
-        for (int i = 0; i < kBackgrounds; ++i) {
-            auto s = std::make_unique<Sprite>();
-            s->name = "Background " + std::to_string(i + 1);
-            list.push_back(std::move(s));
-        }
-        return list;
-    }();
-    return pictures;
+/// The play field's backdrop: a canvas drawn behind the world (negative sorting order) holding one
+/// stretched picture, the first background until the shop shows the player's choice on it.
+Image& buildBackdrop(World& w) {
+    GameObject& canvas = w.create("BackgroundCanvas");
+    canvas.AddComponent<Canvas>().sortingOrder = -10;
+    GameObject& picture = w.create("GameBackground", &canvas);
+    RectTransform::of(picture).stretch();
+    Image& image = picture.AddComponent<Image>();
+    image.raycastTarget = false;
+    const art::GameArt& art = art::GameArt::shared();
+    image.sprite = &art.sprite(art.book().backgrounds.front().sprite);
+    return image;
 }
 
 }  // namespace
@@ -135,7 +137,9 @@ void buildGameScene(World& w) {
     gm.BBSM = &blades;
     GameObject& bgShop = w.create("BackgroundShop");
     BackgroundShopManager& backgrounds = bgShop.AddComponent<BackgroundShopManager>();
-    for (auto& picture : backgroundPictures()) backgrounds.listOfBgImages.push_back(picture.get());
+    for (const art::BackgroundArt& b : art::GameArt::shared().book().backgrounds)
+        backgrounds.listOfBgImages.push_back(&art::GameArt::shared().sprite(b.sprite));
+    buildBackdrop(w);
     gm.BGM = &backgrounds;
 
     // ---- progress
