@@ -1,0 +1,224 @@
+// Whole games through the simulator with fixed seeds, played by a small bot that cuts what it
+// should: a classic game lost to a bomb, an arcade game with a freeze and a frenzy run to 00:00, a
+// zen game without bombs, a five-fruit swipe worth 17 and a critical strike worth 10.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/Rigidbody2D.hpp"
+#include "engine/World.hpp"
+#include "game/GameManager.hpp"
+#include "play/BombSpawner.hpp"
+#include "play/Fruit.hpp"
+#include "play/FruitSpawner.hpp"
+#include "sim/SimOptions.hpp"
+#include "sim/Simulator.hpp"
+
+using namespace zest;
+using nlohmann::json;
+
+namespace {
+
+class Game {
+public:
+    explicit Game(uint64_t seed) {
+        SimOptions o;
+        o.seed = seed;
+        o.clock = "2024-01-01T00:00:00Z";
+        std::string error;
+        sim_ = Simulator::create(o, error);
+        EXPECT_TRUE(sim_) << error;
+    }
+    json cmd(const json& c) {
+        json r = json::parse(sim_->handle(c.dump()));
+        EXPECT_TRUE(r["ok"].get<bool>()) << c.dump() << " -> " << r.dump();
+        for (auto& e : r["events"]) events.push_back(e);
+        return r;
+    }
+    json state() { return cmd({{"cmd", "state"}}); }
+    json gm() { return state()["controllers"]["GameManager"]; }
+    void seconds(double s) { cmd({{"cmd", "step"}, {"seconds", s}}); }
+
+    /// Start-up, the start fruit, then the fruit of `mode`; returns once the lead-in is over.
+    void choose(int mode) {
+        seconds(1);
+        sliceFirst([](const json& o) { return o.value("role", "") == "start"; });
+        seconds(2.5);
+        sliceFirst([mode](const json& o) { return o.value("role", "") == "mode" && o["gameModeIndex"] == mode; });
+        seconds(1.6);
+    }
+
+    /// Plays until the game is over (or `maxSeconds` of real time): cuts every ordinary or special
+    /// fruit and every coin bag that has risen into the field and has no bomb near it; with
+    /// `cutBombs`, also cuts bombs once the score reaches `bombsFrom`.
+    json play(double maxSeconds, bool cutBombs = false, int bombsFrom = 0) {
+        for (int frame = 0; frame < int(maxSeconds * 60);) {
+            json s = state();
+            const json& g = s["controllers"]["GameManager"];
+            if (g["GAMEOVER"].get<bool>()) return s;
+            std::vector<json> bombs, targets;
+            for (auto& o : s["objects"]) {
+                bool risen = o["y"].get<double>() > -2.5;
+                if (o["tag"] == "bomb" && !o["exploded"].get<bool>()) bombs.push_back(o);
+                bool fruit = o["tag"] == "fruit" && !o["sliced"].get<bool>() &&
+                             (o["role"] == "ordinary" || o["role"] == "special");
+                bool bag = o["tag"] == "coinBag" && !o["sliced"].get<bool>();
+                if ((fruit || bag) && risen) targets.push_back(o);
+            }
+            const json* target = nullptr;
+            if (cutBombs && g["TTL_FRUITS_CUT"].get<int>() >= bombsFrom)
+                for (auto& b : bombs)
+                    if (b["y"].get<double>() > -2.5) target = &b;
+            for (auto& t : targets) {
+                if (target) break;
+                bool clear = true;
+                for (auto& b : bombs)
+                    clear = clear && std::hypot(b["x"].get<double>() - t["x"].get<double>(),
+                                                b["y"].get<double>() - t["y"].get<double>()) > 2.2;
+                if (clear) target = &t;
+            }
+            if (target) {
+                cmd({{"cmd", "slice"}, {"id", (*target)["id"]}, {"frames", 3}, {"span", 1.2}, {"angle", 90}});
+                frame += 5;
+            } else {
+                cmd({{"cmd", "step"}, {"frames", 4}});
+                frame += 4;
+            }
+        }
+        return state();
+    }
+
+    int count(const std::string& type, const std::string& key, const std::string& value) const {
+        int n = 0;
+        for (auto& e : events) n += (e["type"] == type && e.value(key, "") == value) ? 1 : 0;
+        return n;
+    }
+    int sounds(const std::string& clip) const { return count("sound", "clip", clip); }
+    World& world() { return sim_->world(); }
+
+    std::vector<json> events;
+
+private:
+    template <class Pred>
+    void sliceFirst(Pred pred) {
+        const json s = state();
+        for (auto& o : s["objects"])
+            if (pred(o)) {
+                cmd({{"cmd", "slice"}, {"id", o["id"]}});
+                return;
+            }
+        ADD_FAILURE() << "nothing to slice";
+    }
+    std::unique_ptr<Simulator> sim_;
+};
+
+}  // namespace
+
+TEST(ScoringGame, AClassicGameWithCutsIsLostToABomb) {
+    Game g(21);
+    g.choose(0);
+    json s = g.play(240, true, 25);
+    const json& gm = s["controllers"]["GameManager"];
+    ASSERT_TRUE(gm["GAMEOVER"].get<bool>());
+    EXPECT_GE(gm["TTL_FRUITS_CUT"].get<int>(), 25);
+    EXPECT_LT(gm["MISSED_FRUITS"].get<int>(), 3);
+    EXPECT_GE(gm["FRUITS_CUT_IN_1GAME"].get<int>(), 20);
+    EXPECT_LT(gm["MAX_FRUIT_SPAWN_DELAY"].get<double>(), 2.0) << "the pace quickened";
+    EXPECT_EQ(g.count("log", "text", "GAME OVER AMIGO"), 1);
+    EXPECT_EQ(g.sounds("Bomb-explode"), 1);
+    EXPECT_EQ(g.sounds("time-up"), 1);
+    EXPECT_GE(g.sounds("Throw-bomb"), 1);
+    g.seconds(1.5);
+    EXPECT_EQ(g.gm()["MainCamera"], json::array({0.0, 0.0})) << "the shake came to rest";
+    EXPECT_EQ(g.count("shake", "action", "start"), 1);
+    EXPECT_EQ(g.count("shake", "action", "end"), 1);
+}
+
+TEST(ScoringGame, AnArcadeGameWithAFreezeAndAFrenzyRunsItsTimerToZero) {
+    Game g(5);
+    g.choose(1);
+    json s = g.play(120);
+    const json& gm = s["controllers"]["GameManager"];
+    ASSERT_TRUE(gm["GAMEOVER"].get<bool>());
+    EXPECT_EQ(s["controllers"]["UIManager"]["Minutes"], "00");
+    EXPECT_EQ(s["controllers"]["UIManager"]["Seconds"], "00");
+    EXPECT_GE(g.sounds("Bonus-Banana-Freeze"), 1);
+    EXPECT_GE(g.sounds("Bonus-Banana-Frenzy"), 1);
+    EXPECT_EQ(g.sounds("time-up"), 1);
+    EXPECT_GE(gm["TTL_FRUITS_CUT"].get<int>(), 40);
+    EXPECT_EQ(gm["MISSED_FRUITS"], 0);
+    EXPECT_FALSE(gm["specialGameModeActive"].get<bool>());
+    EXPECT_EQ(s["timeScale"], 1.0);
+    EXPECT_GT(s["realTime"].get<double>(), 4 + 60 + 4) << "a freeze gives more real time";
+    EXPECT_EQ(g.world().time.fixedDeltaTime, 0.02f);
+}
+
+TEST(ScoringGame, AZenGameThrowsNoBombs) {
+    Game g(8);
+    g.choose(2);
+    json s = g.play(90);
+    ASSERT_TRUE(s["controllers"]["GameManager"]["GAMEOVER"].get<bool>());
+    EXPECT_GE(s["controllers"]["GameManager"]["TTL_FRUITS_CUT"].get<int>(), 30);
+    EXPECT_EQ(s["controllers"]["BombSpawner"]["wavesStarted"], 0);
+    EXPECT_EQ(g.sounds("Throw-bomb"), 0);
+    EXPECT_EQ(g.sounds("Bonus-Banana-Freeze") + g.sounds("Bonus-Banana-Frenzy"), 0);
+}
+
+namespace {
+
+/// Five fruits held still in a row at height y, the thrower off.
+std::vector<GameObject*> fruitsInARow(Game& g, int n, float y) {
+    GameManager* gm = GameManager::instance;
+    gm->DeactivateFruitSpawner();
+    std::vector<GameObject*> out;
+    for (int i = 0; i < n; ++i) {
+        Fruit* f = gm->FS->getPooledFruit();
+        f->transform().setPosition({-4.0f + 2.0f * float(i), y});
+        f->body()->gravityScale = 0;
+        out.push_back(&f->gameObject());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ScoringGame, AFiveFruitSwipeIsWorthSeventeen) {
+    Game g(3);
+    g.choose(2);
+    GameManager::instance->DeactivateFruitSpawner();
+    g.seconds(6);  // let the fruits out fall away
+    int before = g.gm()["TTL_FRUITS_CUT"].get<int>();
+    fruitsInARow(g, 5, 1.0f);
+    g.events.clear();
+    g.cmd({{"cmd", "swipe"}, {"from", {-6, 1}}, {"to", {6, 1}}, {"frames", 12}});
+    json gm = g.gm();
+    EXPECT_EQ(gm["TTL_FRUITS_CUT"].get<int>() - before, 17);
+    EXPECT_EQ(gm["SINGLE_SLASH_FRUIT_CUT"], 5);
+    EXPECT_EQ(g.sounds("Combo") + g.sounds("combo-3"), 3);
+}
+
+TEST(ScoringGame, AFruitCutNearABombIsACriticalStrikeWorthTen) {
+    Game g(4);
+    g.choose(1);
+    GameManager* gm = GameManager::instance;
+    gm->DeactivateBombSpawner();
+    GameObject* bomb = gm->BS->pool()[0];
+    bomb->SetActive(true);
+    bomb->GetComponent<Rigidbody2D>()->gravityScale = 0;
+    bomb->transform().setPosition({1, 2.5f});
+    std::vector<GameObject*> fruit = fruitsInARow(g, 1, 1.2f);
+    fruit[0]->transform().setPosition({1, 1.2f});
+    g.seconds(0.1);
+    int before = g.gm()["TTL_FRUITS_CUT"].get<int>();
+    g.events.clear();
+    g.cmd({{"cmd", "swipe"}, {"from", {-2, 1.0}}, {"to", {4, 1.0}}, {"frames", 10}});
+    json s = g.state();
+    EXPECT_EQ(s["controllers"]["GameManager"]["TTL_FRUITS_CUT"].get<int>() - before, 10);
+    EXPECT_EQ(s["controllers"]["GameManager"]["CRITICAL_FRUIT_SLICED_1GAME"], 1);
+    EXPECT_EQ(g.sounds("Critical"), 1);
+    EXPECT_EQ(g.count("log", "text", "CRITICAL STRIKE"), 1);
+    EXPECT_EQ(s["controllers"]["UIManager"]["lastScoreMessage"], "+10");
+    for (auto& o : s["objects"])
+        if (o["tag"] == "bomb") EXPECT_FALSE(o["exploded"].get<bool>()) << "the blade passed the bomb by";
+}
