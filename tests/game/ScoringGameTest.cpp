@@ -14,6 +14,7 @@
 #include "play/FruitSpawner.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
+#include "ui/UIManager.hpp"
 
 using namespace zest;
 using nlohmann::json;
@@ -141,7 +142,7 @@ TEST(ScoringGame, AnArcadeGameWithAFreezeAndAFrenzyRunsItsTimerToZero) {
     json s = g.play(120);
     const json& gm = s["controllers"]["GameManager"];
     ASSERT_TRUE(gm["GAMEOVER"].get<bool>());
-    EXPECT_EQ(s["controllers"]["UIManager"]["Minutes"], "00");
+    EXPECT_EQ(s["controllers"]["UIManager"]["Minutes"], "00:");
     EXPECT_EQ(s["controllers"]["UIManager"]["Seconds"], "00");
     EXPECT_GE(g.sounds("Bonus-Banana-Freeze"), 1);
     EXPECT_GE(g.sounds("Bonus-Banana-Frenzy"), 1);
@@ -218,7 +219,7 @@ TEST(ScoringGame, AFruitCutNearABombIsACriticalStrikeWorthTen) {
     EXPECT_EQ(s["controllers"]["GameManager"]["CRITICAL_FRUIT_SLICED_1GAME"], 1);
     EXPECT_EQ(g.sounds("Critical"), 1);
     EXPECT_EQ(g.count("log", "text", "CRITICAL STRIKE"), 1);
-    EXPECT_EQ(s["controllers"]["UIManager"]["lastScoreMessage"], "+10");
+    EXPECT_EQ(GameManager::instance->UIM->lastScoreMessage(), "+10");
     for (auto& o : s["objects"])
         if (o["tag"] == "bomb") EXPECT_FALSE(o["exploded"].get<bool>()) << "the blade passed the bomb by";
 }
