@@ -106,12 +106,29 @@ await test("the page loads and draws its first frame with no console errors", as
   check(errors.length === 0, `console errors: ${errors.join(" | ")}`);
 });
 
+/// The canvas colour at a page point, averaged over a few pixels.
+const colourAt = (x, y) => page.evaluate(([x, y]) => {
+  const gl = document.getElementById("canvas"), r = gl.getBoundingClientRect();
+  const c = document.createElement("canvas"); c.width = gl.width; c.height = gl.height;
+  const g = c.getContext("2d"); g.drawImage(gl, 0, 0);
+  const px = Math.round((x - r.left) * gl.width / r.width), py = Math.round((y - r.top) * gl.height / r.height);
+  const d = g.getImageData(px - 2, py - 2, 5, 5).data; let sum = [0, 0, 0];
+  for (let i = 0; i < d.length; i += 4) { sum[0] += d[i]; sum[1] += d[i + 1]; sum[2] += d[i + 2]; }
+  return sum.map((v) => v / (d.length / 4));
+}, [x, y]);
+
 await test("the canvas shows the start screen", async () => {
   const st = await canvasStats();
   check(st.colours > 40, `only ${st.colours} colours on the canvas`);
-  check(st.lit > 0.05, `the canvas is nearly black (${(st.lit * 100).toFixed(1)}% lit)`);
   const s = await state();
-  check(s.objects.some((o) => o.role === "start"), "no start fruit in the state");
+  const start = s.objects.find((o) => o.role === "start");
+  check(start, "no start fruit in the state");
+  // The fruit stands out from what lies beside it (its own colours, whatever kind it is).
+  const [fx, fy] = await toPage(start.x, start.y);
+  const fruit = await colourAt(fx, fy), beside = await colourAt(fx + 150, fy);
+  const distance = Math.hypot(fruit[0] - beside[0], fruit[1] - beside[1], fruit[2] - beside[2]);
+  check(distance > 60, `the start fruit does not show where it stands: rgb(${fruit.map(Math.round)}) beside rgb(${beside.map(Math.round)})`);
+  check(st.lit > 0.05, `the canvas is nearly black around the fruit (${(st.lit * 100).toFixed(1)}% lit)`);
 });
 
 await test("touch swipes slice the start fruit, the classic mode fruit and fruits in play", async () => {
