@@ -223,3 +223,32 @@ TEST(ScoringGame, AFruitCutNearABombIsACriticalStrikeWorthTen) {
     for (auto& o : s["objects"])
         if (o["tag"] == "bomb") EXPECT_FALSE(o["exploded"].get<bool>()) << "the blade passed the bomb by";
 }
+
+TEST(ScoringGame, TwoBombsInOneStrokeEachExplodeAndEachCost) {
+    Game g(6);
+    g.choose(1);
+    GameManager* gm = GameManager::instance;
+    gm->DeactivateBombSpawner();
+    gm->DeactivateFruitSpawner();
+    gm->TTL_FRUITS_CUT = 50;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* bomb = gm->BS->pool()[size_t(i)];
+        bomb->SetActive(true);
+        bomb->GetComponent<Rigidbody2D>()->gravityScale = 0;
+        bomb->transform().setPosition({-1.5f + 3.0f * float(i), 2.0f});
+    }
+    g.seconds(0.1);
+    g.events.clear();
+    g.cmd({{"cmd", "swipe"}, {"from", {-4, 2}}, {"to", {4, 2}}, {"frames", 8}});
+    json s = g.state();
+    EXPECT_EQ(s["controllers"]["GameManager"]["TTL_FRUITS_CUT"], 30);
+    int exploded = 0;
+    for (auto& o : s["objects"]) exploded += o["tag"] == "bomb" && o["exploded"].get<bool>();
+    EXPECT_EQ(exploded, 2);
+    EXPECT_EQ(g.sounds("menu-bomb"), 2);
+    g.seconds(1.5);
+    EXPECT_EQ(g.count("shake", "action", "start"), 2);
+    EXPECT_EQ(g.count("shake", "action", "end"), 2) << "the second shake replaced the first";
+    EXPECT_EQ(g.gm()["MainCamera"], json::array({0.0, 0.0}));
+    EXPECT_EQ(g.state()["controllers"]["BombSpawner"]["bombsOut"], 0);
+}
