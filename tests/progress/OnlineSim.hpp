@@ -19,9 +19,9 @@ class OnlineSim {
 public:
     using json = nlohmann::json;
 
-    /// Starts a run with `scenario` as the services file ("" = offline) and the store kept in
-    /// `dir` (so a later run is a later launch), and runs its first frame.
-    OnlineSim(const TempDir& dir, const std::string& scenario) {
+    /// Starts a run with `scenario` as the services file ("" = offline), `settings` as the settings
+    /// file ("" = the built-in ones) and the store kept in `dir` (so a later run is a later launch).
+    OnlineSim(const TempDir& dir, const std::string& scenario, const std::string& settings = "") {
         SimOptions o;
         o.clock = "2024-01-01T00:00:00Z";
         o.seed = 11;
@@ -29,6 +29,10 @@ public:
         if (!scenario.empty()) {
             dir.write("services.json", scenario);
             o.servicesPath = dir.file("services.json");
+        }
+        if (!settings.empty()) {
+            dir.write("settings.json", settings);
+            o.settingsPath = dir.file("settings.json");
         }
         std::string error;
         sim = Simulator::create(o, error);
@@ -45,6 +49,8 @@ public:
         return reply;
     }
     void seconds(float s) { send({{"cmd", "step"}, {"seconds", s}}); }
+    /// Collects what direct calls into the game recorded, running no frame.
+    void collect() { send({{"cmd", "step"}, {"frames", 0}}); }
     json state() { return send({{"cmd", "state"}}); }
     json controller(const char* name) { return state()["controllers"][name]; }
     void ad(const char* event) { send({{"cmd", "ad"}, {"event", event}}); }
