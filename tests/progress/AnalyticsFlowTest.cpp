@@ -1,0 +1,72 @@
+// Which analytics events each flow of the online side sends, in order: one table, each row a
+// scenario, what the player does once start-up is over, and the events of the whole run.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "OnlineSim.hpp"
+#include "game/GameManager.hpp"
+#include "progress/PlayConsoleManager.hpp"
+#include "ui/UIManager.hpp"
+
+using namespace zest;
+using zest::testing::OnlineSim;
+using zest::testing::TempDir;
+using Lines = std::vector<std::string>;
+
+TEST(AnalyticsFlows, EachFlowSendsItsEventsInOrder) {
+    const std::string signedInFirst =
+        R"({"gameService": {"signIn": {"result": "ok"}, "displayName": "Ann"}, "auth": {"userId": "u-ann"}})";
+    const std::string entryExists =
+        R"({"gameService": {"signIn": {"result": "ok"}, "displayName": "Ann"}, "auth": {"userId": "u-ann"},
+            "cloud": {"nodes": {"users/Ann": {"owner": "u-ann", "value": {"coins": 1}}}}})";
+    const std::string signInFails = R"({"gameService": {"signIn": {"result": "failed"}}})";
+    const std::string alreadySignedIn = R"({"gameService": {"signedIn": true}})";
+    const Lines firstStart = {"NoSaveLocal", "LocalDataSave", "LocalDataLoad"};
+    auto after = [](Lines head, Lines tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    auto nothing = [] {};
+    auto pressLeaderboard = [] { PlayConsoleManager::instance->ShowLeaderboard(); };
+    auto postBoth = [] {
+        PlayConsoleManager::instance->postScore(12, 0);
+        PlayConsoleManager::instance->postScore(12, 2);
+    };
+    auto leaderboardThenClose = [] {
+        PlayConsoleManager::instance->ShowLeaderboard();
+        GameManager::instance->UIM->ClosePopUp();
+    };
+    struct Flow {
+        const char* name;
+        std::string scenario;
+        bool laterLaunch;  ///< a record is already stored
+        std::function<void()> act;
+        Lines events;
+    };
+    const Flow flows[] = {
+        {"first launch offline", "", false, nothing, after(firstStart, {"offlinePlay"})},
+        {"later launch offline", "", true, nothing, {"LocalDataLoad", "offlinePlay"}},
+        {"first launch online, the entry is written", signedInFirst, false, nothing,
+         after(firstStart, {"GooglePlaySignIn", "FirebaseSaveData"})},
+        {"later launch online, the entry exists", entryExists, true, nothing, {"LocalDataLoad", "GooglePlaySignIn"}},
+        {"the game-service sign-in fails", signInFails, false, nothing, after(firstStart, {"LocalDataLoad"})},
+        {"already signed in at launch", alreadySignedIn, false, nothing, firstStart},
+        {"scores posted while signed in", signedInFirst, true, postBoth,
+         {"LocalDataLoad", "GooglePlaySignIn", "FirebaseSaveData", "PostedScoreLeaderBoard", "PostedScoreLeaderBoard"}},
+        {"scores posted while signed out", signInFails, true, postBoth, {"LocalDataLoad", "LocalDataLoad"}},
+        {"leaderboard pressed while signed in", alreadySignedIn, true, pressLeaderboard, {"LocalDataLoad", "Leaderboard"}},
+        {"leaderboard pressed offline, popup closed", "", true, leaderboardThenClose,
+         {"LocalDataLoad", "offlinePlay", "Leaderboard", "PopUpClose"}},
+    };
+    for (const Flow& f : flows) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        if (f.laterLaunch) OnlineSim(dir, "").seconds(1);
+        OnlineSim s(dir, f.scenario);
+        s.seconds(1);
+        f.act();
+        s.seconds(0.5f);
+        EXPECT_EQ(s.analytics(), f.events);
+    }
+}
