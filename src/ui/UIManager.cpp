@@ -340,6 +340,12 @@ void UIManager::EnableGameoverScreen() {
     DisplayGameOverDetails("Critical", std::to_string(gm->CRITICAL_FRUIT_SLICED_1GAME), false);
     setActive(GeneralGameModeUI, false);
     setText(Final_Score_Text, std::to_string(gm->TTL_FRUITS_CUT));
+    // Every finished game is reported once, also when the screen shows again for it (an advertisement
+    // took the focus); arcade and zen scores share the arcade board.
+    if (!scorePosted_ && PlayConsoleManager::instance) {
+        scorePosted_ = true;
+        PlayConsoleManager::instance->postScore(gm->TTL_FRUITS_CUT, gm->GMM && gm->GMM->ClassicModeEnabled ? 0 : 1);
+    }
     // Only what this game earned since the last showing is added.
     int owed = gm->COINS_IN_1GAME - coinsCredited_;
     if (owed > 0 && gm->currentLocalUser) {
@@ -409,6 +415,7 @@ void UIManager::ClearGameOverDetails() {
     // Called at the set-up of every game, after the game controller has set its counters: a new
     // game's coins start again at 0 and so does the count already added; a continued game keeps both.
     if (GameManager::instance) coinsCredited_ = std::min(coinsCredited_, GameManager::instance->COINS_IN_1GAME);
+    scorePosted_ = false;
 }
 
 void UIManager::DisableGameOverScreen() { setActive(GameOverUI, false); }

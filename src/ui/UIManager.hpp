@@ -148,6 +148,7 @@ private:
     float continueShowTime_ = 5;
     ObjectId localFruitCutScoreIndicator_{};
     int coinsCredited_ = 0;
+    bool scorePosted_ = false;  // this game's score went to its leaderboard
 };
 
 }  // namespace zest

@@ -60,15 +60,27 @@ TEST(AdFlow, ARewardedAdWatchedToTheEndContinuesTheGameAndOneClosedEarlyEndsIt) 
         EXPECT_FALSE(AdManager::instance->REWARD_AD_LOADED);
         json gm = s.controller("GameManager");
         if (watch) {
-            EXPECT_EQ(s.analytics(), (Lines{"ContinueGame", "AdRewardGranted", "PlayAgain"}));
+            // The game-over screen came up when the ad took the focus: a new best is saved and the
+            // score posted (signed in by default) before the reward arrives.
+            EXPECT_EQ(s.analytics(), (Lines{"ContinueGame", "LocalDataSave", "LocalDataLoad", "PostedScoreLeaderBoard",
+                                             "AdRewardGranted", "PlayAgain"}));
             EXPECT_TRUE(s.logged("The reward has been given successfully"));
             EXPECT_FALSE(gm["GAMEOVER"].get<bool>());
             EXPECT_EQ(gm["TTL_FRUITS_CUT"], 21) << "a continued game keeps its score";
             EXPECT_FALSE(ui.GameOverUI->activeSelf());
             Lines inter = adActions(s, "interstitial");
             EXPECT_EQ(std::count(inter.begin(), inter.end(), "show"), 0) << "a continued game shows no interstitial";
+            // The continued game's own end is posted too.
+            s.events.clear();
+            GameManager::instance->GameOver();
+            s.seconds(2.5f);
+            EXPECT_TRUE(ui.GameOverUI->activeSelf());
+            EXPECT_EQ(s.count("analytics", "name", "PostedScoreLeaderBoard"), 1);
         } else {
-            EXPECT_EQ(s.analytics(), (Lines{"ContinueGame", "AdRewardClose"}));
+            // The screen shows again after the decline: the new best is saved again, the score was
+            // already posted.
+            EXPECT_EQ(s.analytics(), (Lines{"ContinueGame", "LocalDataSave", "LocalDataLoad", "PostedScoreLeaderBoard",
+                                             "AdRewardClose", "LocalDataSave", "LocalDataLoad"}));
             EXPECT_TRUE(s.logged("bhak choo"));
             EXPECT_TRUE(gm["GAMEOVER"].get<bool>());
             EXPECT_FALSE(gm["canContinueGame"].get<bool>());

@@ -7,6 +7,8 @@
 #include "ads/AdManager.hpp"
 #include "game/GameManager.hpp"
 #include "progress/PlayConsoleManager.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/Text.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;
@@ -139,7 +141,7 @@ TEST(Leaderboards, ScoresGoToTheirBoardWhileSignedIn) {
     s.collect();
     EXPECT_EQ(s.analytics(), (Lines{"Leaderboard"}));
     EXPECT_EQ(s.count("leaderboard", "action", "show"), 1);
-    EXPECT_FALSE(GameManager::instance->UIM->PopUpLayer->activeSelf());
+    EXPECT_FALSE(GameManager::instance->UIM->PopUp->gameObject().parent()->activeSelf()) << "no popup";
 }
 
 TEST(Leaderboards, IdsComeFromTheSettingsAndAFailedPostIsLogged) {
@@ -172,9 +174,37 @@ TEST(Leaderboards, SignedOutNothingIsPostedAndTheLeaderboardControlShowsThePopup
         s.collect();
         EXPECT_EQ(s.analytics(), (Lines{"Leaderboard"}));
         UIManager& ui = *GameManager::instance->UIM;
-        EXPECT_TRUE(ui.PopUpLayer->activeSelf());
+        EXPECT_TRUE(ui.PopUp->gameObject().parent()->activeSelf()) << "the popup layer";
         EXPECT_FALSE(ui.PopUpButtons->activeSelf());
-        EXPECT_EQ(ui.PopUpText, "No leaderbaords, try again after sometime.");
+        EXPECT_EQ(ui.PopUpText->text, "No leaderbaords, try again after sometime.");
         EXPECT_TRUE(s.ofType("leaderboard").empty());
+    }
+}
+
+TEST(Leaderboards, TheGameOverScreenPostsEveryModesFinalScoreToItsBoard) {
+    struct Case {
+        int mode;
+        int score;
+        const char* board;
+    };
+    const Case cases[] = {{0, 7, "CgkIqOrwiYQDEAIQAQ"}, {1, 23, "CgkIqOrwiYQDEAIQAg"}, {2, 41, "CgkIqOrwiYQDEAIQAg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir dir;
+        OnlineSim s(dir, R"({"connectivity": {"result": "ok"}, "gameService": {"signIn": {"result": "ok"}}})");
+        s.seconds(1);
+        GameManager& gm = *GameManager::instance;
+        gm.GameModeFruitSliced(c.mode);
+        s.seconds(2);
+        s.events.clear();
+        gm.TTL_FRUITS_CUT = c.score;
+        gm.GameOver();
+        s.seconds(2.5f);
+        ASSERT_TRUE(gm.UIM->GameOverUI->activeSelf());
+        std::vector<json> posts = s.ofType("leaderboard");
+        ASSERT_EQ(posts.size(), 1u);
+        EXPECT_EQ(posts[0]["id"], c.board);
+        EXPECT_EQ(posts[0]["score"], c.score);
+        EXPECT_EQ(s.count("analytics", "name", "PostedScoreLeaderBoard"), 1);
     }
 }
