@@ -71,3 +71,18 @@ static void BM_BuildBusyFrame(benchmark::State& state) {
     state.counters["allocsPerFrame"] = double(allocations) / double(state.iterations());
 }
 BENCHMARK(BM_BuildBusyFrame)->Unit(benchmark::kMicrosecond);
+
+// Handing the drawn art and the glyphs to the atlas and packing its page.
+static void BM_StartupPackAtlas(benchmark::State& state) {
+    art::Typesetter type;
+    const art::ArtBook book = art::Art::generate(&type);
+    for (auto _ : state) {
+        SpriteAtlas atlas;
+        FontLibrary fonts;
+        art::ArtAtlas::addTo(atlas, book);
+        art::FontBaker::bakeGameFonts(fonts, atlas);
+        atlas.pack();
+        benchmark::DoNotOptimize(atlas.pageCount());
+    }
+}
+BENCHMARK(BM_StartupPackAtlas)->Unit(benchmark::kMillisecond)->Iterations(5);
