@@ -27,7 +27,12 @@ void Bomb::Awake() {
 
 void Bomb::OnEnable() {
     BombFuse = gameObject().GetComponent<AudioSource>();
-    exploded_ = false;
+    setExploded(false);
+}
+
+void Bomb::setExploded(bool on) {
+    exploded_ = on;
+    if (GameObject* spark = gameObject().find(kSparkName)) spark->SetActive(!on);
 }
 
 void Bomb::BombEnabled() {

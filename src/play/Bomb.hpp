@@ -21,6 +21,8 @@ class Bomb : public Behaviour {
     ZEST_COMPONENT(Bomb)
 public:
     static constexpr float kSpin = 3;
+    /// The child that shows the burning fuse while the bomb flies.
+    static constexpr const char* kSparkName = "Spark";
 
     Rigidbody2D* BombRB = nullptr;
     CircleCollider2D* BombCollider = nullptr;
@@ -40,7 +42,7 @@ public:
     /// Cut: hidden, area off, frozen where it was cut (the fuse still sounds until it is back in
     /// the pool).
     bool exploded() const { return exploded_; }
-    void setExploded(bool on) { exploded_ = on; }
+    void setExploded(bool on);
 
     bool inspectObject(Inspector& in) const override;
 

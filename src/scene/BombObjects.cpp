@@ -33,6 +33,8 @@ constexpr float kFuseVolume = 0.45f;
 constexpr float kExplosionTime = 0.5f;
 // Where the arcade mode's "-10" shows: the thrower stands high in the middle of the field.
 constexpr Vec2 kThrowerPosition{0, 2.5f};
+constexpr Vec2 kFuseTip{0.44f, 0.60f};
+constexpr float kFieldHalfWidth = 12;  // wider than the widest screen (21:9, 11.7 units)
 constexpr int kBombOrder = 10;
 constexpr int kFlashOrder = 13;
 constexpr int kBagOrder = 10;
@@ -60,6 +62,18 @@ void explosion(World& w, GameObject& bomb, const BombSprites& s) {
     animator.addState("Explode", blast).then("Rest");
 }
 
+/// The burning fuse: a spark at the fuse's tip that flickers while the bomb is out.
+void fuseSpark(World& w, GameObject& bomb, const BombSprites& s) {
+    GameObject& spark = w.createTemplate(Bomb::kSparkName, &bomb);
+    spark.transform().localPosition = kFuseTip;
+    auto& r = addSprite(spark, s.spark, kFlashOrder);
+    r.blend = BlendMode::Additive;
+    auto flicker = std::make_shared<AnimationClip>("Flicker", 0.24f, true);
+    flicker->track("", anim::localScale, 1).key(0, {0.5f}).key(0.06f, {0.75f}).key(0.12f, {0.45f}).key(0.18f, {0.7f}).key(0.24f, {0.5f});
+    flicker->track("", anim::spriteAlpha, 1).key(0, {1}).key(0.12f, {0.7f}).key(0.24f, {1});
+    spark.AddComponent<Animator>().addState("Flicker", flicker);
+}
+
 GameObject& bombTemplate(World& w, const BombSprites& s, AudioClipRef fuse) {
     GameObject& t = w.createTemplate("Bomb");
     t.setTag("bomb");
@@ -74,6 +88,7 @@ GameObject& bombTemplate(World& w, const BombSprites& s, AudioClipRef fuse) {
     t.AddComponent<Bomb>();
     explosion(w, t, s);  // the first child
     addCriticalStrikeArea(w, t, kCriticalStrikeRadius);
+    fuseSpark(w, t, s);
     return t;
 }
 
@@ -112,6 +127,9 @@ BombSprites artBombSprites(const art::GameArt& art) {
     const SpriteAtlas& atlas = art.atlas();
     BombSprites s;
     s.bomb = atlas.find("bomb");
+    s.spark = atlas.find("bomb_spark");
+    s.flake = atlas.find("particle_flake");
+    s.flame = atlas.find("particle_flame");
     s.flash = atlas.find("flash");
     s.coinBag = atlas.find("coin_bag");
     s.coin = atlas.find("particle_coin");
@@ -127,6 +145,56 @@ BombObjects buildBombObjects(World& w, const BombSprites& s, AudioClipRef fuse) 
     BombSpawner& bs = thrower.AddComponent<BombSpawner>();
     bs.bombPref = out.bombTemplate;
     out.bombSpawner = &bs;
+    return out;
+}
+
+SpecialModeParticles buildSpecialModeParticles(World& w, const BombSprites& s) {
+    SpecialModeParticles out;
+    {
+        GameObject& obj = w.create("FreezeModeParticle");
+        obj.transform().setPosition({0, 5.6f});
+        auto& ps = obj.AddComponent<ParticleSystem>();
+        ps.main.playOnAwake = false;  // played by the freeze
+        ps.main.looping = true;
+        ps.main.startLifetime = {5, 7};
+        ps.main.startSpeed = {0.6f, 1.4f};
+        ps.main.startSize = {0.12f, 0.3f};
+        ps.main.startRotation = {0, 360};
+        ps.main.startAngularVelocity = {-40, 40};
+        ps.main.startColor = {Color{0.75f, 0.92f, 1, 0.9f}, Color{1, 1, 1, 0.6f}};
+        ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+        ps.main.maxParticles = 200;
+        ps.emission.rateOverTime = 28;
+        ps.shape.type = ParticleSystem::ShapeType::Edge;
+        ps.shape.radius = kFieldHalfWidth;
+        ps.shape.rotation = 180;  // downwards
+        ps.renderer.sprite = s.flake;
+        ps.renderer.blend = BlendMode::Additive;
+        ps.renderer.sortingOrder = kCoinOrder;
+        out.freeze = &ps;
+    }
+    {
+        GameObject& obj = w.create("FrenzyModeParticle");
+        obj.transform().setPosition({0, -5.4f});
+        auto& ps = obj.AddComponent<ParticleSystem>();
+        ps.main.playOnAwake = false;  // played by the frenzy
+        ps.main.looping = true;
+        ps.main.startLifetime = {0.7f, 1.3f};
+        ps.main.startSpeed = {1.5f, 3.5f};
+        ps.main.startSize = {0.3f, 0.7f};
+        ps.main.startColor = {Color{1, 0.55f, 0.1f, 0.9f}, Color{1, 0.85f, 0.2f, 0.8f}};
+        ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+        ps.main.maxParticles = 160;
+        ps.emission.rateOverTime = 60;
+        ps.shape.type = ParticleSystem::ShapeType::Edge;
+        ps.shape.radius = kFieldHalfWidth;
+        ps.sizeOverLifetime.enabled = true;
+        ps.sizeOverLifetime.size = LinearCurve(1.0f, 0.1f);
+        ps.renderer.sprite = s.flame;
+        ps.renderer.blend = BlendMode::Additive;
+        ps.renderer.sortingOrder = kCoinOrder;
+        out.frenzy = &ps;
+    }
     return out;
 }
 

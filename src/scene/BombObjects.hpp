@@ -16,9 +16,12 @@ class World;
 /// The pictures of bombs and bags; any may be null (drawn as nothing).
 struct BombSprites {
     const Sprite* bomb = nullptr;
+    const Sprite* spark = nullptr;  ///< the burning fuse's spark
     const Sprite* flash = nullptr;  ///< the explosion's flash
     const Sprite* coinBag = nullptr;
     const Sprite* coin = nullptr;   ///< particle of the coin burst
+    const Sprite* flake = nullptr;  ///< particle of the freeze
+    const Sprite* flame = nullptr;  ///< particle of the frenzy
 };
 
 struct BombObjects {
@@ -37,5 +40,15 @@ BombSprites artBombSprites(const art::GameArt& art);
 /// Builds the bomb thrower and both templates (call inside the scene's build scope). `fuse` is the
 /// clip each bomb's own channel loops while the bomb is out.
 BombObjects buildBombObjects(World& world, const BombSprites& sprites, AudioClipRef fuse);
+
+class ParticleSystem;
+
+/// The two special-mode effects, switched off until a freeze or frenzy plays them: flakes drifting
+/// down over the whole field, and flames rising from its bottom edge.
+struct SpecialModeParticles {
+    ParticleSystem* freeze = nullptr;
+    ParticleSystem* frenzy = nullptr;
+};
+SpecialModeParticles buildSpecialModeParticles(World& world, const BombSprites& sprites);
 
 }  // namespace zest

@@ -116,15 +116,13 @@ void buildGameScene(World& w) {
     GameObject& marker = w.create("StartFruitGameOption");
     marker.transform().setPosition({0, -0.5f});
     gm.StartFruitGameOption = &marker;
-    for (ParticleSystem** effect : {&gm.FreezeModeParticle, &gm.FrenzyModeParticle}) {
-        ParticleSystem& ps = w.create(effect == &gm.FreezeModeParticle ? "FreezeModeParticle" : "FrenzyModeParticle")
-                                 .AddComponent<ParticleSystem>();
-        ps.main.playOnAwake = false;  // played by the special modes
-        *effect = &ps;
-    }
+    const BombSprites bombArt = artBombSprites(art::GameArt::shared());
+    SpecialModeParticles specials = buildSpecialModeParticles(w, bombArt);
+    gm.FreezeModeParticle = specials.freeze;
+    gm.FrenzyModeParticle = specials.frenzy;
     PlayObjects play = buildPlayObjects(w, artPlaySprites(art::GameArt::shared()));
     gm.FS = play.fruitSpawner;
-    BombObjects bombs = buildBombObjects(w, artBombSprites(art::GameArt::shared()), soundClip("Bomb-fuse"));
+    BombObjects bombs = buildBombObjects(w, bombArt, soundClip("Bomb-fuse"));
     gm.BS = bombs.bombSpawner;
     play.fruitSpawner->coinBagPref = bombs.coinBagTemplate;
     gm.BM = play.blade;
