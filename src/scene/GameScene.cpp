@@ -12,6 +12,8 @@
 #include "engine/Image.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/RectTransform.hpp"
+#include "engine/SpriteRenderer.hpp"
+#include "engine/TrailRenderer.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -50,6 +52,28 @@ AudioClipRef music(const char* name) {
     for (auto& c : loops)
         if (c && c->name == name) return c;
     return nullptr;
+}
+
+/// A blade's effect template: its trail in the blade's colours, fading to nothing at the tail, and a
+/// glow at the head (the effect object rides on the blade).
+GameObject& bladeEffect(World& w, const art::BladeArt& look, int index) {
+    const art::GameArt& art = art::GameArt::shared();
+    GameObject& t = w.createTemplate("BladeFx" + std::to_string(index + 1));
+    auto& trail = t.AddComponent<TrailRenderer>();
+    trail.time = 0.18f;
+    trail.minVertexDistance = 0.04f;
+    trail.startWidth = 0.34f;
+    trail.endWidth = 0;
+    trail.colorGradient = Gradient({{0, look.head}, {0.35f, look.tail}, {1, Color{look.tail.r, look.tail.g, look.tail.b, 0}}});
+    trail.sprite = &art.sprite("trail");
+    trail.blend = BlendMode::Additive;
+    trail.sortingOrder = play_order::kTrail;
+    auto& glow = t.AddComponent<SpriteRenderer>(&art.sprite("glow"));
+    glow.color = Color{look.glow.r, look.glow.g, look.glow.b, 0.8f};
+    glow.blend = BlendMode::Additive;
+    glow.sortingOrder = play_order::kTrail + 1;
+    t.transform().localScale = {0.55f, 0.55f};
+    return t;
 }
 
 /// The play field's backdrop: a canvas drawn behind the world (negative sorting order) holding one
@@ -131,7 +155,8 @@ void buildGameScene(World& w) {
     // ---- shops: both before the progress manager, whose first load refreshes them
     GameObject& bladeShop = w.create("BladeShop");
     BasicBladeShopManager& blades = bladeShop.AddComponent<BasicBladeShopManager>();
-    for (int i = 0; i < kBlades; ++i) blades.listOfBlades.push_back(&w.createTemplate("BladeFx" + std::to_string(i + 1)));
+    const std::vector<art::BladeArt>& looks = art::GameArt::shared().book().blades;
+    for (int i = 0; i < kBlades; ++i) blades.listOfBlades.push_back(&bladeEffect(w, looks[size_t(i) % looks.size()], i));
     gm.BBSM = &blades;
     GameObject& bgShop = w.create("BackgroundShop");
     BackgroundShopManager& backgrounds = bgShop.AddComponent<BackgroundShopManager>();
