@@ -116,6 +116,18 @@ TEST(FruitSpawner, AnOrdinaryThrowIsPushedTowardTheMiddleAndASpecialOneGoesStrai
     EXPECT_NE(special.specialEffect(), nullptr);
 }
 
+TEST(FruitSpawner, AFruitBackFromThePoolStartsAtRestWithOnlyItsNewSpin) {
+    PlayRig rig;
+    Fruit& f = rig.throwAt(2, 4);
+    rig.seconds(3);
+    ASSERT_FALSE(f.gameObject().activeSelf()) << "fell out";
+    Fruit* again = rig.fs().getPooledFruit();
+    ASSERT_EQ(again, &f);
+    EXPECT_EQ(f.body()->velocity, (Vec2{0, 0}));
+    EXPECT_GT(f.body()->angularVelocity, 0.0f) << "the spin impulse of U(2, 8)";
+    EXPECT_FALSE(f.sliced());
+}
+
 TEST(FruitSpawner, StartAndModeFruitsWaitForFreeFruitsInsteadOfBeingLost) {
     PlayRig rig;
     for (int i = 0; i < 9; ++i) rig.fs().getPooledFruit()->body()->gravityScale = 0;
