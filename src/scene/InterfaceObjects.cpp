@@ -27,6 +27,7 @@
 #include "engine/VerticalLayoutGroup.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
+#include "progress/PlayConsoleManager.hpp"
 #include "ui/LoadingScript.hpp"
 #include "ui/RotationUpdate.hpp"
 #include "ui/UIManager.hpp"
@@ -383,6 +384,13 @@ void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
     toggle.SetIsOnWithoutNotify(false);
     toggle.onValueChanged.addCall(gm, "MuteAllSound");
     gm.MuteToggle = &toggle;
+
+    // The game service's leaderboards, or a popup while the player is not signed in.
+    Button& leaderboard =
+        roundButton(w, menu, "LeaderboardButton", {1, 0}, {-21, 9}, 10, "button_round_blue", "icon_leaderboard");
+    leaderboard.onClick.add([] {
+        if (PlayConsoleManager::instance) PlayConsoleManager::instance->ShowLeaderboard();
+    });
 
     Button& exit = roundButton(w, menu, "ExitButton", {0, 0}, {9, 9}, 10, "button_round_red", "icon_exit");
     exit.onClick.add([&ui] { ui.ShowPopUp(true, "Are you sure you want to exit?"); });

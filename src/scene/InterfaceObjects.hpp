@@ -4,7 +4,7 @@
 // the popup, and the interface controller wired to them and to the game controller's operations.
 //
 // Main paths (the simulator presses buttons by these):
-//   Canvas/GameStartUI/StartMenuOptions/{MuteToggle,ExitButton}
+//   Canvas/GameStartUI/StartMenuOptions/{MuteToggle,LeaderboardButton,ExitButton}
 //   Canvas/GeneralGameModeUI/PauseButton
 //   Canvas/GamePauseUI/PausePanel/PauseMenuButtons/{ResumeButton,RestartButton,HomeButton}
 //   Canvas/ContinueGameUI/ContinuePanel/{ContinueButton,NoThanksButton}

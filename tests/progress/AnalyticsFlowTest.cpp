@@ -27,21 +27,24 @@ TEST(AnalyticsFlows, EachFlowSendsItsEventsInOrder) {
         head.insert(head.end(), tail.begin(), tail.end());
         return head;
     };
-    auto nothing = [] {};
-    auto pressLeaderboard = [] { PlayConsoleManager::instance->ShowLeaderboard(); };
-    auto postBoth = [] {
+    auto nothing = [](OnlineSim&) {};
+    auto pressLeaderboard = [](OnlineSim& s) {
+        s.send({{"cmd", "press"}, {"path", "Canvas/GameStartUI/StartMenuOptions/LeaderboardButton"}});
+    };
+    auto postBoth = [](OnlineSim&) {
         PlayConsoleManager::instance->postScore(12, 0);
         PlayConsoleManager::instance->postScore(12, 2);
     };
-    auto leaderboardThenClose = [] {
-        PlayConsoleManager::instance->ShowLeaderboard();
-        GameManager::instance->UIM->ClosePopUp();
+    auto leaderboardThenClose = [&](OnlineSim& s) {
+        pressLeaderboard(s);
+        s.seconds(0.5f);
+        s.send({{"cmd", "press"}, {"path", "Canvas/PopUpLayer/PopUp/CloseButton"}});
     };
     struct Flow {
         const char* name;
         std::string scenario;
         bool laterLaunch;  ///< a record is already stored
-        std::function<void()> act;
+        std::function<void(OnlineSim&)> act;
         Lines events;
     };
     const Flow flows[] = {
@@ -65,7 +68,7 @@ TEST(AnalyticsFlows, EachFlowSendsItsEventsInOrder) {
         if (f.laterLaunch) OnlineSim(dir, "").seconds(1);
         OnlineSim s(dir, f.scenario);
         s.seconds(1);
-        f.act();
+        f.act(s);
         s.seconds(0.5f);
         EXPECT_EQ(s.analytics(), f.events);
     }
