@@ -142,6 +142,26 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPosition) {
     if (!template_) refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+namespace {
+
+// "Name[k]": the k-th child (from 0) among the live children named "Name", or null.
+const GameObject* nthNamedChild(const GameObject& parent, std::string_view part) {
+    if (part.size() < 4 || part.back() != ']') return nullptr;
+    size_t open = part.rfind('[');
+    if (open == std::string_view::npos || open == 0 || open + 2 > part.size() - 1) return nullptr;
+    int k = 0;
+    for (char c : part.substr(open + 1, part.size() - open - 2)) {
+        if (c < '0' || c > '9' || k > 100000) return nullptr;
+        k = k * 10 + (c - '0');
+    }
+    std::string_view name = part.substr(0, open);
+    for (GameObject* ch : parent.children())
+        if (ch->name() == name && !ch->destroyed() && k-- == 0) return ch;
+    return nullptr;
+}
+
+}  // namespace
+
 GameObject* GameObject::find(std::string_view path) const {
     const GameObject* cur = this;
     while (!path.empty()) {
@@ -153,6 +173,7 @@ GameObject* GameObject::find(std::string_view path) const {
                 next = ch;
                 break;
             }
+        if (!next) next = nthNamedChild(*cur, part);
         if (!next) return nullptr;
         cur = next;
         if (slash == std::string_view::npos) break;

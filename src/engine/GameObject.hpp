@@ -144,7 +144,9 @@ public:
     size_t childCount() const { return children_.size(); }
     GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
     const std::vector<GameObject*>& children() const { return children_; }
-    /// Finds a descendant by a path of child names ("Panel/Button/Text"); null if missing.
+    /// Finds a descendant by a path of child names ("Panel/Button/Text"); null if missing. Among
+    /// siblings of one name (copies of a template), "Name[k]" is the k-th from 0 when no child is
+    /// named so exactly ("List/Item(Clone)[2]" is the third copy).
     GameObject* find(std::string_view path) const;
     int siblingIndex() const;
     void setSiblingIndex(int i);

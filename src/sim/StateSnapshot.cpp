@@ -93,7 +93,15 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
         if (auto* t = o.GetComponent<Text>(); t && t->enabled()) j["text"] = t->text;
         if (auto* b = o.GetComponent<Selectable>(); b && b->enabled()) j["interactable"] = b->IsInteractable();
         ui[path] = std::move(j);
-        for (GameObject* c : o.children()) visit(*c, path + "/" + c->name());
+        // Siblings of one name (copies of a template) after the first are "Name[k]", as paths read.
+        const auto& kids = o.children();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            int same = 0;
+            for (size_t k = 0; k < i; ++k) same += kids[k]->name() == kids[i]->name() && !kids[k]->destroyed();
+            std::string name = kids[i]->name();
+            if (same > 0) name += "[" + std::to_string(same) + "]";
+            visit(*kids[i], path + "/" + name);
+        }
     };
     for (GameObject* r : w.roots())
         if (r->GetComponent<Canvas>()) visit(*r, r->name());

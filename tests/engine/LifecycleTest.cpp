@@ -191,6 +191,28 @@ TEST_F(LifecycleTest, FocusChangesReachEveryActiveBehaviour) {
     EXPECT_TRUE(off.seen.empty());
 }
 
+TEST(ObjectTree, PathsPickTheKthOfSiblingsWithOneName) {
+    World world;
+    GameObject& list = world.create("List");
+    GameObject& item = world.createTemplate("Item");
+    GameObject& first = world.Instantiate(item, &list);
+    GameObject& second = world.Instantiate(item, &list);
+    GameObject& third = world.Instantiate(item, &list);
+    GameObject& exact = world.create("Odd[1]", &list);
+    struct Case {
+        const char* path;
+        GameObject* want;
+    } cases[] = {
+        {"List/Item(Clone)", &first}, {"List/Item(Clone)[0]", &first}, {"List/Item(Clone)[1]", &second},
+        {"List/Item(Clone)[2]", &third}, {"List/Item(Clone)[3]", nullptr}, {"List/Item(Clone)[]", nullptr},
+        {"List/Item(Clone)[x]", nullptr}, {"List/Odd[1]", &exact}, {"List/Odd[0]", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(world.findPath(c.path), c.want) << c.path;
+    world.Destroy(second);
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(world.findPath("List/Item(Clone)[1]"), &third);
+}
+
 TEST(ObjectTree, FindsByPathAndSiblingIndexAndComputesWorldTransforms) {
     World world;
     GameObject& root = world.create("Canvas");
