@@ -8,12 +8,7 @@
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
-#include "engine/Canvas.hpp"
-#include "engine/Image.hpp"
 #include "engine/ParticleSystem.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/SpriteRenderer.hpp"
-#include "engine/TrailRenderer.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -25,15 +20,13 @@
 #include "scene/BombObjects.hpp"
 #include "scene/InterfaceObjects.hpp"
 #include "scene/PlayObjects.hpp"
-#include "shop/BackgroundShopManager.hpp"
-#include "shop/BasicBladeShopManager.hpp"
+#include "scene/ShopObjects.hpp"
 
 namespace zest {
 
 namespace {
 
 constexpr int kSoundChannels = 8;
-constexpr int kBlades = 6;
 
 // Clips are synthesized once per run and shared by every scene load.
 const std::vector<AudioClipRef>& soundClips() {
@@ -52,42 +45,6 @@ AudioClipRef music(const char* name) {
     for (auto& c : loops)
         if (c && c->name == name) return c;
     return nullptr;
-}
-
-/// A blade's effect template: its trail in the blade's colours, fading to nothing at the tail, and a
-/// glow at the head (the effect object rides on the blade).
-GameObject& bladeEffect(World& w, const art::BladeArt& look, int index) {
-    const art::GameArt& art = art::GameArt::shared();
-    GameObject& t = w.createTemplate("BladeFx" + std::to_string(index + 1));
-    auto& trail = t.AddComponent<TrailRenderer>();
-    trail.time = 0.18f;
-    trail.minVertexDistance = 0.04f;
-    trail.startWidth = 0.34f;
-    trail.endWidth = 0;
-    trail.colorGradient = Gradient({{0, look.head}, {0.35f, look.tail}, {1, Color{look.tail.r, look.tail.g, look.tail.b, 0}}});
-    trail.sprite = &art.sprite("trail");
-    trail.blend = BlendMode::Additive;
-    trail.sortingOrder = play_order::kTrail;
-    auto& glow = t.AddComponent<SpriteRenderer>(&art.sprite("glow"));
-    glow.color = Color{look.glow.r, look.glow.g, look.glow.b, 0.8f};
-    glow.blend = BlendMode::Additive;
-    glow.sortingOrder = play_order::kTrail + 1;
-    t.transform().localScale = {0.55f, 0.55f};
-    return t;
-}
-
-/// The play field's backdrop: a canvas drawn behind the world (negative sorting order) holding one
-/// stretched picture, the first background until the shop shows the player's choice on it.
-Image& buildBackdrop(World& w) {
-    GameObject& canvas = w.create("BackgroundCanvas");
-    canvas.AddComponent<Canvas>().sortingOrder = -10;
-    GameObject& picture = w.create("GameBackground", &canvas);
-    RectTransform::of(picture).stretch();
-    Image& image = picture.AddComponent<Image>();
-    image.raycastTarget = false;
-    const art::GameArt& art = art::GameArt::shared();
-    image.sprite = &art.sprite(art.book().backgrounds.front().sprite);
-    return image;
 }
 
 }  // namespace
@@ -153,17 +110,9 @@ void buildGameScene(World& w) {
     gm.GMM = play.modes;
 
     // ---- shops: both before the progress manager, whose first load refreshes them
-    GameObject& bladeShop = w.create("BladeShop");
-    BasicBladeShopManager& blades = bladeShop.AddComponent<BasicBladeShopManager>();
-    const std::vector<art::BladeArt>& looks = art::GameArt::shared().book().blades;
-    for (int i = 0; i < kBlades; ++i) blades.listOfBlades.push_back(&bladeEffect(w, looks[size_t(i) % looks.size()], i));
-    gm.BBSM = &blades;
-    GameObject& bgShop = w.create("BackgroundShop");
-    BackgroundShopManager& backgrounds = bgShop.AddComponent<BackgroundShopManager>();
-    for (const art::BackgroundArt& b : art::GameArt::shared().book().backgrounds)
-        backgrounds.listOfBgImages.push_back(&art::GameArt::shared().sprite(b.sprite));
-    buildBackdrop(w);
-    gm.BGM = &backgrounds;
+    ShopObjects shops = buildShopObjects(w, *gm.UIM, *play.blade);
+    gm.BBSM = shops.bladeShop;
+    gm.BGM = shops.backgroundShop;
 
     // ---- progress
     w.create("PlayConsoleManager").AddComponent<PlayConsoleManager>();

@@ -1,17 +1,151 @@
 #include "shop/BackgroundShopManager.hpp"
 
+#include <algorithm>
+
+#include "engine/Button.hpp"
+#include "engine/Image.hpp"
 #include "engine/Inspect.hpp"
+#include "engine/Sprite.hpp"
+#include "engine/World.hpp"
+#include "game/GameManager.hpp"
+#include "progress/Analytics.hpp"
+#include "progress/User.hpp"
+#include "shop/ItemHolder.hpp"
+#include "shop/ShopEntry.hpp"
+#include "ui/UIManager.hpp"
 
 namespace zest {
 
-void BackgroundShopManager::UpdateBgData() { ++refreshes_; }
+namespace se = shop_entry;
+
+BackgroundShopManager* BackgroundShopManager::instance = nullptr;
+
+namespace {
+
+User* record() { return GameManager::instance ? GameManager::instance->currentLocalUser : nullptr; }
+UIManager* ui() { return GameManager::instance ? GameManager::instance->UIM : nullptr; }
+
+bool owns(const std::vector<int>& list, int index) {
+    return std::find(list.begin(), list.end(), index) != list.end();
+}
+
+}  // namespace
+
+void BackgroundShopManager::Start() {
+    if (!itemHolder || !backgroundListContainer || !BgTemplate) return;
+    World& w = world();
+    const auto& pictures = itemHolder->listOfBgImages;
+    w.log.line("GETTING THE BGS " + std::to_string(pictures.size()));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        GameObject& item = w.Instantiate(*BgTemplate, backgroundListContainer);
+        if (Image* img = item.GetComponent<Image>()) img->sprite = pictures[i];
+        if (Button* button = item.GetComponent<Button>())
+            button->onClick.add([this](Button& pressed) { changeBackground(&pressed); });
+        if (i == 0) {
+            se::setPrice(item, "BgPrice", se::kUnlocked);
+            se::setPart(item, "DisabledBg", false);
+        } else {
+            se::setPrice(item, "BgPrice", std::to_string(price(int(i))));
+        }
+    }
+}
+
+int BackgroundShopManager::backgroundCount() const {
+    if (backgroundListContainer && backgroundListContainer->childCount() > 0)
+        return int(backgroundListContainer->childCount());
+    return itemHolder ? int(itemHolder->listOfBgImages.size()) : 0;
+}
+
+GameObject* BackgroundShopManager::entry(int index) const {
+    return backgroundListContainer && index >= 0 ? backgroundListContainer->child(size_t(index)) : nullptr;
+}
+
+void BackgroundShopManager::UpdateBgData() {
+    User* user = record();
+    if (!user) return;
+    for (int i = 1; i < backgroundCount(); ++i) {
+        GameObject* item = entry(i);
+        if (!item) continue;
+        bool owned = owns(user->unlockedBgIndexes, i);
+        se::setPrice(*item, "BgPrice", owned ? se::kUnlocked : std::to_string(price(i)));
+        se::setPart(*item, "DisabledBg", !owned);
+    }
+}
+
+void BackgroundShopManager::showPicture(const GameObject& item, int index) {
+    const Image* img = item.GetComponent<Image>();
+    if (CurrentGameBackground && img) CurrentGameBackground->sprite = img->sprite;
+    backgroundInUse_ = index;
+}
 
 void BackgroundShopManager::updateBackground(int bgIndex) {
-    if (bgIndex >= 0 && bgIndex < backgroundCount()) backgroundInUse_ = bgIndex;
+    GameObject* item = entry(bgIndex);
+    if (!item) {
+        world().log.line("There is no background " + std::to_string(bgIndex) + " in the shop");
+        return;
+    }
+    se::setPart(*item, "SelectedBg", true);
+    showPicture(*item, bgIndex);
+}
+
+void BackgroundShopManager::resetBgs() {
+    User* user = record();
+    int keep = user ? user->selectedBackgroundIndex : 0;
+    for (int i = 0; i < backgroundCount(); ++i)
+        if (i != keep)
+            if (GameObject* item = entry(i)) se::setPart(*item, "SelectedBg", false);
+    if (user) user->updateUserValues();
+}
+
+void BackgroundShopManager::changeBackground(Button* pressed) {
+    // Only a press of one of the entries counts (the press hands its button over; none is no entry).
+    if (!pressed || !backgroundListContainer || pressed->gameObject().parent() != backgroundListContainer) return;
+    User* user = record();
+    if (!user) return;
+    World& w = world();
+    GameObject& item = pressed->gameObject();
+
+    resetBgs();
+    int index = item.siblingIndex();
+    selectedBackgroundIndex = index;
+    std::string label = se::price(item, "BgPrice");
+    if (label != se::kUnlocked && !se::parsePrice(label, bgPrice)) {
+        w.log.line("The price of background " + std::to_string(index) + " cannot be read: \"" + label + "\"");
+        return;
+    }
+
+    if (owns(user->unlockedBgIndexes, index)) {
+        showPicture(item, index);
+        user->selectedBackgroundIndex = index;
+        user->selectedBackgroundName = item.name();
+        se::setPart(item, "SelectedBg", true);
+    } else if (bgPrice < user->coins) {
+        se::setPart(item, "DisabledBg", false);
+        se::setPart(item, "SelectedBg", true);
+        se::setPrice(item, "BgPrice", se::kUnlocked);
+        user->unlockedBgIndexes.push_back(index);
+        user->selectedBackgroundIndex = index;
+        user->selectedBackgroundName = item.name();
+        if (index != 0) {
+            user->updateCoins(user->coins - bgPrice);
+            if (UIManager* u = ui()) u->ShowPopUp(false, "Congratulations!!!, You unlocked a new background");
+            Analytics::Log(w, "Unlocked " + item.name());
+            if (UIManager* u = ui()) u->playNewHighScoreEffect();
+        }
+    } else {
+        if (UIManager* u = ui()) u->ShowPopUp(false, "You dont have enough coins to unlock this item");
+    }
+    resetBgs();
 }
 
 bool BackgroundShopManager::inspect(Inspector& in) const {
-    in.field("backgroundCount", backgroundCount());
+    const Sprite* shown = CurrentGameBackground ? CurrentGameBackground->sprite : nullptr;
+    in.field("CurrentGameBackground", shown ? shown->name : std::string());
+    in.field("backgroundListContainer", backgroundListContainer);
+    in.field("selectedBackgroundIndex", selectedBackgroundIndex);
+    in.field("bgPrice", bgPrice);
+    in.field("BgTemplate", BgTemplate);
+    in.field("itemHolder", itemHolder ? &itemHolder->gameObject() : nullptr);
     in.field("backgroundInUse", backgroundInUse_);
     return true;
 }

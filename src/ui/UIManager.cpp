@@ -71,7 +71,7 @@ void UIManager::Awake() { setActive(NewHighScoreTitle, false); }
 
 void UIManager::Update() {
     World& w = world();
-    if (w.input.backKeyDown()) {
+    if (w.input.backKeyDown() && !shopBackKey()) {
         if (GameStartUI && GameStartUI->activeInHierarchy()) {
             w.log.line("On home screen, show exit pop up");
             ShowPopUp(true, "Are you sure you want to exit?");
@@ -317,7 +317,10 @@ Routine UIManager::DisableStartUIDelay() {
     setActive(GameStartUI, false);
 }
 
-void UIManager::setUserCoins(int coins) { setText(userCoins, std::to_string(coins)); }
+void UIManager::setUserCoins(int coins) {
+    setText(userCoins, std::to_string(coins));
+    setText(ShopCoins, std::to_string(coins));
+}
 
 // [SECTION] game-over screen
 
@@ -556,6 +559,7 @@ bool UIManager::inspect(Inspector& in) const {
     in.field("PopUpButtons", PopUpButtons);
     text("PopUpText", PopUpText);
     in.field("closePopUp", closePopUp);
+    inspectShop(in);
     return true;
 }
 

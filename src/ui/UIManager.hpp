@@ -19,14 +19,17 @@
 
 #include "engine/Behaviour.hpp"
 #include "engine/Math.hpp"
+#include "engine/Tween.hpp"
 
 namespace zest {
 
 class Animator;
+class Button;
 class CanvasGroup;
 class Image;
 class ParticleSystem;
 class RectTransform;
+class Scrollbar;
 class Sprite;
 class Text;
 
@@ -133,9 +136,35 @@ public:
     std::string lastScoreMessage() const;
     Color lastScoreMessageColor() const;
 
+    // ---- shop panel (UIManagerShop.cpp): tabs over one page per shop, the player's coins
+    GameObject* ShopBg = nullptr;     ///< the dimming backdrop behind the panel (with an Image)
+    RectTransform* ShopUI = nullptr;  ///< the panel: anchored y -1700 closed, 5 open
+    GameObject* shopSpaces = nullptr; ///< the pages, in tab order
+    std::vector<Button*> ShopButtons; ///< the tabs, in page order
+    Scrollbar* ShopScrollBar = nullptr;
+    Text* ShopCoins = nullptr;        ///< the panel's own coins label, beside `userCoins`
+
+    void showShop();
+    void closeShop();
+    /// A tab press: `pressed` is the tab's button. A press that is none of `ShopButtons` (or no
+    /// button) keeps the page and leaves every tab but the first interactable.
+    void ScrollIncrement(Button* pressed);
+    void updateShopSpace(int shopIndex);
+    /// Whether the panel is open (between showShop and closeShop).
+    bool shopOpen() const { return shopOpen_; }
+    /// The celebration after a purchase.
+    void playNewHighScoreEffect();
+
     bool inspect(Inspector& in) const override;
 
 private:
+    void inspectShop(Inspector& in) const;
+    /// The back key while the shop is open closes it; false when the shop is not open.
+    bool shopBackKey();
+    bool shopOpen_ = false;
+    TweenRef shopBackdrop_;
+    TweenRef shopSlide_;
+
     Routine FruitComboDeactivator();
     Routine DisableSpecialFruitName();
     Routine GameModeNameDisableDelay(float delay);

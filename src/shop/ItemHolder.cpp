@@ -1,0 +1,29 @@
+#include "shop/ItemHolder.hpp"
+
+#include <string>
+
+#include "engine/Inspect.hpp"
+#include "engine/Sprite.hpp"
+
+namespace zest {
+
+namespace {
+
+std::vector<std::string> spriteNames(const std::vector<const Sprite*>& list) {
+    std::vector<std::string> names;
+    for (const Sprite* s : list) names.push_back(s ? s->name : std::string());
+    return names;
+}
+
+}  // namespace
+
+bool ItemHolder::inspect(Inspector& in) const {
+    in.field("listOfBladeImages", spriteNames(listOfBladeImages));
+    std::vector<std::string> blades;
+    for (const GameObject* b : listOfBlades) blades.push_back(b ? b->name() : std::string());
+    in.field("listOfBlades", blades);
+    in.field("listOfBgImages", spriteNames(listOfBgImages));
+    return true;
+}
+
+}  // namespace zest

@@ -1,0 +1,23 @@
+#pragma once
+// The shops' item lists, filled by the scene: the blades' pictures and trail-effect templates, and
+// the background pictures. A blade's index is its position in `listOfBlades`, a background's in
+// `listOfBgImages`.
+#include <vector>
+
+#include "engine/Behaviour.hpp"
+
+namespace zest {
+
+class Sprite;
+
+class ItemHolder : public Behaviour {
+    ZEST_COMPONENT(ItemHolder)
+public:
+    std::vector<const Sprite*> listOfBladeImages;  ///< picture of each blade (at least one per blade)
+    std::vector<GameObject*> listOfBlades;         ///< trail-effect template of each blade
+    std::vector<const Sprite*> listOfBgImages;     ///< picture of each background
+
+    bool inspect(Inspector& in) const override;
+};
+
+}  // namespace zest
