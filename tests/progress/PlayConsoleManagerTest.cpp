@@ -61,6 +61,7 @@ TEST(LocalSave, FirstLaunchWritesTheLogLinesInOrder) {
     g.seconds(0.5f);
     Lines lines = g.take({"log", "analytics"});
     Lines expected = {
+        "log:GETTING THE BGS 6",  // the background shop builds its list before the first load
         "log:Loading the last saved local data....",
         "log:Could not find any saved data...., getting data from remote for user = ",
         "analytics:NoSaveLocal",
@@ -69,6 +70,11 @@ TEST(LocalSave, FirstLaunchWritesTheLogLinesInOrder) {
         "log:Loading the last saved local data....",
         "analytics:LocalDataLoad",
         "log:loaded local data successfully",
+        // The record is handed to the game controller, which refreshes the blade shop.
+        "log:Updating the blade data right now",
+        "log:The blade index is = 0",
+        "log:The blade list container size is = bladeListContainer",
+        "log:FX NAME is = Silver(Clone)",
         std::string("log:The data that is saved is = ") + kBrandNew,
         "log:Error",
         "analytics:offlinePlay",
