@@ -1,6 +1,7 @@
 // Whole games through the simulator with fixed seeds, played by a small bot that cuts what it
 // should: a classic game lost to a bomb, an arcade game with a freeze and a frenzy run to 00:00, a
-// zen game without bombs, a five-fruit swipe worth 17 and a critical strike worth 10.
+// zen game without bombs; and set pieces: a five-fruit swipe worth 17, a critical strike worth 10,
+// two bombs in one swipe, a bomb cut in the frame of the third miss.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "engine/Rigidbody2D.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
+#include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
@@ -251,4 +253,47 @@ TEST(ScoringGame, TwoBombsInOneStrokeEachExplodeAndEachCost) {
     EXPECT_EQ(g.count("shake", "action", "end"), 2) << "the second shake replaced the first";
     EXPECT_EQ(g.gm()["MainCamera"], json::array({0.0, 0.0}));
     EXPECT_EQ(g.state()["controllers"]["BombSpawner"]["bombsOut"], 0);
+}
+
+TEST(ScoringGame, ABombCutInTheFrameOfTheThirdMissEndsTheGameOnce) {
+    Game g(9);
+    g.choose(0);
+    GameManager* gm = GameManager::instance;
+    gm->DeactivateFruitSpawner();
+    g.seconds(6);  // every fruit out has fallen: two misses at most so far
+    while (gm->MISSED_FRUITS < 2) gm->FruitMiss();
+    GameObject* bomb = gm->BS->pool()[0];
+    bomb->SetActive(true);
+    bomb->GetComponent<Rigidbody2D>()->gravityScale = 0;
+    bomb->transform().setPosition({0, 0});
+    // The blade is pressed and moving to the left of the bomb...
+    auto touch = [&](const char* phase, float x) {
+        g.cmd({{"cmd", "touch"}, {"phase", phase}, {"x", x}, {"y", 0}});
+        g.cmd({{"cmd", "step"}, {"frames", 1}});
+    };
+    touch("began", -3);
+    touch("moved", -2.9f);
+    // ...jumps across it, so the next physics step sweeps it through the bomb; in that same step an
+    // uncut fruit just above the fall-out line drops below it.
+    touch("moved", 3);
+    Fruit* f = gm->FS->getPooledFruit();
+    f->transform().setPosition({-6, gm->ScreenBounds.y - 10 + 0.001f});
+    f->body()->gravityScale = 0;
+    f->body()->velocity = {0, -2};
+    g.events.clear();
+    touch("moved", 3.05f);
+    // Both in this one frame: the cut bomb (physics step) ends the game, then the fall (frame step).
+    EXPECT_TRUE(bomb->GetComponent<Bomb>()->exploded());
+    EXPECT_FALSE(f->gameObject().activeSelf());
+    EXPECT_TRUE(gm->GAMEOVER);
+    for (int i = 1; i < 4; ++i) touch("moved", 3.05f + 0.05f * float(i));
+    touch("ended", 3.3f);
+    g.seconds(2.5);
+    json s = g.state();
+    EXPECT_TRUE(s["controllers"]["GameManager"]["GAMEOVER"].get<bool>());
+    EXPECT_EQ(g.sounds("time-up"), 1);
+    EXPECT_EQ(g.sounds("Bomb-explode"), 1);
+    EXPECT_EQ(g.count("log", "text", "GAME OVER AMIGO"), 1);
+    EXPECT_EQ(s["controllers"]["GameManager"]["MISSED_FRUITS"], 2) << "a fall after the end counts nothing";
+    EXPECT_TRUE(gm->UIM->GameOverUI->activeSelf());
 }
