@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include "../game/GameWorld.hpp"
 #include "OnlineSim.hpp"
+#include "platform/services/Analytics.hpp"
+#include "platform/services/Services.hpp"
 #include "game/GameManager.hpp"
 #include "progress/PlayConsoleManager.hpp"
 #include "ui/UIManager.hpp"
@@ -72,4 +75,30 @@ TEST(AnalyticsFlows, EachFlowSendsItsEventsInOrder) {
         s.seconds(0.5f);
         EXPECT_EQ(s.analytics(), f.events);
     }
+}
+
+namespace {
+
+class RecordingAnalytics : public services::Analytics {
+public:
+    void logEvent(const std::string& name) override { names.push_back(name); }
+    Lines names;
+};
+
+}  // namespace
+
+TEST(AnalyticsFlows, EveryEventReachesTheAnalyticsServiceOnceAndInOrder) {
+    RecordingAnalytics recorder;
+    services::Services services;
+    services.analytics = &recorder;
+    zest::testing::GameWorld g(false);
+    g.platform.services = &services;
+    g.start();
+    g.seconds(1);
+    GameManager::instance->UIM->ClosePopUp();
+    PlayConsoleManager::instance->ShowLeaderboard();
+    Lines traced;
+    for (const std::string& e : g.take({"analytics"})) traced.push_back(e.substr(std::string("analytics:").size()));
+    EXPECT_EQ(traced, (Lines{"NoSaveLocal", "LocalDataSave", "LocalDataLoad", "offlinePlay", "PopUpClose", "Leaderboard"}));
+    EXPECT_EQ(recorder.names, traced);
 }
