@@ -297,3 +297,18 @@ TEST(ScoringGame, ABombCutInTheFrameOfTheThirdMissEndsTheGameOnce) {
     EXPECT_EQ(s["controllers"]["GameManager"]["MISSED_FRUITS"], 2) << "a fall after the end counts nothing";
     EXPECT_TRUE(gm->UIM->GameOverUI->activeSelf());
 }
+
+TEST(ScoringGame, TheSameSeedPlaysTheSameArcadeGame) {
+    auto play = [](uint64_t seed) {
+        Game g(seed);
+        g.choose(1);
+        json s = g.play(120);
+        return std::make_pair(s, g.events);
+    };
+    auto [a, aEvents] = play(5);
+    auto [b, bEvents] = play(5);
+    EXPECT_EQ(a["controllers"], b["controllers"]);
+    EXPECT_EQ(a["objects"], b["objects"]);
+    EXPECT_EQ(aEvents, bEvents);
+    EXPECT_NE(a["controllers"]["GameManager"], play(6).first["controllers"]["GameManager"]);
+}
