@@ -3,7 +3,10 @@
 // nothing, failures stay local, and no credential or code ever reaches the log or the state.
 #include <gtest/gtest.h>
 
+#include "../game/GameWorld.hpp"
 #include "OnlineSim.hpp"
+#include "platform/services/GameService.hpp"
+#include "platform/services/Services.hpp"
 #include "game/GameManager.hpp"
 #include "progress/CloudPath.hpp"
 #include "progress/PlayConsoleManager.hpp"
@@ -248,4 +251,81 @@ TEST(SignIn, TheOfflineDefaultPlaysOnTheLocalRecordAlone) {
     EXPECT_EQ(pcm["internetAvailable"], false);
     EXPECT_EQ(pcm["isConnected"], false);
     EXPECT_EQ(s.state()["store"]["saveData"], kRecordOf400);
+}
+
+namespace {
+
+/// A game service that records its configuration and never answers a sign-in.
+class ConfigRecordingGameService : public services::GameService {
+public:
+    void configure(bool code, bool refresh, bool debug) override {
+        ++configured;
+        requestCode = code;
+        forceRefresh = refresh;
+        debugLog = debug;
+    }
+    bool isAuthenticated() const override { return false; }
+    void activate() override { activated = true; }
+    void authenticate(std::function<void(bool)>) override { ++signIns; }
+    std::string serverAuthCode() const override { return ""; }
+    std::string displayName() const override { return ""; }
+    std::string userId() const override { return ""; }
+    void reportScore(int64_t, const std::string&, std::function<void(bool)>) override {}
+    void showLeaderboards() override {}
+    int configured = 0, signIns = 0;
+    bool requestCode = false, forceRefresh = true, debugLog = true, activated = false;
+};
+
+class AnsweringHttp : public Http {
+public:
+    void get(const std::string& u, std::function<void(const HttpResult&)> done) override {
+        url = u;
+        HttpResult r;
+        r.ok = true;
+        r.status = 204;
+        done(r);
+    }
+    void poll() override {}
+    std::string url;
+};
+
+}  // namespace
+
+TEST(SignIn, TheGameServiceAsksForACodeAndWritesItsOwnDebugLogOnlyWhenTheSettingsSaySo) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        ConfigRecordingGameService game;
+        AnsweringHttp http;
+        services::Services online;
+        online.game = &game;
+        zest::testing::GameWorld g(false);
+        g.platform.http = &http;
+        g.platform.services = &online;
+        if (debug) g.platform.settings.set("gameServiceDebugLog", "true");
+        g.start();
+        g.seconds(0.5f);
+        EXPECT_EQ(http.url, "https://www.google.com/generate_204") << "the connectivity address setting";
+        EXPECT_EQ(game.configured, 1);
+        EXPECT_TRUE(game.requestCode);
+        EXPECT_FALSE(game.forceRefresh);
+        EXPECT_EQ(game.debugLog, debug);
+        EXPECT_TRUE(game.activated);
+        EXPECT_EQ(game.signIns, 1);
+        EXPECT_TRUE(PlayConsoleManager::instance->internetAvailable);
+    }
+}
+
+TEST(SignIn, AnAnswerForTheManagerOfAnEarlierSceneLoadIsDropped) {
+    TempDir dir;
+    OnlineSim s(dir, R"({"gameService": {"signIn": {"result": "ok", "frames": 30}, "displayName": "Ann"}})");
+    s.seconds(0.1f);
+    ASSERT_TRUE(s.logged("AUTHENTICATION STATUS = False")) << "the sign-in is under way";
+    GameManager::instance->ExitGameToHome();
+    s.seconds(1.5f);
+    int successes = 0;
+    for (auto& l : s.logs()) successes += l == "Google play sign in success";
+    EXPECT_EQ(successes, 1) << "only the new manager's own sign-in is handled";
+    EXPECT_EQ(s.count("analytics", "name", "GooglePlaySignIn"), 1);
+    EXPECT_EQ(s.count("analytics", "name", "FirebaseSaveData"), 1);
+    EXPECT_EQ(s.controller("PlayConsoleManager")["isConnected"], true);
 }
