@@ -81,6 +81,15 @@ int main(int argc, char** argv) {
                      SDL_GetError());
         return 1;
     }
+    // Without a display SDL may fall back to drawing off screen: fine for a screenshot, but nobody
+    // would see a game.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !screenshot) {
+        std::fprintf(stderr, "zest: no display here (video driver \"%s\"). Without a display, play in a browser: make web\n",
+                     driver.c_str());
+        SDL_Quit();
+        return 1;
+    }
     Window win;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

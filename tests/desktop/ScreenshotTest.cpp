@@ -1,5 +1,5 @@
-// The desktop game in a real window under a virtual X server: it renders and writes what it drew.
-// Skipped when the desktop game is not built or no X server can be started here.
+// The desktop game in a real window under a virtual X server (or, without Xvfb, SDL's off-screen
+// driver): it renders and writes what it drew. Skipped when the desktop game is not built.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -96,8 +96,11 @@ Picture screenshot(const std::string& args, std::string& error) {
     fs::path file = fs::temp_directory_path() / ("zest-shot-" + std::to_string(getpid()) + ".png");
     fs::path home = fs::temp_directory_path() / ("zest-home-" + std::to_string(getpid()));
     fs::create_directories(home);
-    std::string cmd = "DISPLAY=" + VirtualDisplay::get().name() + " XDG_DATA_HOME=" + home.string() + " SDL_AUDIODRIVER=dummy '" +
-                      ZEST_DESKTOP_PATH + "' " + args + " --screenshot '" + file.string() + "' > /dev/null 2>&1";
+    // A real window under the virtual X server; without one, SDL's off-screen driver (EGL).
+    std::string display = VirtualDisplay::get().ok() ? "env DISPLAY=" + VirtualDisplay::get().name()
+                                                     : std::string("env -u DISPLAY SDL_VIDEODRIVER=offscreen");
+    std::string cmd = display + " XDG_DATA_HOME=" + home.string() + " SDL_AUDIODRIVER=dummy '" + ZEST_DESKTOP_PATH + "' " +
+                      args + " --screenshot '" + file.string() + "' > /dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     Picture p;
     int n = 0;
@@ -133,7 +136,6 @@ void requireDisplay() {
 #ifndef ZEST_DESKTOP_PATH
     GTEST_SKIP() << "the desktop game is not built";
 #endif
-    if (!VirtualDisplay::get().ok()) GTEST_SKIP() << "no X server could be started (Xvfb missing?)";
 }
 
 }  // namespace
