@@ -23,7 +23,9 @@ play: build
 	  $(BUILD)/apps/desktop/zest $(ARGS); \
 	fi
 
+# Every test, the browser tests of the web version included (their toolchain is installed too).
 test: build
+	@ZEST_WEB_DEPS=1 scripts/install-deps
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
@@ -32,12 +34,12 @@ bench: build
 asan: deps
 	@$(CMAKE) --preset asan >/dev/null && $(CMAKE) --build build/asan -j $(JOBS) && ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
-web:
+web: build
 	@ZEST_WEB_DEPS=1 scripts/install-deps
-	@if [ -x scripts/build-web ]; then scripts/build-web && scripts/serve-web; else echo "The web build is not there yet."; exit 1; fi
+	@scripts/build-web && scripts/serve-web $(if $(LAN),--lan)
 
 serve:
-	@scripts/serve-web
+	@scripts/serve-web $(if $(LAN),--lan)
 
 FUZZ_TARGETS := settings scenario store record
 FUZZ_SECONDS ?= 90

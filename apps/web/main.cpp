@@ -161,7 +161,13 @@ int main() {
     zest::WebStore::requestPersistence();
 
     zest::AppOptions options;
-    options.seed = static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5eedULL;
+    // A page address ending in ?seed=N plays a fixed game (tests, replays); otherwise every visit differs.
+    double seed = EM_ASM_DOUBLE({
+        var m = /[?&]seed=(\d+)/.exec(location.search);
+        return m ? Number(m[1]) : -1;
+    });
+    options.seed = seed >= 0 ? static_cast<uint64_t>(seed)
+                             : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5eedULL;
     options.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
     game->app = std::make_unique<zest::App>(p, options);
     EM_ASM({ window.zestAppAt = performance.now(); });

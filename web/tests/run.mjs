@@ -28,7 +28,7 @@ function check(cond, message) { if (!cond) throw new Error(message); }
 const port = 8400 + Math.floor(Math.random() * 500);
 const server = spawn(process.execPath, [join(here, "../serve.mjs"), site, "--port", String(port)], { stdio: ["ignore", "pipe", "inherit"] });
 await new Promise((ok) => server.stdout.once("data", ok));
-const url = `http://127.0.0.1:${port}/`;
+const url = `http://127.0.0.1:${port}/?seed=3`;  // a fixed game: the same start fruit every run
 
 const profile = mkdtempSync(join(tmpdir(), "zest-browser-"));
 const context = await chromium.launchPersistentContext(profile, {
@@ -106,16 +106,21 @@ await test("the page loads and draws its first frame with no console errors", as
   check(errors.length === 0, `console errors: ${errors.join(" | ")}`);
 });
 
-/// The canvas colour at a page point, averaged over a few pixels.
-const colourAt = (x, y) => page.evaluate(([x, y]) => {
+/// Mean colour and luminance range of a square of the canvas around a page point.
+const patch = (x, y, half) => page.evaluate(([x, y, half]) => {
   const gl = document.getElementById("canvas"), r = gl.getBoundingClientRect();
   const c = document.createElement("canvas"); c.width = gl.width; c.height = gl.height;
   const g = c.getContext("2d"); g.drawImage(gl, 0, 0);
-  const px = Math.round((x - r.left) * gl.width / r.width), py = Math.round((y - r.top) * gl.height / r.height);
-  const d = g.getImageData(px - 2, py - 2, 5, 5).data; let sum = [0, 0, 0];
-  for (let i = 0; i < d.length; i += 4) { sum[0] += d[i]; sum[1] += d[i + 1]; sum[2] += d[i + 2]; }
-  return sum.map((v) => v / (d.length / 4));
-}, [x, y]);
+  const sx = gl.width / r.width, px = Math.round((x - r.left) * sx), py = Math.round((y - r.top) * sx), h = Math.round(half * sx);
+  const d = g.getImageData(px - h, py - h, 2 * h + 1, 2 * h + 1).data, sum = [0, 0, 0];
+  let lo = 255, hi = 0;
+  for (let i = 0; i < d.length; i += 4) {
+    sum[0] += d[i]; sum[1] += d[i + 1]; sum[2] += d[i + 2];
+    const l = 0.3 * d[i] + 0.59 * d[i + 1] + 0.11 * d[i + 2]; lo = Math.min(lo, l); hi = Math.max(hi, l);
+  }
+  const n = d.length / 4;
+  return { mean: sum.map((v) => v / n), range: hi - lo };
+}, [x, y, half]);
 
 await test("the canvas shows the start screen", async () => {
   const st = await canvasStats();
@@ -123,20 +128,28 @@ await test("the canvas shows the start screen", async () => {
   const s = await state();
   const start = s.objects.find((o) => o.role === "start");
   check(start, "no start fruit in the state");
-  // The fruit stands out from what lies beside it (its own colours, whatever kind it is).
+  // The fruit stands out from what lies beside it, whatever its kind: its own colours, or its shading
+  // from the dark outline to the highlight.
   const [fx, fy] = await toPage(start.x, start.y);
-  const fruit = await colourAt(fx, fy), beside = await colourAt(fx + 150, fy);
-  const distance = Math.hypot(fruit[0] - beside[0], fruit[1] - beside[1], fruit[2] - beside[2]);
-  check(distance > 60, `the start fruit does not show where it stands: rgb(${fruit.map(Math.round)}) beside rgb(${beside.map(Math.round)})`);
+  const unit = (await toPage(1, 0))[0] - (await toPage(0, 0))[0];
+  const fruit = await patch(fx, fy, 0.45 * unit), beside = await patch(fx + 2 * unit, fy, 0.45 * unit);
+  const distance = Math.hypot(...fruit.mean.map((v, i) => v - beside.mean[i]));
+  check(distance > 45 || fruit.range > 1.4 * beside.range,
+        `the start fruit does not show where it stands: rgb(${fruit.mean.map(Math.round)}), range ${fruit.range.toFixed(0)} ` +
+        `beside rgb(${beside.mean.map(Math.round)}), range ${beside.range.toFixed(0)}`);
+  if (process.env.ZEST_DEBUG) console.log(`start fruit: distance ${distance.toFixed(0)}, range ${fruit.range.toFixed(0)} vs ${beside.range.toFixed(0)}`);
   check(st.lit > 0.05, `the canvas is nearly black around the fruit (${(st.lit * 100).toFixed(1)}% lit)`);
 });
 
 await test("touch swipes slice the start fruit, the classic mode fruit and fruits in play", async () => {
   await sliceRole("start");
   await waitFor((s) => s.objects.filter((o) => o.role === "mode").length === 3, "three mode fruits");
-  await page.waitForTimeout(900);  // they rise and stop
+  await page.waitForTimeout(1600);  // they rise, stop and become cuttable after 1.1 s
   await sliceRole("mode", (list) => list.reduce((a, b) => (a.y > b.y ? a : b)));  // classic hangs highest
-  const s = await waitFor((s) => s.controllers.GameModemanager && s.controllers.GameModemanager.ClassicModeEnabled, "classic mode");
+  const s = await waitFor((s) => s.controllers.GameModemanager && s.controllers.GameModemanager.ClassicModeEnabled, "classic mode").catch(async (e) => {
+    if (process.env.ZEST_DEBUG) { await page.screenshot({ path: "/tmp/web-fail.png" }); console.log(JSON.stringify((await state()).objects)); }
+    throw e;
+  });
   check(s.controllers.GameModemanager.ClassicModeEnabled, "classic mode is not on");
   for (let tries = 0; tries < 30; tries++) {
     const cur = await waitFor((s) => s.objects.some((o) => o.role === "ordinary" && o.vy > 2), "a thrown fruit", 15000);
@@ -150,6 +163,13 @@ await test("touch swipes slice the start fruit, the classic mode fruit and fruit
 });
 
 await test("hiding the page pauses the game", async () => {
+  // A zen game of its own: no bombs and no misses can end it before the page is hidden.
+  await load();
+  await sliceRole("start");
+  await waitFor((s) => s.objects.filter((o) => o.role === "mode").length === 3, "three mode fruits");
+  await page.waitForTimeout(1600);
+  await sliceRole("mode", (list) => list.reduce((a, b) => (a.y < b.y ? a : b)));  // zen hangs lowest
+  await waitFor((s) => s.controllers.FruitSpawner && s.controllers.FruitSpawner.canSpawn, "the zen game to start", 15000);
   await page.evaluate(() => {
     Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
     Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
