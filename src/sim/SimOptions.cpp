@@ -1,6 +1,7 @@
 #include "sim/SimOptions.hpp"
 
 #include <charconv>
+#include <cstdlib>
 
 #include "platform/headless/FixedClock.hpp"
 
@@ -19,7 +20,8 @@ bool parseNumber(const std::string& text, T& out) {
 const char* SimOptions::usage() {
     return "usage: zest-sim [--seed N] [--store FILE] [--services FILE] [--settings FILE]\n"
            "                [--clock 2024-01-01T00:00:00Z] [--width W --height H] [--script FILE]\n"
-           "                [--scene NAME]\n"
+           "                [--scene NAME] [--record FILE | --replay FILE]\n"
+           "                [--autoplay[=SKILL]] [--seconds S]\n"
            "Reads one JSON command per line (standard input unless --script) and answers each with one\n"
            "JSON line on standard output. The protocol is described in docs/sim.md.\n";
 }
@@ -31,8 +33,22 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std:
             o.help = true;
             continue;
         }
+        if (a == "--autoplay" || a.rfind("--autoplay=", 0) == 0) {
+            o.autoplay = true;
+            if (a.size() > 10) {
+                std::string v = a.substr(11);
+                double skill = -1;
+                char* end = nullptr;
+                skill = std::strtod(v.c_str(), &end);
+                if (v.empty() || *end != '\0' || !(skill >= 0 && skill <= 1))
+                    return error = "--autoplay=SKILL needs a skill from 0 to 1, not \"" + v + "\"", false;
+                o.skill = skill;
+            }
+            continue;
+        }
         static const char* const kWithValue[] = {"--seed",  "--store",  "--services", "--settings", "--clock",
-                                                 "--width", "--height", "--script",   "--scene"};
+                                                 "--width", "--height", "--script",   "--scene",    "--record",
+                                                 "--replay", "--seconds"};
         bool known = false;
         for (const char* k : kWithValue) known = known || a == k;
         if (!known) {
@@ -55,6 +71,12 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std:
             if (!FixedClock::parseIso(v))
                 return error = "--clock needs a UTC time like 2024-01-01T00:00:00Z, not \"" + v + "\"", false;
             o.clock = v;
+        } else if (a == "--seconds") {
+            char* end = nullptr;
+            double secs = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end != '\0' || !(secs >= 0 && secs <= 10'000'000 / 60.0))
+                return error = "--seconds needs a number of seconds from 0 to 166666, not \"" + v + "\"", false;
+            o.autoplaySeconds = secs;
         } else if (v.empty()) {
             return error = "option " + a + " needs a value", false;
         } else if (a == "--store") {
@@ -67,8 +89,14 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std:
             o.scriptPath = v;
         } else if (a == "--scene") {
             o.scene = v;
+        } else if (a == "--record") {
+            o.recordPath = v;
+        } else if (a == "--replay") {
+            o.replayPath = v;
         }
     }
+    if (!o.replayPath.empty() && (!o.recordPath.empty() || !o.scriptPath.empty()))
+        return error = "--replay reads its commands from the recording: it goes with neither --record nor --script", false;
     return true;
 }
 

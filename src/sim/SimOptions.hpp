@@ -1,6 +1,7 @@
 #pragma once
 // The simulator's command line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,17 @@ struct SimOptions {
     int height = 1080;
     std::string scriptPath;    ///< empty: commands from standard input
     std::string scene;         ///< empty: the App's default scene
+    std::string recordPath;    ///< non-empty: the session's commands are recorded to this file
+    std::string replayPath;    ///< non-empty: a recorded session is replayed from this file
+    bool autoplay = false;     ///< the autoplayer plays `autoplaySeconds` before the commands are read
+    double skill = 0.8;        ///< the autoplayer's skill, 0 (clumsy) … 1 (sure)
+    double autoplaySeconds = 600;
     bool help = false;
+
+    // Set by a replay from the recording's header instead of from files.
+    std::optional<std::string> servicesText;  ///< a services scenario (docs/services.md)
+    std::optional<std::string> settingsText;  ///< a JSON object of settings
+    std::optional<std::string> storeText;     ///< a JSON object of strings: a memory store's first contents
 
     /// Reads the arguments after the program name; false with a reason in `error` for a bad one.
     static bool parse(const std::vector<std::string>& args, SimOptions& out, std::string& error);

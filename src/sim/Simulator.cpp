@@ -27,6 +27,7 @@
 #include "platform/headless/SystemClock.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "scene/App.hpp"
+#include "sim/Autoplayer.hpp"
 #include "sim/JsonForm.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/StateSnapshot.hpp"
@@ -177,12 +178,19 @@ struct Simulator::Impl {
     NullGpu gpu;
     std::unique_ptr<services::SimulatedServices> services;
     Platform platform;
-    std::unique_ptr<App> app;  // last: goes first, while everything it uses still exists
+    std::unique_ptr<App> app;  // goes first, while everything it uses still exists
+    Simulator* self = nullptr;
+    std::unique_ptr<Autoplayer> autoplayer;  // made by the first "autoplay"
+    uint64_t seed = 1;
+    double skill = 0.8;
+    int mode = -1;
+    std::string initialStore = "{}";
     bool quit = false;
     bool finished = false;
     bool flushed = true;
 
     ~Impl() {
+        autoplayer.reset();
         app.reset();
         if (services) services->setTrace(nullptr);
     }
@@ -319,6 +327,65 @@ struct Simulator::Impl {
         sim::writeState(world(), *store, showing, s);
     }
 
+    void cmdHash(const Fields&, Json& extra) { extra["hash"] = stateHash(); }
+
+    void cmdAutoplay(const Fields& f, Json& extra) {
+        if (f.has("frames") == f.has("seconds")) fail("autoplay: give either \"frames\" or \"seconds\"");
+        int64_t frames;
+        if (f.has("frames")) {
+            frames = f.integer("frames", std::nullopt, 0, 10'000'000);
+        } else {
+            double secs = f.number("seconds");
+            if (!(secs >= 0 && secs <= 10'000'000 / 60.0)) fail("autoplay: field \"seconds\" must be from 0 to 166666");
+            frames = std::llround(secs * 60.0);
+        }
+        if (f.has("skill")) {
+            double k = f.number("skill");
+            if (!(k >= 0 && k <= 1)) fail("autoplay: field \"skill\" must be from 0 to 1");
+            skill = k;
+            if (autoplayer) autoplayer->setSkill(k);
+        }
+        if (f.has("mode")) mode = modeIndex(f.choice("mode", {"classic", "arcade", "zen", "any"}));
+        extra["autoplay"] = autoplay(frames);
+    }
+
+    static int modeIndex(const std::string& m) { return m == "classic" ? 0 : m == "arcade" ? 1 : m == "zen" ? 2 : -1; }
+
+    Json autoplay(int64_t frames) {
+        if (!autoplayer) autoplayer = std::make_unique<Autoplayer>(*self, skill, seed);
+        autoplayer->setMode(mode);
+        AutoplayStats s = autoplayer->play(frames);
+        Json j = Json::object();
+        j["frames"] = s.frames;
+        j["strokes"] = s.strokes;
+        j["fruitsCut"] = s.fruitsCut;
+        j["games"] = s.games;
+        j["modes"] = Json::array({s.modes[0], s.modes[1], s.modes[2]});
+        j["presses"] = s.presses;
+        j["pauses"] = s.pauses;
+        j["focusChanges"] = s.focusChanges;
+        j["ads"] = s.ads;
+        return j;
+    }
+
+    /// FNV-1a over the controllers' fields, the tagged objects, the record, the frame and the scene.
+    std::string stateHash() {
+        Json s = Json::object();
+        sim::writeState(world(), *store, services->ads().showing(), s);
+        Json h = Json::object();
+        h["frame"] = world().time.frameCount;
+        h["scene"] = s["scene"];
+        h["controllers"] = std::move(s["controllers"]);
+        h["objects"] = std::move(s["objects"]);
+        h["user"] = std::move(s["user"]);
+        std::string text = h.dump(-1, ' ', false, Json::error_handler_t::replace);
+        uint64_t x = 1469598103934665603ull;
+        for (unsigned char c : text) x = (x ^ c) * 1099511628211ull;
+        char buf[17];
+        std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(x));
+        return buf;
+    }
+
     void cmdQuit(const Fields&, Json&) {
         quit = true;
         if (!finish()) fail("quit: the store could not be flushed");
@@ -354,6 +421,8 @@ struct Simulator::Impl {
             else if (name == "press") cmdPress(Fields(j, name, {"path"}), extra);
             else if (name == "ad") cmdAd(Fields(j, name, {"event"}), extra);
             else if (name == "state") cmdState(Fields(j, name, {}), extra);
+            else if (name == "hash") cmdHash(Fields(j, name, {}), extra);
+            else if (name == "autoplay") cmdAutoplay(Fields(j, name, {"frames", "seconds", "skill", "mode"}), extra);
             else if (name == "quit") cmdQuit(Fields(j, name, {}), extra);
             else fail("unknown command \"" + name + "\"");
         } catch (const CommandError& e) {
@@ -375,15 +444,45 @@ struct Simulator::Impl {
 std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& error) {
     auto impl = std::make_unique<Impl>();
     Impl& s = *impl;
-    if (!o.settingsPath.empty() && !s.platform.settings.loadFile(o.settingsPath, error)) return nullptr;
-    s.services = o.servicesPath.empty() ? services::SimulatedServices::offline()
-                                        : services::SimulatedServices::fromFile(o.servicesPath, error);
+    s.seed = o.seed;
+    s.skill = o.skill;
+    if (o.settingsText) {
+        if (!s.platform.settings.loadJson(*o.settingsText, error)) return nullptr;
+    } else if (!o.settingsPath.empty() && !s.platform.settings.loadFile(o.settingsPath, error)) {
+        return nullptr;
+    }
+    if (o.servicesText)
+        s.services = services::SimulatedServices::fromJson(*o.servicesText, error);
+    else
+        s.services = o.servicesPath.empty() ? services::SimulatedServices::offline()
+                                            : services::SimulatedServices::fromFile(o.servicesPath, error);
     if (!s.services) return nullptr;
 
-    if (o.storePath.empty())
+    if (o.storeText) {
+        auto memory = std::make_unique<MemoryStore>();
+        Json values = Json::parse(*o.storeText, nullptr, false);
+        if (!values.is_object()) {
+            error = "the first contents of the store must be a JSON object of strings";
+            return nullptr;
+        }
+        for (auto& [k, v] : values.items()) {
+            if (!v.is_string()) {
+                error = "the first contents of the store must be a JSON object of strings";
+                return nullptr;
+            }
+            memory->set(k, v.get<std::string>());
+        }
+        s.baseStore = std::move(memory);
+    } else if (o.storePath.empty()) {
         s.baseStore = std::make_unique<MemoryStore>();
-    else
+    } else {
         s.baseStore = std::make_unique<FileStore>(o.storePath, &s.log);
+    }
+    {
+        Json first = Json::object();
+        for (const std::string& k : s.baseStore->keys()) first[k] = s.baseStore->get(k).value_or("");
+        s.initialStore = first.dump();
+    }
     s.store = std::make_unique<TracingStore>(*s.baseStore);
     if (o.clock.empty())
         s.clock = std::make_unique<SystemClock>();
@@ -417,7 +516,9 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
         error = "unknown scene \"" + s.app->startScene() + "\"";
         return nullptr;
     }
-    return std::unique_ptr<Simulator>(new Simulator(std::move(impl)));
+    auto sim = std::unique_ptr<Simulator>(new Simulator(std::move(impl)));
+    sim->impl_->self = sim.get();
+    return sim;
 }
 
 Simulator::Simulator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -430,5 +531,12 @@ void Simulator::step(int frames) { impl_->step(frames); }
 App& Simulator::app() { return *impl_->app; }
 World& Simulator::world() { return impl_->world(); }
 KeyValueStore& Simulator::store() { return *impl_->store; }
+std::string Simulator::adShowing() { return impl_->services->ads().showing(); }
+bool Simulator::driveAd(std::string_view event, std::string& error) {
+    return impl_->services->ads().drive(std::string(event), error);
+}
+std::string Simulator::stateHash() { return impl_->stateHash(); }
+const std::string& Simulator::initialStore() const { return impl_->initialStore; }
+
 
 }  // namespace zest

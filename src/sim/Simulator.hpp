@@ -34,6 +34,14 @@ public:
 
     /// Runs frames of kFrameSeconds, as "step" does.
     void step(int frames);
+    /// The kind of simulated ad on screen ("interstitial", "rewarded"), or empty.
+    std::string adShowing();
+    /// Drives the simulated ad networks as the "ad" command does; false with the reason otherwise.
+    bool driveAd(std::string_view event, std::string& error);
+    /// The hash of the game's state that a replay must reach again (the "hash" command).
+    std::string stateHash();
+    /// The store's contents before the game started, as a JSON object of strings.
+    const std::string& initialStore() const;
     App& app();
     World& world();
     KeyValueStore& store();
