@@ -121,8 +121,6 @@ void Autoplayer::frame() {
         return;
     }
     look();
-    if (gameOver_ && !sawGameOver_) ++run_.games;
-    sawGameOver_ = gameOver_;
     if (handleInterface()) return;
     startPlayStroke();
 }
@@ -205,6 +203,15 @@ bool Autoplayer::handleInterface() {
         press(no && chance(0.4f) ? *no : *yes);
         return true;
     }
+    // A popup (a message, the leaderboard while signed out): read it, close it.
+    if (shopPresses_ == 0) {
+        if (const Button* close = button({"CloseButton", "OkButton", "OKButton"})) {
+            if (screenFor_++ < 30) return true;
+            screenFor_ = 0;
+            press(*close);
+            return true;
+        }
+    }
     // The game-over screen: read it, then play again or go home.
     const Button* again = button({"PlayAgain", "Retry", "Restart"});
     const Button* home = button({"Home"});
@@ -219,7 +226,7 @@ bool Autoplayer::handleInterface() {
         }
         screenFor_ = 0;
         const Button* choice = again && (!home || chance(0.35f)) ? again : home;
-        press(*choice);
+        if (press(*choice)) ++run_.games;
         return true;
     }
     screenFor_ = 0;
@@ -244,7 +251,7 @@ bool Autoplayer::handleInterface() {
             if (press(*shop)) shopPresses_ = frames(2, 5);
             return true;
         }
-        if (const Button* board = button({"Leaderboard"}); board && chance(0.05f)) {
+        if (const Button* board = button({"Leaderboard"}); board && chance(0.2f)) {
             press(*board);
             return true;
         }

@@ -23,7 +23,7 @@ struct AutoplayStats {
     int64_t frames = 0;
     int64_t strokes = 0;
     int64_t fruitsCut = 0;        ///< targets that were cut by the stroke aimed at them
-    int64_t games = 0;            ///< game overs seen
+    int64_t games = 0;            ///< games played to their game-over screen
     int64_t modes[3] = {0, 0, 0};  ///< modes chosen: classic, arcade, zen
     int64_t presses = 0;          ///< interface buttons pressed
     int64_t pauses = 0;
@@ -91,7 +91,6 @@ private:
     std::vector<Thing> things_;
     std::vector<Button> buttons_;
     bool gameOver_ = false, paused_ = false, canContinue_ = false;
-    bool sawGameOver_ = false;
 
     // What the player is doing.
     bool stroking_ = false;

@@ -37,11 +37,11 @@ struct Recorded {
     const char* name;
     const char* hash;
 };
-// The recorded games: one autoplayed session of 100 s in each mode (seed 3, skill 0.6).
+// The recorded games: one autoplayed session in each mode (seed 3, skill 0.6; 100 s, zen 150 s).
 constexpr Recorded kRecorded[] = {
-    {"classic", "7c8cb3895d90625f"},
-    {"arcade", "964cda952b2411c7"},
-    {"zen", "b27332a761126342"},
+    {"classic", "46b8ee8f4aa664d4"},
+    {"arcade", "325ad28d415f7135"},
+    {"zen", "00a4c763d381dc85"},
 };
 
 }  // namespace
