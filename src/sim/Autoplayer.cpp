@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/Behaviour.hpp"
-#include "engine/Canvas.hpp"
+#include "engine/RectTransform.hpp"
 #include "engine/Inspect.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Selectable.hpp"
@@ -155,10 +155,15 @@ void Autoplayer::look() {
             things_.push_back(std::move(t));
         }
         if (auto* s = o.GetComponent<Selectable>(); s && s->enabled() && s->IsInteractable()) {
-            // Only widgets under a canvas can be pressed.
-            GameObject* root = &o;
-            while (root->parent()) root = root->parent();
-            if (root->GetComponent<Canvas>()) buttons_.push_back({&o, o.name()});
+            // Only what can be seen and reached: the topmost thing under the widget's middle is the
+            // widget or a part of it (a panel slid off the screen or covered is out of reach).
+            auto* rect = o.GetComponent<RectTransform>();
+            Vec2 middle = rect ? rect->screenRect().center() : Vec2{-1, -1};
+            bool onScreen = middle.x >= 0 && middle.y >= 0 && middle.x <= float(w.screen.width) &&
+                            middle.y <= float(w.screen.height);
+            GameObject* hit = onScreen ? w.ui().raycast(middle) : nullptr;
+            while (hit && hit != &o) hit = hit->parent();
+            if (hit) buttons_.push_back({&o, o.name()});
         }
     });
 }

@@ -39,9 +39,9 @@ struct Recorded {
 };
 // The recorded games: one autoplayed session in each mode (seed 3, skill 0.6; 100 s, zen 150 s).
 constexpr Recorded kRecorded[] = {
-    {"classic", "46b8ee8f4aa664d4"},
-    {"arcade", "325ad28d415f7135"},
-    {"zen", "00a4c763d381dc85"},
+    {"classic", "f429a13dbfee6304"},
+    {"arcade", "63ff2b07db0b0f32"},
+    {"zen", "cd17f579cb665b0f"},
 };
 
 }  // namespace
