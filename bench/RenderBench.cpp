@@ -58,11 +58,11 @@ static void BM_BuildBusyFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 40; ++i) w.frame(1.0f / 60);
     SpriteBatch batch;
-    batch.build(w, 1920, 1080);  // buffers grown
+    batch.build(w);  // buffers grown
     size_t allocations = 0;
     for (auto _ : state) {
         bench::startCountingAllocations();
-        batch.build(w, 1920, 1080);
+        batch.build(w);
         allocations += bench::stopCountingAllocations();
         benchmark::DoNotOptimize(batch.vertices().data());
     }

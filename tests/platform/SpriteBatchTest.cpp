@@ -39,7 +39,7 @@ struct Scene {
         img.type = type;
         return img;
     }
-    void build() { batch.build(w, w.screen.width, w.screen.height); }
+    void build() { batch.build(w); }
     int quads() const { return int(batch.indices().size() / 6); }
 };
 
@@ -72,7 +72,7 @@ TEST(SpriteBatch, TheBusiestSceneIsOneDrawCall) {
     w.loadSceneNow("Showcase");
     for (int i = 0; i < 30; ++i) w.frame(1.0f / 60);
     SpriteBatch batch;
-    batch.build(w, w.screen.width, w.screen.height);
+    batch.build(w);
     EXPECT_EQ(batch.drawCalls(), 1);
     EXPECT_GT(batch.indices().size() / 6, 100u);
     int additive = 0, text = 0;

@@ -171,7 +171,7 @@ void GlRenderer::upload(const World& world) {
 void GlRenderer::render(World& world) {
     if (!program_ || box_.width <= 0 || box_.height <= 0) return;
     upload(world);
-    batch_.build(world, box_.width, box_.height);
+    batch_.build(world);
 
     glViewport(0, 0, drawableW_, drawableH_);
     glDisable(GL_SCISSOR_TEST);

@@ -90,7 +90,7 @@ void SpriteBatch::triangles(const std::vector<BatchVertex>& verts, const std::ve
     batches_.back().indexCount += uint32_t(tris.size());
 }
 
-void SpriteBatch::build(World& world, int width, int height) {
+void SpriteBatch::build(World& world) {
     begin();
     const RenderRegistry& reg = world.renderables();
     atlas_ = reg.atlas;
@@ -100,7 +100,6 @@ void SpriteBatch::build(World& world, int width, int height) {
     }
     fonts_ = reg.fonts;
     camera_ = &world.camera;
-    (void)width, (void)height;
 
     const std::vector<Graphic*>& graphics = world.ui().drawList();
     size_t g = 0;

@@ -44,8 +44,9 @@ struct DrawBatch {
 
 class SpriteBatch {
 public:
-    /// Rebuilds the frame of `world` for a game area of `width` × `height` pixels.
-    void build(World& world, int width, int height);
+    /// Rebuilds the frame of `world`, in the pixels of its screen (which the App keeps equal to the
+    /// GPU's game area).
+    void build(World& world);
 
     const std::vector<BatchVertex>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }
