@@ -75,6 +75,10 @@ TEST(SignIn, FirstLaunchOnlineWritesTheCloudEntryOnceAndALaterLaunchWritesNone) 
         EXPECT_EQ(pcm["authCode"], "") << "the code went into the one sign-in and was cleared";
         EXPECT_EQ(pcm["newUser"], "Ann (u-ann)");
         EXPECT_EQ(pcm["dbRef"], "https://zest-sim.firebaseio.test/");
+        // The entry holds the local record as it was written, time stamp included.
+        PlayConsoleManager::instance->LoadUserData("Ann");
+        s.seconds(0.1f);
+        EXPECT_TRUE(s.logged("THE SNAP THAT WE GOT IS " + s.state()["store"]["saveData"].get<std::string>()));
 
         // Back to the start screen: the player is still signed in to the game service, so there is
         // no authentication session and the cloud is neither read nor written.
