@@ -50,6 +50,7 @@ constexpr Color kCream{1.0f, 0.97f, 0.9f, 1};
 constexpr Color kGold{1, 0.9f, 0.3f, 1};
 constexpr Color kOutline{0.12f, 0.05f, 0.02f, 1};
 constexpr Color kDim{0.03f, 0.02f, 0.08f, 1};
+constexpr Color kBoard{0.11f, 0.12f, 0.26f, 1};
 
 // [SECTION] helpers
 
@@ -131,9 +132,9 @@ Button& roundButton(World& w, GameObject& parent, const char* name, Vec2 anchor,
 
 /// A price label with its coin icon just left of it.
 void priceLabel(World& w, GameObject& entry, const char* name, Vec2 anchor, Vec2 pos, int size) {
-    GameObject& label = placed(w, name, entry, anchor, pos, {200, 64}, true);
+    GameObject& label = placed(w, name, entry, anchor, pos, {170, 64}, true);
     text(label, "0", size, "ui", kGold, TextAnchor::MiddleCenter);
-    GameObject& coin = placed(w, "Coin", label, {0, 0.5f}, {-30, 0}, {50, 50}, true);
+    GameObject& coin = placed(w, "Coin", label, {0, 0.5f}, {-44, 0}, {50, 50}, true);
     image(coin, "coin").raycastTarget = false;
 }
 
@@ -183,12 +184,13 @@ GameObject& bladeItemTemplate(World& w) {
     Image& card = image(t, "item_frame", Color::white(), true);
     button(t, card);
     node(w, "bladeFx", t, true);
-    GameObject& name = placed(w, "BladeName", t, {0.5f, 1}, {0, -22}, {260, 60}, true);
-    text(name, "", 44, "title", kCream, TextAnchor::MiddleCenter);
     GameObject& picture = placed(w, "bladeImage", t, {0.5f, 0.5f}, {0, 15}, {210, 210}, true);
     image(picture, "icon_blade").raycastTarget = false;
-    priceLabel(w, t, "bladePrice", {0.5f, 0}, {22, 30}, 44);
     marks(w, t);
+    // The name and the price draw over the lock's cover.
+    GameObject& name = placed(w, "BladeName", t, {0.5f, 1}, {0, -22}, {260, 60}, true);
+    text(name, "", 44, "title", kCream, TextAnchor::MiddleCenter);
+    priceLabel(w, t, "bladePrice", {0.5f, 0}, {0, 30}, 44);
     return t;
 }
 
@@ -201,7 +203,7 @@ GameObject& backgroundItemTemplate(World& w) {
     // The price plate hangs under the picture.
     GameObject& plate = placed(w, "Plate", t, {0.5f, 0}, {0, -84}, {kCellWidth, 76}, true);
     image(plate, "panel_dark", Color{1, 1, 1, 0.9f}, true);
-    priceLabel(w, t, "BgPrice", {0.5f, 0}, {22, -78}, 42);
+    priceLabel(w, t, "BgPrice", {0.5f, 0}, {0, -78}, 42);
     marks(w, t);
     return t;
 }
@@ -235,7 +237,7 @@ Page page(World& w, GameObject& spaces, const char* name, const char* listName, 
     content.setAnchoredPosition({0, 0});
     auto& row = list.AddComponent<HorizontalLayoutGroup>();
     row.spacing = kSpacing;
-    row.childAlignment = TextAnchor::MiddleLeft;
+    row.childAlignment = TextAnchor::UpperLeft;
     float used = float(count) * kCellWidth + float(std::max(0, count - 1)) * kSpacing;
     row.padding.left = kSpacing / 2;
     row.padding.right = float(pages) * kViewportWidth - used - kSpacing / 2;
@@ -318,8 +320,10 @@ ShopObjects buildShopObjects(World& w, UIManager& ui, BladeManager& blade) {
     dimmer.SetActive(false);
     ui.ShopBg = &dimmer;
 
+    // An opaque board under the navy frame, so the start screen does not show through.
     GameObject& panel = placed(w, "ShopUI", canvas, {0.5f, 0.5f}, {0, kClosedY}, kPanelSize);
-    image(panel, "panel_dark", Color{1, 1, 1, 0.97f}, true);
+    image(panel, "panel_white", kBoard, true);
+    image(inset(w, "Frame", panel, 0, 0, 0, 0), "panel_dark", Color::white(), true).raycastTarget = false;
     ui.ShopUI = &RectTransform::of(panel);
     int at = ui.LoadingScreen ? ui.LoadingScreen->siblingIndex() : int(canvas.childCount()) - 2;
     dimmer.setSiblingIndex(at);
