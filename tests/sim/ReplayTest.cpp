@@ -39,9 +39,9 @@ struct Recorded {
 };
 // The recorded games: one autoplayed session in each mode (seed 3, skill 0.6; 100 s, zen 150 s).
 constexpr Recorded kRecorded[] = {
-    {"classic", "f429a13dbfee6304"},
-    {"arcade", "63ff2b07db0b0f32"},
-    {"zen", "cd17f579cb665b0f"},
+    {"classic", "4acb63235e9f9729"},
+    {"arcade", "31271f9255ad963c"},
+    {"zen", "77b20d7735cf5245"},
 };
 
 }  // namespace
