@@ -311,7 +311,7 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
     }
 
     // The combo badge, the special-fruit banner and the large titles: pictures, no pointers.
-    GameObject& combo = centred(w, "FruitComboParent", canvas, {0.5f, 0.5f}, {0, 250}, {420, 130}, false);
+    GameObject& combo = centred(w, "FruitComboParent", canvas, {0.5f, 0.5f}, {420, 190}, {420, 130}, false);
     ui.FruitCutCombo = &image(stretched(w, "FruitCutCombo", combo), "combo_3");
     ui.FruitCutCombo->raycastTarget = false;
     comboAnimator(combo);
@@ -358,9 +358,10 @@ void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
     m.sizeDelta = {0, 0};
     menu.transform().localScale = {10, 10};
 
-    text(centred(w, "StartHint", menu, {0.5f, 0.5f}, {0, -19}, {80, 8}), "Slice the fruit to play", 5, "title",
-         Color::white(), TextAnchor::MiddleCenter)
-        .outline.distance = {0.4f, -0.4f};
+    Text& hint = text(centred(w, "StartHint", menu, {0.5f, 0.5f}, {0, -19}, {80, 8}), "Slice the fruit to play", 5,
+                      "title", Color::white(), TextAnchor::MiddleCenter);
+    hint.outline.distance = {0.3f, -0.3f};
+    hint.shadow.distance = {0, -0.5f};
 
     GameObject& coins = placed(w, "CoinsPanel", menu, {0, 1}, {4, -4}, {26, 9});
     image(coins, "panel_dark", Color{1, 1, 1, 0.85f});
@@ -517,7 +518,7 @@ void buildPopUp(World& w, GameObject& canvas, UIManager& ui) {
     popUp.transform().localScale = {0, 0};
     image(popUp, "panel", Color::white(), true);
     ui.PopUp = &RectTransform::of(popUp);
-    Text& message = text(placed(w, "PopUpText", popUp, {0.5f, 1}, {0, -44}, {520, 220}), "", 32, "ui", kBrown,
+    Text& message = text(centred(w, "PopUpText", popUp, {0.5f, 0.5f}, {0, 24}, {530, 250}), "", 32, "ui", kBrown,
                          TextAnchor::MiddleCenter, false);
     ui.PopUpText = &message;
     Button& close = roundButton(w, popUp, "CloseButton", {1, 1}, {-30, -30}, 76, "button_round_red", "icon_close");
