@@ -83,21 +83,17 @@ void Raster::underlay(const std::vector<float>& mask, Color c, int dx, int dy) {
 }
 
 void Raster::copyInto(Image& dst, int dx, int dy) const {
+    // Premultiplied floats back to straight-alpha bytes; branch-free so the row loop vectorises.
+    int x0 = std::max(0, -dx), x1 = std::min(w_, dst.width - dx);
     for (int y = 0; y < h_; ++y) {
         int ty = y + dy;
-        if (ty < 0 || ty >= dst.height) continue;
-        for (int x = 0; x < w_; ++x) {
-            int tx = x + dx;
-            if (tx < 0 || tx >= dst.width) continue;
-            const float* s = pixel(x, y);
+        if (ty < 0 || ty >= dst.height || x0 >= x1) continue;
+        const float* s = pixel(x0, y);
+        uint8_t* d = dst.at(x0 + dx, ty);
+        for (int x = x0; x < x1; ++x, s += 4, d += 4) {
             float a = s[3];
-            uint8_t* d = dst.at(tx, ty);
-            if (a <= 1e-5f) {
-                d[0] = d[1] = d[2] = d[3] = 0;
-                continue;
-            }
-            float inv = 1.0f / a;
-            d[0] = toByte(s[0] * inv), d[1] = toByte(s[1] * inv), d[2] = toByte(s[2] * inv), d[3] = toByte(a);
+            float inv = a > 1e-5f ? 1.0f / a : 0.0f;
+            d[0] = toByte(s[0] * inv), d[1] = toByte(s[1] * inv), d[2] = toByte(s[2] * inv), d[3] = toByte(a * (inv > 0.0f ? 1.0f : 0.0f));
         }
     }
 }
