@@ -3,7 +3,7 @@ BUILD   := build/release
 CMAKE   := cmake
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench web serve asan fuzz clean
+.PHONY: play test build deps bench web serve asan fuzz soak clean
 
 deps:
 	@scripts/install-deps
@@ -40,6 +40,18 @@ web: build
 
 serve:
 	@scripts/serve-web $(if $(LAN),--lan)
+
+# One hour of autoplayed games (216,000 frames) under AddressSanitizer and UndefinedBehaviorSanitizer.
+# A small quarantine keeps the freed-block check while the heap is measured; any report stops the run.
+SOAK_FRAMES ?= 216000
+soak: deps
+	@$(CMAKE) --preset asan >/dev/null && $(CMAKE) --build build/asan -j $(JOBS) --target zest-soak
+	@ASAN_OPTIONS=quarantine_size_mb=4:thread_local_quarantine_size_kb=64:detect_leaks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1 build/asan/zest-soak --frames $(SOAK_FRAMES) > build/asan/soak.log 2>&1; \
+	  status=$$?; cat build/asan/soak.log; \
+	  reports=$$(grep -cE 'ERROR: (Address|Leak)Sanitizer|runtime error' build/asan/soak.log); \
+	  echo "sanitizer reports: $$reports"; \
+	  [ $$status -eq 0 ] && [ $$reports -eq 0 ]
 
 FUZZ_TARGETS := settings scenario store record
 FUZZ_SECONDS ?= 90

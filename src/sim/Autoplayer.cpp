@@ -84,6 +84,11 @@ AutoplayStats Autoplayer::play(int64_t frames) {
     totals_.pauses += run_.pauses;
     totals_.focusChanges += run_.focusChanges;
     totals_.ads += run_.ads;
+    if (run_.startScreens) {
+        totals_.startObjectsMin = totals_.startScreens ? std::min(totals_.startObjectsMin, run_.startObjectsMin) : run_.startObjectsMin;
+        totals_.startObjectsMax = std::max(totals_.startObjectsMax, run_.startObjectsMax);
+        totals_.startScreens += run_.startScreens;
+    }
     return run_;
 }
 
@@ -294,6 +299,16 @@ void Autoplayer::startPlayStroke() {
     // The start fruit, then the mode fruits once they can be cut.
     const Thing* modeTarget = nullptr;
     std::vector<const Thing*> modeFruits;
+    bool startFruit = false;
+    for (const Thing& t : things_) startFruit = startFruit || (t.role == "start" && !t.sliced);
+    if (startFruit && !onStartScreen_) {
+        // The scene's objects each time the start screen is back: the same number every time.
+        int64_t n = int64_t(world().objectCount());
+        run_.startObjectsMin = run_.startScreens ? std::min(run_.startObjectsMin, n) : n;
+        run_.startObjectsMax = run_.startScreens ? std::max(run_.startObjectsMax, n) : n;
+        ++run_.startScreens;
+    }
+    onStartScreen_ = startFruit;
     for (const Thing& t : things_) {
         if (t.sliced) continue;
         if (t.role == "start") {

@@ -29,6 +29,8 @@ struct AutoplayStats {
     int64_t pauses = 0;
     int64_t focusChanges = 0;     ///< focus lost (and later regained)
     int64_t ads = 0;              ///< ads ended (watched or closed) and ad loads finished or failed
+    int64_t startScreens = 0;     ///< start screens seen (the start fruit hanging)
+    int64_t startObjectsMin = 0, startObjectsMax = 0;  ///< the world's objects at those start screens
 };
 
 class Autoplayer {
@@ -105,6 +107,7 @@ private:
     int shopPresses_ = 0;     ///< buttons still to press in the shop before leaving it
     int64_t sinceAdPoll_ = 0;
     int modeWanted_ = -1;
+    bool onStartScreen_ = false;
 };
 
 }  // namespace zest

@@ -365,6 +365,8 @@ struct Simulator::Impl {
         j["pauses"] = s.pauses;
         j["focusChanges"] = s.focusChanges;
         j["ads"] = s.ads;
+        j["startScreens"] = s.startScreens;
+        if (s.startScreens) j["startObjects"] = Json::array({s.startObjectsMin, s.startObjectsMax});
         return j;
     }
 

@@ -205,6 +205,33 @@ TEST(ServicesScenario, ManualLoadsWaitForTheDriver) {
     EXPECT_NE(err.find("dance"), std::string::npos);
 }
 
+TEST(ServicesScenario, AFirstNetworkAdDroppedByTheGameIsLeftAloneByItsLateLoadAndClose) {
+    // The game drops its ad objects at a scene load: the load finished or the ad closed afterwards
+    // must not reach them (they used to be called through a pointer to the freed ad).
+    auto s = load(R"({"firstAds": {"load": {"result": "manual"}}})");
+    int calls = 0;
+    auto dropped = s->services().firstAds->createRewarded("unit");
+    dropped->onLoaded = [&] { ++calls; };
+    dropped->load();
+    std::weak_ptr<FirstAdRewarded> watch = dropped;
+    dropped.reset();
+    ASSERT_TRUE(watch.expired());
+    std::string err;
+    ASSERT_TRUE(s->ads().drive("loaded", err));
+
+    auto shown = s->services().firstAds->createInterstitial("unit");
+    shown->onLoaded = [&] { ++calls; };
+    shown->onClosed = [&] { calls += 10; };
+    shown->load();
+    ASSERT_TRUE(s->ads().drive("loaded", err));
+    ASSERT_TRUE(shown->isLoaded());
+    shown->show();
+    ASSERT_EQ(s->ads().showing(), "interstitial");
+    shown.reset();
+    ASSERT_TRUE(s->ads().drive("closed", err));
+    EXPECT_EQ(calls, 1) << "only the load of the ad still held";
+}
+
 TEST(ServicesScenario, ThreadedFirstNetworkDeliversItsEventsOffTheFrameLoop) {
     auto s = load(R"({"firstAds": {"threaded": true, "load": {"result": "ok"}}})");
     auto ad = s->services().firstAds->createRewarded("unit");

@@ -601,7 +601,9 @@ struct PendingLoad {
 
 class SimAds;
 
-class SimFirstInterstitial : public FirstAdInterstitial {
+// The game owns the first network's ad objects and may drop one while its load or its showing is
+// still under way (a scene load, a new ad made in its place): what comes back then finds it gone.
+class SimFirstInterstitial : public FirstAdInterstitial, public std::enable_shared_from_this<SimFirstInterstitial> {
 public:
     SimFirstInterstitial(SimAds& ads, std::string unit) : ads_(ads), unit_(std::move(unit)) {}
     void load() override;
@@ -616,7 +618,7 @@ public:
     bool loaded_ = false;
 };
 
-class SimFirstRewarded : public FirstAdRewarded {
+class SimFirstRewarded : public FirstAdRewarded, public std::enable_shared_from_this<SimFirstRewarded> {
 public:
     SimFirstRewarded(SimAds& ads, std::string unit) : ads_(ads), unit_(std::move(unit)) {}
     void load() override;
@@ -832,31 +834,41 @@ private:
 
 void SimFirstInterstitial::load() {
     loaded_ = false;
-    ads_.startLoad("first", "interstitial", unit_, ads_.firstPlan(), [this](bool ok, const std::string& err) {
-        loaded_ = ok;
-        if (ok && onLoaded) onLoaded();
-        if (!ok && onFailedToLoad) onFailedToLoad(err);
+    std::weak_ptr<SimFirstInterstitial> self = weak_from_this();
+    ads_.startLoad("first", "interstitial", unit_, ads_.firstPlan(), [self](bool ok, const std::string& err) {
+        auto ad = self.lock();
+        if (!ad) return;
+        ad->loaded_ = ok;
+        if (ok && ad->onLoaded) ad->onLoaded();
+        if (!ok && ad->onFailedToLoad) ad->onFailedToLoad(err);
     }, true);
 }
 void SimFirstInterstitial::show() {
     if (!loaded_) return;
-    ads_.open("first", "interstitial", [this] { closed(); }, nullptr);
+    std::weak_ptr<SimFirstInterstitial> self = weak_from_this();
+    ads_.open("first", "interstitial", [self] {
+        if (auto ad = self.lock()) ad->closed();
+    }, nullptr);
 }
 void SimFirstRewarded::load() {
     loaded_ = false;
-    ads_.startLoad("first", "rewarded", unit_, ads_.firstPlan(), [this](bool ok, const std::string& err) {
-        loaded_ = ok;
-        if (ok && onLoaded) onLoaded();
-        if (!ok && onFailedToLoad) onFailedToLoad(err);
+    std::weak_ptr<SimFirstRewarded> self = weak_from_this();
+    ads_.startLoad("first", "rewarded", unit_, ads_.firstPlan(), [self](bool ok, const std::string& err) {
+        auto ad = self.lock();
+        if (!ad) return;
+        ad->loaded_ = ok;
+        if (ok && ad->onLoaded) ad->onLoaded();
+        if (!ok && ad->onFailedToLoad) ad->onFailedToLoad(err);
     }, true);
 }
 void SimFirstRewarded::show() {
     if (!loaded_) return;
     loaded_ = false;
-    ads_.open("first", "rewarded", [this] {
-        if (onClosed) onClosed();
-    }, [this] {
-        if (onUserEarnedReward) onUserEarnedReward();
+    std::weak_ptr<SimFirstRewarded> self = weak_from_this();
+    ads_.open("first", "rewarded", [self] {
+        if (auto ad = self.lock(); ad && ad->onClosed) ad->onClosed();
+    }, [self] {
+        if (auto ad = self.lock(); ad && ad->onUserEarnedReward) ad->onUserEarnedReward();
     });
 }
 
