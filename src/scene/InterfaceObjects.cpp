@@ -241,8 +241,11 @@ void scoreMessageAnimator(GameObject& message) {
 // [SECTION] HUD and messages
 
 void buildHud(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
-    GameObject& hud = stretched(w, "GeneralGameModeUI", canvas, false);
-    hud.AddComponent<SafeArea>();
+    // The safe area sits above the HUD root: it fits its own rectangle and offset each pass, while
+    // the root slides in and out by its anchored y.
+    GameObject& area = stretched(w, "SafeArea", canvas);
+    area.AddComponent<SafeArea>();
+    GameObject& hud = stretched(w, "GeneralGameModeUI", area, false);
     RectTransform::of(hud).setAnchoredPositionY(300);  // hidden above until a game's lead-in
     ui.GeneralGameModeUI = &hud;
 

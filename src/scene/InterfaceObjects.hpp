@@ -5,7 +5,7 @@
 //
 // Main paths (the simulator presses buttons by these):
 //   Canvas/GameStartUI/StartMenuOptions/{MuteToggle,LeaderboardButton,ExitButton}
-//   Canvas/GeneralGameModeUI/PauseButton
+//   Canvas/SafeArea/GeneralGameModeUI/PauseButton
 //   Canvas/GamePauseUI/PausePanel/PauseMenuButtons/{ResumeButton,RestartButton,HomeButton}
 //   Canvas/ContinueGameUI/ContinuePanel/{ContinueButton,NoThanksButton}
 //   Canvas/GameOverUI/GameOverPanel/{PlayAgainButton,HomeButton}

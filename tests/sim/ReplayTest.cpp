@@ -39,9 +39,9 @@ struct Recorded {
 };
 // The recorded games: one autoplayed session in each mode (seed 3, skill 0.6; 100 s, zen 150 s).
 constexpr Recorded kRecorded[] = {
-    {"classic", "4acb63235e9f9729"},
-    {"arcade", "31271f9255ad963c"},
-    {"zen", "77b20d7735cf5245"},
+    {"classic", "7bcb32344267cee1"},
+    {"arcade", "3a0ed9b8a20aa017"},
+    {"zen", "dd6e7ae3851f68e7"},
 };
 
 }  // namespace

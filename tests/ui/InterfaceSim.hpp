@@ -91,7 +91,7 @@ public:
 
 // Paths of the interface, as a player's tools name them.
 namespace paths {
-inline const std::string kHud = "Canvas/GeneralGameModeUI";
+inline const std::string kHud = "Canvas/SafeArea/GeneralGameModeUI";
 inline const std::string kScore = kHud + "/ScorePanel/FRUIT_CUT_COUNT";
 inline const std::string kBestPanel = kHud + "/BestScore";
 inline const std::string kBest = kBestPanel + "/bestGameScore";

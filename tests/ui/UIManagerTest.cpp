@@ -1,0 +1,340 @@
+// The interface controller on the game scene: combo badges, life markers, mode titles and their exit,
+// the HUD's way in and out, the large titles, the spinning rings, the start screen's moves, the
+// popup, and the layout at every aspect from 4:3 to 21:9.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../game/GameWorld.hpp"
+#include "engine/Animator.hpp"
+#include "engine/CanvasGroup.hpp"
+#include "engine/Image.hpp"
+#include "engine/RectTransform.hpp"
+#include "engine/Text.hpp"
+#include "engine/UISystem.hpp"
+#include "game/GameManager.hpp"
+#include "play/BladeManager.hpp"
+#include "progress/User.hpp"
+#include "ui/RotationUpdate.hpp"
+#include "ui/UIManager.hpp"
+
+using namespace zest;
+using zest::testing::GameWorld;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+int count(const Lines& lines, const std::string& line) { return int(std::count(lines.begin(), lines.end(), line)); }
+
+struct Ready : GameWorld {
+    Ready() {
+        seconds(1);
+        gm = GameManager::instance;
+        ui = gm->UIM;
+        take();
+    }
+    bool crossed(int i) { return ui->Lives[size_t(i)]->find("Cross")->activeSelf(); }
+    GameManager* gm = nullptr;
+    UIManager* ui = nullptr;
+};
+
+}  // namespace
+
+TEST(UIManagerHud, ComboBadgesShowTheirNumberAndGoOffOneSecondAfterTheFirst) {
+    {
+    Ready g;
+    g.ui->ComboGenerator(3);
+    EXPECT_TRUE(g.ui->FruitComboParent->activeSelf());
+    EXPECT_EQ(g.ui->FruitCutCombo->sprite, g.ui->ComboNumbers[0]);
+    for (int n : {4, 5, 6, 7}) g.ui->ComboGenerator(n);
+    EXPECT_EQ(g.ui->FruitCutCombo->sprite, g.ui->ComboNumbers[2]) << "a sixth and seventh fruit keep the 5-combo";
+    Lines sounds = g.take({"sound"});
+    EXPECT_EQ(count(sounds, "sound:Combo") + count(sounds, "sound:combo-3"), 5);
+    }  // one game world at a time: the controllers' shared instances are process-wide
+
+    // Two combos 0.4 s apart: off 1 s after the first; the second's timer finds it off already.
+    Ready h;
+    h.ui->ComboGenerator(3);
+    h.seconds(0.4f);
+    h.ui->ComboGenerator(4);
+    h.seconds(0.55f);
+    EXPECT_TRUE(h.ui->FruitComboParent->activeSelf());
+    h.seconds(0.1f);
+    EXPECT_FALSE(h.ui->FruitComboParent->activeSelf());
+    h.seconds(0.5f);
+    EXPECT_FALSE(h.ui->FruitComboParent->activeSelf());
+}
+
+TEST(UIManagerHud, LifeMarkersCrossOnlyWhileTheHudIsOnAndTheGameGoesOn) {
+    Ready g;
+    g.gm->GameModeFruitSliced(0);
+    g.ui->UpdateLivesUI(0);  // the HUD is still off: no effect
+    g.seconds(2.6f);
+    ASSERT_TRUE(g.ui->GeneralGameModeUI->activeSelf());
+    EXPECT_FALSE(g.crossed(0));
+    g.ui->UpdateLivesUI(1);
+    g.ui->UpdateLivesUI(3);
+    g.step(2);
+    EXPECT_FALSE(g.crossed(0));
+    EXPECT_TRUE(g.crossed(1));
+    EXPECT_FALSE(g.crossed(2));
+    g.gm->GAMEOVER = true;
+    g.ui->UpdateLivesUI(2);
+    g.step(2);
+    EXPECT_FALSE(g.crossed(2)) << "no crossing after the end of a game";
+    // Switched on again, the markers show uncrossed.
+    g.ui->GeneralGameModeUI->SetActive(false);
+    g.ui->GeneralGameModeUI->SetActive(true);
+    g.step(1);
+    EXPECT_FALSE(g.crossed(1));
+}
+
+TEST(UIManagerHud, TheHudComesDownAfterTheChoiceAndGoesUpAfterTheEnd) {
+    Ready g;
+    RectTransform& hud = RectTransform::of(*g.ui->GeneralGameModeUI);
+    g.gm->GameModeFruitSliced(1);
+    g.seconds(2.45f);
+    EXPECT_FALSE(g.ui->GeneralGameModeUI->activeSelf());
+    g.seconds(0.1f);
+    EXPECT_TRUE(g.ui->GeneralGameModeUI->activeSelf());
+    EXPECT_GT(hud.anchoredPosition().y, 250);
+    g.seconds(1.0f);
+    EXPECT_NEAR(hud.anchoredPosition().y, 0, 0.01f);
+    g.gm->GameOver();
+    g.seconds(0.95f);
+    EXPECT_NEAR(hud.anchoredPosition().y, 0, 0.01f);
+    g.seconds(0.6f);
+    EXPECT_NEAR(hud.anchoredPosition().y, 300, 0.01f);
+    EXPECT_TRUE(g.ui->GeneralGameModeUI->activeSelf() || g.ui->GameOverUI->activeSelf());
+    g.seconds(1.5f);
+    EXPECT_FALSE(g.ui->GeneralGameModeUI->activeSelf());
+}
+
+TEST(UIManagerHud, ModeSetUpsShowTheirPanels) {
+    Ready g;
+    g.gm->currentLocalUser->bestClassicScore = 31;
+    g.gm->currentLocalUser->bestArcadeScore = 17;
+    GameObject* bestPanel = g.ui->bestGameScore->gameObject().parent();
+    struct Case {
+        int mode;
+        bool lives, best;
+        const char* text;
+    } cases[] = {{0, true, true, "31"}, {1, false, true, "17"}, {2, false, false, "0"}};
+    for (const Case& c : cases) {
+        g.ui->bestGameScore->text = "x";
+        g.ui->EnableGameModeUI(c.mode);
+        EXPECT_EQ(g.ui->CurrentLivesGO->activeSelf(), c.lives) << c.mode;
+        EXPECT_EQ(bestPanel->activeSelf(), c.best) << c.mode;
+        EXPECT_EQ(g.ui->bestGameScore->text, c.text) << c.mode;
+    }
+}
+
+TEST(UIManagerMessages, ScoreMessagesFloatAtTheCutAndAreGoneAfterTwoPointThreeSeconds) {
+    Ready g;
+    g.ui->ScoreMessageGenerator("-10", {2, 1}, Color{1, 1, 1, 1});
+    GameObject* message = g.ui->localFruitCutScoreIndicator();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(g.ui->lastScoreMessage(), "-10");
+    EXPECT_EQ(g.ui->lastScoreMessageColor(), (Color{1, 0, 0, 1})) << "a minus turns red whatever is passed";
+    g.step(1);
+    Vec2 at = message->transform().position();
+    EXPECT_GE(at.x, 1.5f - 1e-3f);
+    EXPECT_LE(at.x, 2.6f + 1e-3f);
+    EXPECT_NEAR(at.y, 1.4f, 1e-3f) << "the layout keeps the copy where it was put";
+    Text* label = message->GetComponentInChildren<Text>();
+    g.seconds(1.0f);
+    EXPECT_GT(label->transform().localPosition.y, 40) << "it rises";
+    g.seconds(1.25f);
+    EXPECT_NE(g.ui->localFruitCutScoreIndicator(), nullptr);
+    g.seconds(0.1f);
+    EXPECT_EQ(g.ui->localFruitCutScoreIndicator(), nullptr);
+    EXPECT_EQ(g.ui->scoreMessages(), 0);
+}
+
+TEST(UIManagerMessages, TheSpecialFruitBannerShowsItsPictureForTwoSeconds) {
+    Ready g;
+    g.ui->SpecialFruitNameSelector(1);
+    EXPECT_TRUE(g.ui->SpecialFruitNameParent->activeSelf());
+    EXPECT_EQ(g.ui->SpecialFruitName->sprite, g.ui->SpecialFruitNames[1]);
+    g.step(1);
+    EXPECT_EQ(g.ui->SpecialModeFruitAnim->currentStateName(), "SpecialFruitNameEnter");
+    g.seconds(1.95f);
+    EXPECT_TRUE(g.ui->SpecialFruitNameParent->activeSelf());
+    g.seconds(0.1f);
+    EXPECT_FALSE(g.ui->SpecialFruitNameParent->activeSelf());
+}
+
+TEST(UIManagerMessages, LargeTitlesGrowStayShrinkAndGameOverSoundsAtThreeSeconds) {
+    Ready g;
+    g.ui->EnableGameModeStartText("gameOver", 3);
+    GameObject* title = g.ui->GameModeTitle->find("gameOver");
+    ASSERT_TRUE(title->activeSelf());
+    g.seconds(0.55f);
+    EXPECT_NEAR(title->transform().localScale.x, 1, 1e-3f);
+    g.seconds(1.5f);
+    EXPECT_NEAR(title->transform().localScale.x, 0, 1e-3f) << "gone by 2 s";
+    g.seconds(0.9f);
+    EXPECT_TRUE(title->activeSelf());
+    EXPECT_EQ(count(g.take({"sound"}), "sound:Game-Over"), 0);
+    g.seconds(0.1f);
+    EXPECT_FALSE(title->activeSelf());
+    EXPECT_EQ(count(g.take({"sound"}), "sound:Game-Over"), 1);
+
+    g.ui->EnableGameModeStartText("start", 3);
+    g.seconds(3.1f);
+    EXPECT_EQ(count(g.take({"sound"}), "sound:Game-Over"), 0) << "only the end of a game sounds";
+}
+
+TEST(UIManagerModeTitles, TitlesStandOverTheirFruitAndTheChosenOneZoomsAway) {
+    Ready g;
+    g.ui->EnableGameModeName(3, {1, 1});
+    EXPECT_TRUE(g.ui->GameModeTitlesParent->activeSelf());
+    for (GameObject* t : g.ui->GameModeTitles) EXPECT_FALSE(t->activeSelf()) << "index 3 shows the layer only";
+    for (int i = 0; i < 3; ++i) g.ui->EnableGameModeName(i, {-3.0f + 3.0f * float(i), 1.5f});
+    g.step(1);
+    for (int i = 0; i < 3; ++i) {
+        Vec2 at = g.ui->GameModeTitles[size_t(i)]->transform().position();
+        EXPECT_NEAR(at.x, -3.0f + 3.0f * float(i), 1e-3f);
+        EXPECT_NEAR(at.y, 1.5f, 1e-3f);
+    }
+    GameObject* arcade = g.ui->GameModeTitles[1];
+    GameObject* ring = arcade->child(0);
+    RotationUpdate* spin = ring->GetComponent<RotationUpdate>();
+    ring->transform().localRotation = 350;
+    g.ui->DisableGameModeNames(3);
+    g.ui->GameModeSelectionEnd(1);
+    EXPECT_FALSE(g.ui->GameModeTitles[0]->activeSelf());
+    EXPECT_FALSE(g.ui->GameModeTitles[2]->activeSelf());
+    EXPECT_FALSE(spin->enabled());
+    g.seconds(0.25f);
+    EXPECT_NEAR(std::fmod(ring->transform().localRotation + 360, 360), 0, 0.01f) << "the short way back to 0";
+    g.seconds(0.8f);
+    EXPECT_NEAR(RectTransform::of(*arcade).anchoredPosition().y, 0, 0.01f);
+    EXPECT_TRUE(spin->enabled());
+    EXPECT_FLOAT_EQ(spin->RotationSpeed, 300);
+    g.seconds(1.45f);
+    EXPECT_NEAR(arcade->transform().localScale.x, 10, 1e-3f);
+    EXPECT_NEAR(g.ui->GameModeTitlesParent->GetComponent<CanvasGroup>()->alpha, 0, 1e-3f);
+    EXPECT_TRUE(g.ui->GameModeTitlesParent->activeSelf());
+    g.seconds(0.55f);
+    EXPECT_FALSE(g.ui->GameModeTitlesParent->activeSelf()) << "off at 3 s";
+}
+
+TEST(UIManagerModeTitles, ARingTurnsAtAnUnevenRateWithinItsBounds) {
+    Ready g;
+    g.ui->EnableGameModeName(0, {0, 0});
+    GameObject* ring = g.ui->GameModeTitles[0]->child(0);
+    ring->GetComponent<RotationUpdate>()->RotationSpeed = 300;
+    g.step(1);
+    std::vector<float> speeds;
+    for (int i = 0; i < 30; ++i) {
+        float before = ring->transform().localRotation;
+        g.step(1);
+        speeds.push_back((ring->transform().localRotation - before) * 60);
+    }
+    float lo = *std::min_element(speeds.begin(), speeds.end()), hi = *std::max_element(speeds.begin(), speeds.end());
+    EXPECT_GE(lo, 10 - 0.01f);
+    EXPECT_LE(hi, 300 + 0.01f);
+    EXPECT_GT(hi - lo, 50) << "drawn afresh each frame";
+    ring->GetComponent<RotationUpdate>()->setEnabled(false);
+    float kept = ring->transform().localRotation;
+    g.step(3);
+    EXPECT_FLOAT_EQ(ring->transform().localRotation, kept);
+}
+
+TEST(UIManagerScreens, TheStartScreenEntersAndLeaves) {
+    Ready g;
+    GameObject* title = g.ui->GameStartUI->find("GameTitle");
+    GameObject* menu = g.ui->GameStartUI->find("StartMenuOptions");
+    g.ui->GameStartUIEnter();
+    EXPECT_NEAR(title->transform().localScale.x, 20, 1e-3f);
+    EXPECT_NEAR(menu->transform().localScale.x, 12, 1e-3f);
+    g.seconds(0.8f);
+    EXPECT_NEAR(title->transform().localScale.x, 10, 1e-3f);
+    EXPECT_NEAR(menu->transform().localScale.x, 10, 1e-3f);
+    EXPECT_NEAR(title->transform().localRotation, 3, 1e-3f) << "left tilted by 3 degrees";
+    g.ui->GameStartUIExit();
+    g.seconds(0.18f);
+    EXPECT_NEAR(menu->transform().localPosition.y, 700, 20) << "up first";
+    g.seconds(0.57f);
+    EXPECT_NEAR(title->transform().localPosition.y, 1000, 1e-2f);
+    EXPECT_NEAR(menu->transform().localPosition.y, -1500, 1e-2f);
+    EXPECT_TRUE(g.ui->GameStartUI->activeSelf());
+    g.seconds(0.3f);
+    EXPECT_FALSE(g.ui->GameStartUI->activeSelf());
+}
+
+TEST(UIManagerScreens, APopUpAskedForWhileAnotherClosesStaysOpen) {
+    Ready g;
+    g.ui->ShowPopUp(true, "Are you sure you want to exit?");
+    g.seconds(0.35f);
+    g.ui->ClosePopUp();
+    g.seconds(0.2f);
+    g.ui->ShowPopUp(false, "You dont have enough coins to unlock this item");
+    g.seconds(0.5f);
+    GameObject* layer = g.ui->PopUp->gameObject().parent();
+    EXPECT_TRUE(layer->activeSelf());
+    EXPECT_NEAR(g.ui->PopUp->transform().localScale.x, 1.4f, 1e-4f);
+    EXPECT_NEAR(g.ui->PopUpBack->color.a, 0.5f, 1e-4f);
+    EXPECT_EQ(g.ui->PopUpText->text, "You dont have enough coins to unlock this item");
+    EXPECT_FALSE(g.ui->PopUpButtons->activeSelf());
+    EXPECT_FALSE(g.ui->closePopUp);
+}
+
+TEST(UIManagerScreens, APopUpEndsASwipeInProgress) {
+    Ready g;
+    g.gm->BM->pressing = true;
+    g.ui->ShowPopUp(false, "x");
+    EXPECT_FALSE(g.gm->BM->pressing);
+}
+
+TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
+    struct Case {
+        int width, height;
+        float notch;  // pixels cut off each side by a notch or rounded corners
+    } cases[] = {{1440, 1080, 0}, {1920, 1080, 0}, {2520, 1080, 0}, {2400, 1080, 110}, {2048, 1536, 0}};
+    for (const Case& c : cases) {
+        GameWorld g(false);
+        g.world.screen.resize(c.width, c.height);
+        g.world.screen.safeArea = Rect{c.notch, 0, float(c.width) - 2 * c.notch, float(c.height)};
+        g.start();
+        g.seconds(1);
+        UIManager* ui = GameManager::instance->UIM;
+        for (GameObject* o : {ui->GeneralGameModeUI, ui->GameModeTimer, ui->CurrentLivesGO, ui->GamePauseUI,
+                              ui->ContinueGameUI, ui->GameOverUI})
+            o->SetActive(true);
+        RectTransform::of(*ui->GeneralGameModeUI).setAnchoredPositionY(0);
+        ui->PopUp->gameObject().parent()->SetActive(true);
+        ui->PopUp->transform().localScale = {1.4f, 1.4f};
+        g.world.ui().updateLayout();
+        Rect safe = g.world.screen.safeArea;
+        auto inside = [](Rect inner, Rect outer) {
+            return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.w <= outer.x + outer.w + 0.5f &&
+                   inner.y + inner.h <= outer.y + outer.h + 0.5f;
+        };
+        std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        GameObject& hud = *ui->GeneralGameModeUI;
+        for (const char* part : {"ScorePanel", "BestScore", "GameModeTimer", "CurrentLivesGO", "PauseButton"}) {
+            Rect r = RectTransform::of(*hud.find(part)).screenRect();
+            EXPECT_TRUE(inside(r, safe)) << size << " " << part;
+            EXPECT_GT(r.x - safe.x, 10) << size << " " << part << ": a margin from the left";
+        }
+        Rect screen{0, 0, float(c.width), float(c.height)};
+        for (const char* path : {"GamePauseUI/PausePanel", "ContinueGameUI/ContinuePanel", "GameOverUI/GameOverPanel",
+                                 "PopUpLayer/PopUp"}) {
+            GameObject* panel = g.world.roots().empty() ? nullptr : nullptr;
+            for (GameObject* r : g.world.roots())
+                if (r->name() == "Canvas") panel = r->find(path);
+            ASSERT_NE(panel, nullptr) << path;
+            EXPECT_TRUE(inside(RectTransform::of(*panel).screenRect(), screen)) << size << " " << path;
+        }
+        // The start menu's buttons stay on the screen, clear of the notch.
+        GameObject* menu = ui->GameStartUI->find("StartMenuOptions");
+        ui->GameStartUI->SetActive(true);
+        g.world.ui().updateLayout();
+        for (GameObject* b : menu->children()) {
+            Rect r = RectTransform::of(*b).screenRect();
+            EXPECT_TRUE(inside(r, screen)) << size << " " << b->name();
+        }
+    }
+}
