@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "InterfaceSim.hpp"
 #include "ads/AdManager.hpp"
+#include "engine/Image.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Text.hpp"
@@ -325,4 +327,49 @@ TEST(InterfaceFlow, TheBackKeyOnTheGameOverScreenDoesNothingUnlessASaveBroughtTh
         EXPECT_EQ(s.count("analytics", "name", "GamePause"), 0);
         EXPECT_FALSE(s.shows(kPause));
     }
+}
+
+TEST(InterfaceFlow, AThreeFruitSwipeShowsTheComboBadgeAndThreeScoreMessages) {
+    InterfaceSim s;
+    s.chooseMode(2);  // zen: no bombs in the way
+    s.seconds(2);
+    bool swiped = false;
+    for (int tries = 0; tries < 300 && !swiped; ++tries) {
+        json objects = s.state()["objects"];
+        std::vector<json> up;
+        for (auto& o : objects)
+            if (o.value("role", "") == "ordinary" && !o["sliced"].get<bool>() && std::abs(o["y"].get<double>()) < 4)
+                up.push_back(o);
+        if (up.size() < 3) {
+            s.frames(3);
+            continue;
+        }
+        std::sort(up.begin(), up.end(), [](const json& a, const json& b) { return a["x"] < b["x"]; });
+        // One stroke through three fruits, a frame per fruit, aimed where each will be.
+        auto at = [](const json& o) { return std::pair{o["x"].get<double>() + o["vx"].get<double>() / 60, o["y"].get<double>() + o["vy"].get<double>() / 60}; };
+        auto [x0, y0] = at(up[0]);
+        s.send({{"cmd", "touch"}, {"phase", "began"}, {"x", x0 - 0.5}, {"y", y0}});
+        s.frames(1);
+        for (int i = 0; i < 3; ++i) {
+            auto [x, y] = at(up[size_t(i)]);
+            s.send({{"cmd", "touch"}, {"phase", "moved"}, {"x", x}, {"y", y}});
+            s.frames(1);
+        }
+        s.send({{"cmd", "touch"}, {"phase", "ended"}, {"x", at(up[2]).first + 0.5}, {"y", at(up[2]).second}});
+        s.frames(1);
+        swiped = GameManager::instance->SINGLE_SLASH_FRUIT_CUT == 3;
+        if (!swiped) s.seconds(0.7f);  // let the combo window close before the next try
+    }
+    ASSERT_TRUE(swiped) << "no three fruits in a row within the tries";
+    json ui = s.ui();
+    EXPECT_TRUE(ui.contains("Canvas/FruitComboParent/FruitCutCombo"));
+    UIManager* hud = GameManager::instance->UIM;
+    EXPECT_EQ(hud->FruitCutCombo->sprite, hud->ComboNumbers[0]) << "the picture of a 3-combo";
+    EXPECT_EQ(ui[kScore]["text"], std::to_string(GameManager::instance->TTL_FRUITS_CUT));
+    int plusOne = 0;
+    for (auto& [path, value] : ui.items())
+        plusOne += path.rfind("Canvas/ScoreOnFruit/", 0) == 0 && value.value("text", "") == "+1";
+    EXPECT_GE(plusOne, 3) << "a message at each cut";
+    s.seconds(1.05f);
+    EXPECT_FALSE(s.shows("Canvas/FruitComboParent"));
 }
