@@ -1,0 +1,66 @@
+// Start-up speed work must not change a single pixel or sample: every sprite of the art book,
+// every atlas page (art, titles and font glyphs as packed) and every synthesized clip and music
+// loop is hashed, and the hashes are the ones recorded before that work began.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "assets/GameArt.hpp"
+#include "assets/SoundLibrary.hpp"
+#include "engine/Texture2D.hpp"
+
+using namespace zest;
+
+namespace {
+
+struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    void text(const std::string& s) { bytes(s.data(), s.size() + 1); }
+};
+
+std::string hex(uint64_t h) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+uint64_t hashClips(const std::vector<AudioClipRef>& clips) {
+    Fnv f;
+    for (const AudioClipRef& c : clips) {
+        f.text(c->name);
+        f.bytes(c->samples.data(), c->samples.size() * sizeof(float));
+    }
+    return f.h;
+}
+
+}  // namespace
+
+TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
+    const art::GameArt& art = art::GameArt::shared();
+    Fnv sprites;
+    for (const art::ArtSprite& s : art.book().sprites) {
+        sprites.text(s.name);
+        sprites.bytes(&s.image.width, sizeof s.image.width);
+        sprites.bytes(&s.image.height, sizeof s.image.height);
+        sprites.bytes(s.image.pixels.data(), s.image.pixels.size());
+    }
+    Fnv pages;
+    for (size_t i = 0; i < art.atlas().pageCount(); ++i) {
+        const Texture2D& t = art.atlas().page(i);
+        pages.bytes(t.data(), t.pixels().size() * sizeof(uint32_t));
+    }
+    EXPECT_EQ(hex(sprites.h), "da6fcb9a6183f508");
+    EXPECT_EQ(hex(pages.h), "1fded4bc46b89402");
+}
+
+TEST(OutputHash, EveryClipAndMusicLoopIsAsRecorded) {
+    EXPECT_EQ(hex(hashClips(synthesizeSoundClips())), "d4dd14e73ddaca71");
+    EXPECT_EQ(hex(hashClips(synthesizeMusic())), "8b00f1fa9024ecd8");
+}
