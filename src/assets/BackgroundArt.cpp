@@ -1,5 +1,7 @@
 // Backgrounds for the play field, 512 x 288 texels, drawn stretched over the whole screen. Each
 // ends with a vignette so the fruit and the interface stand out in the middle.
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "assets/ArtParts.hpp"
@@ -8,6 +10,19 @@ namespace zest::art::detail {
 namespace {
 
 constexpr int W = 512, H = 288;
+
+/// Fills everything below a hill line whose height depends on x alone: the line is worked out once
+/// per column, and rows above its top are not visited.
+template <class Height>
+void hill(Raster& r, Height&& height, Color c) {
+    std::array<float, W> line{};
+    float top = 0;
+    for (int x = 0; x < W; ++x) {
+        line[size_t(x)] = height(float(x) + 0.5f);
+        top = std::max(top, line[size_t(x)]);
+    }
+    r.fill({0, 0, W, std::min(H, int(std::ceil(top)) + 2)}, [&](Vec2 p) { return p.y - line[size_t(p.x)]; }, c);
+}
 
 float vignette(Vec2 p, float strength) {
     float dx = (p.x / W - 0.5f) * 1.6f, dy = (p.y / H - 0.5f) * 1.9f;
@@ -108,10 +123,8 @@ Raster night() {
         float crater = smoothstep(0.6f, 0.75f, noise(p.x * 0.15f, p.y * 0.15f));
         return mix(rgb(0xFFF8E0), rgb(0xD8D0B8), crater * 0.6f);
     });
-    r.fill(r.all(), [&](Vec2 p) { return p.y - (40 + 26 * std::sin(p.x * 0.012f + 1) + 14 * std::sin(p.x * 0.031f)); },
-           rgb(0x120E2A));
-    r.fill(r.all(), [&](Vec2 p) { return p.y - (18 + 14 * std::sin(p.x * 0.02f + 3) + 6 * std::sin(p.x * 0.07f)); },
-           rgb(0x07061A));
+    hill(r, [](float x) { return 40 + 26 * std::sin(x * 0.012f + 1) + 14 * std::sin(x * 0.031f); }, rgb(0x120E2A));
+    hill(r, [](float x) { return 18 + 14 * std::sin(x * 0.02f + 3) + 6 * std::sin(x * 0.07f); }, rgb(0x07061A));
     r.paint(r.all(), [&](Vec2 p) { return Color{0, 0, 0, 1.0f - vignette(p, 0.5f)}; });
     return r;
 }
@@ -130,12 +143,9 @@ Raster sunset() {
     });
     r.fill(r.around(sun, 50), [&](Vec2 p) { return sdf::circle(p, sun, 44); },
            [&](Vec2 p) { return mix(rgb(0xFFE070), rgb(0xFFF8D0), (p.y - 48) / 88.0f); });
-    r.fill(r.all(), [&](Vec2 p) { return p.y - (84 + 22 * std::sin(p.x * 0.01f + 2) + 10 * std::sin(p.x * 0.035f)); },
-           rgb(0x9A3A6A));
-    r.fill(r.all(), [&](Vec2 p) { return p.y - (56 + 18 * std::sin(p.x * 0.014f) + 8 * std::sin(p.x * 0.05f + 1)); },
-           rgb(0x5A1E52));
-    r.fill(r.all(), [&](Vec2 p) { return p.y - (28 + 12 * std::sin(p.x * 0.02f + 4) + 5 * std::sin(p.x * 0.08f)); },
-           rgb(0x2A0E34));
+    hill(r, [](float x) { return 84 + 22 * std::sin(x * 0.01f + 2) + 10 * std::sin(x * 0.035f); }, rgb(0x9A3A6A));
+    hill(r, [](float x) { return 56 + 18 * std::sin(x * 0.014f) + 8 * std::sin(x * 0.05f + 1); }, rgb(0x5A1E52));
+    hill(r, [](float x) { return 28 + 12 * std::sin(x * 0.02f + 4) + 5 * std::sin(x * 0.08f); }, rgb(0x2A0E34));
     r.paint(r.all(), [&](Vec2 p) { return Color{0, 0, 0, 1.0f - vignette(p, 0.45f)}; });
     return r;
 }

@@ -120,14 +120,25 @@ float polygon(Vec2 p, const Vec2* v, int n) {
 }
 
 float star(Vec2 p, Vec2 c, float ro, float ri, int n, float turn) {
-    std::array<Vec2, 64> v{};
+    // A fill asks for the same star at every pixel of its box: its points are worked out once and
+    // kept until a different star is asked for.
+    struct Points {
+        Vec2 c{};
+        float ro = 0, ri = 0, turn = 0;
+        int n = 0;
+        std::array<Vec2, 64> v{};
+    };
+    thread_local Points last;
     n = std::clamp(n, 2, 32);
-    for (int i = 0; i < 2 * n; ++i) {
-        float a = (90.0f + turn) * kDeg2Rad + float(i) * kPi / float(n);
-        float r = (i % 2 == 0) ? ro : ri;
-        v[size_t(i)] = {c.x + std::cos(a) * r, c.y + std::sin(a) * r};
+    if (last.n != n || last.c.x != c.x || last.c.y != c.y || last.ro != ro || last.ri != ri || last.turn != turn) {
+        last.c = c, last.ro = ro, last.ri = ri, last.turn = turn, last.n = n;
+        for (int i = 0; i < 2 * n; ++i) {
+            float a = (90.0f + turn) * kDeg2Rad + float(i) * kPi / float(n);
+            float r = (i % 2 == 0) ? ro : ri;
+            last.v[size_t(i)] = {c.x + std::cos(a) * r, c.y + std::sin(a) * r};
+        }
     }
-    return polygon(p, v.data(), 2 * n);
+    return polygon(p, last.v.data(), 2 * n);
 }
 
 }  // namespace sdf
