@@ -17,23 +17,13 @@
 
 using namespace zest;
 using zest::testing::GameWorld;
-using Lines = std::vector<std::string>;
+using zest::testing::Lines;
+using zest::testing::PlayingWorld;
+using zest::testing::countLines;
 
 namespace {
 
-int count(const Lines& lines, const std::string& line) { return int(std::count(lines.begin(), lines.end(), line)); }
-
-/// A game world past start-up with a game of `mode` under way (lead-in over).
-struct Playing : GameWorld {
-    explicit Playing(int mode) {
-        seconds(1);
-        gm = GameManager::instance;
-        gm->GameModeFruitSliced(mode);
-        seconds(1.6f);
-        take();
-    }
-    GameManager* gm = nullptr;
-};
+using Playing = PlayingWorld;
 
 }  // namespace
 
@@ -49,7 +39,7 @@ TEST(GameManager, StartUpRegistersCapsTheFrameRateAndPlacesTheStartFruit) {
     g.seconds(0.2f);
     EXPECT_TRUE(gm->FS->startFruitPlaced());
     EXPECT_EQ(gm->FS->startFruitPosition(), gm->StartFruitGameOption->transform().position());
-    EXPECT_EQ(count(g.take({"music"}), "music:MainMenuSound,play"), 1);
+    EXPECT_EQ(countLines(g.take({"music"}), "music:MainMenuSound,play"), 1);
 }
 
 TEST(GameManager, ASecondControllerDestroysItsOwnObject) {
@@ -104,8 +94,8 @@ TEST(GameManager, GameOverHappensOnceAndStopsThePlay) {
     EXPECT_FALSE(gm->UIM->ContinueGameUI->activeSelf());
     g.seconds(1.5f);
     Lines sounds = g.take({"sound"});
-    EXPECT_EQ(count(sounds, "sound:time-up"), 1);
-    EXPECT_EQ(count(sounds, "sound:Game-Over"), 1);
+    EXPECT_EQ(countLines(sounds, "sound:time-up"), 1);
+    EXPECT_EQ(countLines(sounds, "sound:Game-Over"), 1);
 }
 
 TEST(GameManager, ALeadInAskedForAfterGameOverKeepsTheThrowerOff) {
@@ -234,9 +224,9 @@ TEST(GameManager, AContinuedGameKeepsItsCountersAndRunsTwentySeconds) {
     EXPECT_TRUE(gm->requestedRewardAd) << "no new rewarded advertisement in a continued game";
     EXPECT_TRUE(gm->UIM->GameModeTitle->find("continue")->activeSelf());
     Lines events = g.take({"sound", "log"});
-    EXPECT_EQ(count(events, "log:You continued your game"), 1);
-    EXPECT_EQ(count(events, "sound:continued-game"), 1);
-    EXPECT_EQ(count(events, "sound:Game-Mode-Select"), 0);
+    EXPECT_EQ(countLines(events, "log:You continued your game"), 1);
+    EXPECT_EQ(countLines(events, "sound:continued-game"), 1);
+    EXPECT_EQ(countLines(events, "sound:Game-Mode-Select"), 0);
     EXPECT_TRUE(g.world.findFirst<GameModemanager>()->ArcadeModeEnabled);
 
     // A new game after the continued one starts from the beginning.
@@ -329,8 +319,8 @@ TEST(GameManager, ExitToHomeReloadsTheSceneAndMuteSurvives) {
     EXPECT_TRUE(fresh->MuteToggle->isOn());
     EXPECT_TRUE(g.world.audio().paused()) << "the new controller does not flip the audio at creation";
     Lines events = g.take({"analytics"});
-    EXPECT_EQ(count(events, "analytics:SoundMuted"), 1) << "the toggle's action ran once at creation";
-    EXPECT_EQ(count(events, "analytics:LocalDataLoad"), 1) << "the record is loaded afresh";
+    EXPECT_EQ(countLines(events, "analytics:SoundMuted"), 1) << "the toggle's action ran once at creation";
+    EXPECT_EQ(countLines(events, "analytics:LocalDataLoad"), 1) << "the record is loaded afresh";
     // Exactly one sound manager object: the kept one.
     int soundManagers = 0;
     for (GameObject* r : g.world.roots()) soundManagers += r->name() == "SoundManager";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/World.hpp"
+#include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
 #include "platform/headless/FixedClock.hpp"
 #include "platform/headless/MemoryStore.hpp"
@@ -89,6 +90,25 @@ public:
     FixedClock clock;
     Platform platform;
     World world;
+};
+
+using Lines = std::vector<std::string>;
+
+/// How many recorded lines are exactly `line`.
+inline int countLines(const Lines& lines, const std::string& line) { return int(std::count(lines.begin(), lines.end(), line)); }
+
+/// A game world past start-up with a game of `mode` under way (lead-in over), its record of events
+/// emptied.
+class PlayingWorld : public GameWorld {
+public:
+    explicit PlayingWorld(int mode) {
+        seconds(1);
+        gm = GameManager::instance;
+        gm->GameModeFruitSliced(mode);
+        seconds(1.6f);
+        take();
+    }
+    GameManager* gm = nullptr;
 };
 
 }  // namespace zest::testing

@@ -19,23 +19,16 @@
 
 using namespace zest;
 using zest::testing::GameWorld;
-using Lines = std::vector<std::string>;
+using zest::testing::Lines;
+using zest::testing::PlayingWorld;
+using zest::testing::countLines;
 
 namespace {
 
-int count(const Lines& lines, const std::string& line) { return int(std::count(lines.begin(), lines.end(), line)); }
-
 /// A game world with a game of `mode` under way (lead-in over).
-struct Playing : GameWorld {
-    explicit Playing(int mode) {
-        seconds(1);
-        gm = GameManager::instance;
-        gm->GameModeFruitSliced(mode);
-        seconds(1.6f);
-        take();
-    }
+struct Playing : PlayingWorld {
+    explicit Playing(int mode) : PlayingWorld(mode) {}
     UIManager& ui() { return *gm->UIM; }
-    GameManager* gm = nullptr;
 
     // What the HUD shows, read from its objects.
     std::string score() { return ui().FRUIT_CUT_COUNT->text; }
@@ -85,7 +78,7 @@ TEST(Scoring, PointsAndTheirMessages) {
             EXPECT_LE(at.x, 1.6f);
             EXPECT_FLOAT_EQ(at.y, 2.4f);
         }
-        EXPECT_EQ(count(g.take({"log"}), "log:CRITICAL STRIKE"), c.criticalLog ? 1 : 0) << c.points;
+        EXPECT_EQ(countLines(g.take({"log"}), "log:CRITICAL STRIKE"), c.criticalLog ? 1 : 0) << c.points;
     }
 }
 
@@ -98,7 +91,7 @@ TEST(Scoring, AFiveFruitSwipeScoresSeventeenWithThreeComboBadges) {
         }
         EXPECT_EQ(g.gm->TTL_FRUITS_CUT, fruits == 5 ? 17 : 2);
         Lines sounds = g.take({"sound"});
-        int combos = count(sounds, "sound:Combo") + count(sounds, "sound:combo-3");
+        int combos = countLines(sounds, "sound:Combo") + countLines(sounds, "sound:combo-3");
         EXPECT_EQ(combos, fruits == 5 ? 3 : 0);
         EXPECT_EQ(g.gm->SINGLE_SLASH_FRUIT_CUT, fruits == 5 ? 5 : 0);
         EXPECT_EQ(g.comboShown(), fruits == 5 ? 5 : 0);
@@ -126,8 +119,8 @@ TEST(Scoring, TheThirdMissAndABombInTheSameFrameEndTheGameOnce) {
     g.gm->Bombsliced({0, 2});
     g.seconds(2.2f);
     Lines events = g.take({"sound", "log"});
-    EXPECT_EQ(count(events, "sound:time-up"), 1);
-    EXPECT_EQ(count(events, "sound:Bomb-explode"), 1);
+    EXPECT_EQ(countLines(events, "sound:time-up"), 1);
+    EXPECT_EQ(countLines(events, "sound:Bomb-explode"), 1);
     EXPECT_TRUE(g.ui().GameOverUI->activeSelf());
 }
 
@@ -291,7 +284,7 @@ TEST(CameraShake, EveryWayOutLeavesTheCameraAtRest) {
         g.seconds(1.5f);
         EXPECT_EQ(g.world.camera.position, (Vec2{0, 0})) << way;
         Lines shakes = g.take({"shake"});
-        EXPECT_EQ(count(shakes, "shake:end"), count(shakes, "shake:start,0.500000,0.500000")) << way;
+        EXPECT_EQ(countLines(shakes, "shake:end"), countLines(shakes, "shake:start,0.500000,0.500000")) << way;
     }
 }
 
@@ -319,7 +312,7 @@ TEST(SpecialFruits, AFreezeSlowsTheGameStopsBombsAndPutsEverythingBack) {
     EXPECT_FLOAT_EQ(g.gm->MAX_FRUIT_SPAWN_DELAY, before);
     EXPECT_TRUE(g.gm->BS->ActivateBombSpawner);
     EXPECT_FALSE(g.gm->FreezeModeParticle->isEmitting());
-    EXPECT_EQ(count(g.take({"sound"}), "sound:Bonus-Banana-Freeze"), 1);
+    EXPECT_EQ(countLines(g.take({"sound"}), "sound:Bonus-Banana-Freeze"), 1);
 }
 
 TEST(SpecialFruits, AFrenzyThrowsFastForTenSecondsWithoutBombs) {
@@ -332,7 +325,7 @@ TEST(SpecialFruits, AFrenzyThrowsFastForTenSecondsWithoutBombs) {
     g.seconds(9.9f);
     EXPECT_TRUE(g.gm->FrenzyModeParticle->isEmitting());
     Lines sounds = g.take({"sound"});
-    EXPECT_GE(count(sounds, "sound:Throw-fruit"), 20) << "a throw every 0.1 to 0.4 s";
+    EXPECT_GE(countLines(sounds, "sound:Throw-fruit"), 20) << "a throw every 0.1 to 0.4 s";
     g.seconds(0.2f);
     EXPECT_FALSE(g.gm->specialGameModeActive());
     EXPECT_TRUE(g.gm->BS->ActivateBombSpawner);

@@ -17,18 +17,14 @@
 
 using namespace zest;
 using zest::testing::GameWorld;
-using Lines = std::vector<std::string>;
+using zest::testing::Lines;
+using zest::testing::PlayingWorld;
+using zest::testing::countLines;
 
 namespace {
 
-int count(const Lines& lines, const std::string& line) { return int(std::count(lines.begin(), lines.end(), line)); }
-
-struct Playing : GameWorld {
-    explicit Playing(int mode) {
-        seconds(1);
-        gm = GameManager::instance;
-        gm->GameModeFruitSliced(mode);
-        seconds(1.6f);
+struct Playing : PlayingWorld {
+    explicit Playing(int mode) : PlayingWorld(mode) {
         gm->DeactivateFruitSpawner();  // bombs only
         take();
     }
@@ -43,7 +39,6 @@ struct Playing : GameWorld {
     void weightless() {
         for (GameObject* b : bs().pool()) b->GetComponent<Rigidbody2D>()->gravityScale = 0;
     }
-    GameManager* gm = nullptr;
 };
 
 }  // namespace
@@ -98,8 +93,8 @@ TEST(Bombs, AWaveThrowsItsBombsOneByOneFromTheBottomEdgeTowardTheMiddle) {
         EXPECT_LE(thrownAt[i] - thrownAt[i - 1], 1.5 + 1 / 60.0);
     }
     Lines sounds = g.take({"sound"});
-    EXPECT_EQ(count(sounds, "sound:Throw-bomb"), 3);
-    EXPECT_EQ(count(sounds, "sound:Bomb-fuse"), 3);
+    EXPECT_EQ(countLines(sounds, "sound:Throw-bomb"), 3);
+    EXPECT_EQ(countLines(sounds, "sound:Bomb-fuse"), 3);
 }
 
 TEST(Bombs, TheGateAndGameOver) {
@@ -108,14 +103,14 @@ TEST(Bombs, TheGateAndGameOver) {
         g.gm->DeactivateBombSpawner();
         g.bs().spawnBomb(2);
         g.seconds(4);
-        EXPECT_EQ(count(g.take({"sound"}), "sound:Throw-bomb"), 0);
+        EXPECT_EQ(countLines(g.take({"sound"}), "sound:Throw-bomb"), 0);
     }
     {   // a wave under way goes on after the game has ended
         Playing g(1);
         g.bs().spawnBomb(3);
         g.gm->GameOver();
         g.seconds(6);
-        EXPECT_EQ(count(g.take({"sound"}), "sound:Throw-bomb"), 3);
+        EXPECT_EQ(countLines(g.take({"sound"}), "sound:Throw-bomb"), 3);
     }
     {   // a wave that would begin after the end throws nothing, even with the gate open
         Playing g(1);
@@ -123,7 +118,7 @@ TEST(Bombs, TheGateAndGameOver) {
         g.gm->ActivateBombSpawner();
         g.bs().spawnBomb(3);
         g.seconds(6);
-        EXPECT_EQ(count(g.take({"sound"}), "sound:Throw-bomb"), 0);
+        EXPECT_EQ(countLines(g.take({"sound"}), "sound:Throw-bomb"), 0);
     }
 }
 
@@ -134,7 +129,7 @@ TEST(Bombs, WithSixOutTheRestOfAWaveIsSkipped) {
     g.seconds(14);
     EXPECT_EQ(g.out(), 6);
     EXPECT_EQ(g.bs().runningWaves(), 0);
-    EXPECT_EQ(count(g.take({"sound"}), "sound:Throw-bomb"), 6);
+    EXPECT_EQ(countLines(g.take({"sound"}), "sound:Throw-bomb"), 6);
 }
 
 TEST(Bombs, ACutExplodesTheBombWhereItHangsStopsEveryWaveAndReturnsItASecondLater) {
@@ -184,7 +179,7 @@ TEST(Bombs, TwoBombsCutInOneStrokeEachReport) {
     EXPECT_EQ(g.gm->TTL_FRUITS_CUT, 30);
     EXPECT_EQ(g.gm->UIM->scoreMessages(), 2);
     Lines sounds = g.take({"sound"});
-    EXPECT_EQ(count(sounds, "sound:menu-bomb"), 2);
+    EXPECT_EQ(countLines(sounds, "sound:menu-bomb"), 2);
     g.seconds(1.1f);
     EXPECT_EQ(g.out(), 0);
     EXPECT_EQ(g.world.camera.position, (Vec2{0, 0}));

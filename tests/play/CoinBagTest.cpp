@@ -14,20 +14,14 @@
 
 using namespace zest;
 using zest::testing::GameWorld;
-using Lines = std::vector<std::string>;
+using zest::testing::Lines;
+using zest::testing::PlayingWorld;
+using zest::testing::countLines;
 
 namespace {
 
-int count(const Lines& lines, const std::string& line) { return int(std::count(lines.begin(), lines.end(), line)); }
-
-struct Playing : GameWorld {
-    explicit Playing(int mode = 2) {
-        seconds(1);
-        gm = GameManager::instance;
-        gm->GameModeFruitSliced(mode);
-        seconds(1.6f);
-        take();
-    }
+struct Playing : PlayingWorld {
+    explicit Playing(int mode = 2) : PlayingWorld(mode) {}
     std::vector<CoinBag*> bags() {
         std::vector<CoinBag*> out;
         for (GameObject* r : world.roots())
@@ -40,7 +34,6 @@ struct Playing : GameWorld {
         for (GameObject* r : world.roots()) n += (r->name() == name && !r->destroyed()) ? 1 : 0;
         return n;
     }
-    GameManager* gm = nullptr;
 };
 
 }  // namespace
@@ -84,7 +77,7 @@ TEST(CoinBags, ThrowsBringBagsAtTheFootOfTheirFruitWorthTenToNineteen) {
     ASSERT_GE(values.size(), 3u);
     EXPECT_GE(*values.begin(), 10);
     EXPECT_LE(*values.rbegin(), 19);
-    EXPECT_GE(count(g.take({"sound"}), "sound:CoinBagSpawn"), 3);
+    EXPECT_GE(countLines(g.take({"sound"}), "sound:CoinBagSpawn"), 3);
 }
 
 TEST(CoinBags, ACutAddsTheCoinsShowsThemAndBurstsOneParticlePerCoin) {
@@ -102,10 +95,10 @@ TEST(CoinBags, ACutAddsTheCoinsShowsThemAndBurstsOneParticlePerCoin) {
     EXPECT_EQ(g.gm->UIM->lastScoreMessage(), "+17");
     EXPECT_EQ(g.gm->UIM->lastScoreMessageColor(), (Color{1, 0.92156863f, 0.015686275f, 1}));
     Lines events = g.take({"analytics", "log", "sound"});
-    EXPECT_EQ(count(events, "analytics:CoinBagsSliced"), 2);
-    EXPECT_EQ(count(events, "log:ADDING 12 coins to the account"), 1);
-    EXPECT_EQ(count(events, "log:ADDING 17 coins to the account"), 1);
-    EXPECT_EQ(count(events, "sound:CoinBagSliced"), 2);
+    EXPECT_EQ(countLines(events, "analytics:CoinBagsSliced"), 2);
+    EXPECT_EQ(countLines(events, "log:ADDING 12 coins to the account"), 1);
+    EXPECT_EQ(countLines(events, "log:ADDING 17 coins to the account"), 1);
+    EXPECT_EQ(countLines(events, "sound:CoinBagSliced"), 2);
     EXPECT_EQ(g.roots("Coin Burst"), 2) << "the bursts are detached";
     g.step(3);
     int particles = 0;
@@ -128,5 +121,5 @@ TEST(CoinBags, AnUncutBagFallsAwaySilently) {
     g.seconds(4);
     EXPECT_TRUE(g.bags().empty());
     EXPECT_EQ(g.gm->COINS_IN_1GAME, 0);
-    EXPECT_EQ(count(g.take({"sound", "analytics"}), "sound:CoinBagSliced"), 0);
+    EXPECT_EQ(countLines(g.take({"sound", "analytics"}), "sound:CoinBagSliced"), 0);
 }
