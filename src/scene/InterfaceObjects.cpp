@@ -8,6 +8,7 @@
 // [SECTION] helpers  [SECTION] animations  [SECTION] HUD and messages  [SECTION] screens
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "assets/GameArt.hpp"
@@ -286,6 +287,12 @@ void buildHud(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
         lifeAnimator(marker);
         ui.Lives.push_back(&marker);
     }
+    // Only the pause button takes pointers: a swipe may start anywhere else on the field.
+    std::vector<Image*> plates;
+    hud.GetComponentsInChildren(plates, true);
+    for (Image* img : plates)
+        if (!img->gameObject().GetComponent<Button>() && img->gameObject().parent() != &pause.gameObject())
+            img->raycastTarget = false;
 }
 
 void buildMessages(World& w, GameObject& canvas, UIManager& ui) {

@@ -338,3 +338,18 @@ TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
         }
     }
 }
+
+TEST(UIManagerLayout, DuringPlayOnlyThePauseButtonCatchesPointers) {
+    Ready g;
+    g.gm->StartFruitSliced();  // the start screen leaves
+    g.gm->GameModeFruitSliced(0);
+    g.seconds(3.6f);
+    UISystem& ui = g.world.ui();
+    ui.updateLayout();
+    for (const char* part : {"ScorePanel", "BestScore", "CurrentLivesGO/Life1", "PauseButton"}) {
+        Rect r = RectTransform::of(*g.ui->GeneralGameModeUI->find(part)).screenRect();
+        GameObject* hit = ui.raycast(r.center());
+        bool button = std::string(part) == "PauseButton";
+        EXPECT_EQ(hit != nullptr, button) << part << (hit ? " hit " + hit->path() : "");
+    }
+}
