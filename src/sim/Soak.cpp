@@ -1,6 +1,8 @@
 #include "sim/Soak.hpp"
 
-#include <malloc.h>
+#if defined(__GLIBC__)
+#include <malloc.h>  // mallinfo2: the C library's own count of the heap
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -51,8 +53,12 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak)
 bool underSanitizer() { return __sanitizer_get_current_allocated_bytes != nullptr; }
 double heapMb() {
     if (underSanitizer()) return double(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#if defined(__GLIBC__)
     struct mallinfo2 m = mallinfo2();
     return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+#else
+    return residentMb();  // other C libraries have no such count
+#endif
 }
 double peakMb() {
     std::ifstream status("/proc/self/status");
