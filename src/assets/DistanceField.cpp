@@ -36,22 +36,56 @@ void transformLine(const float* f, float* d, int n, int* v, float* z) {
     }
 }
 
+/// transformLine with the results of uniform lines (no seed, or seeds only) kept: such lines are
+/// common (the margins round a glyph) and their results depend on the length alone, so each is
+/// worked out once per length and copied after that.
+class LineTransform {
+public:
+    explicit LineTransform(size_t n) : v_(n), z_(n + 1) {}
+
+    void operator()(const float* f, float* d, int n) {
+        const float first = f[0];
+        bool uniform = first == 0.0f || first == kFar;
+        for (int i = 1; uniform && i < n; ++i) uniform = f[i] == first;
+        if (!uniform) {
+            transformLine(f, d, n, v_.data(), z_.data());
+            return;
+        }
+        Cached& c = first == 0.0f ? seeds_ : empty_;
+        if (c.n != n) {
+            c.n = n;
+            c.d.assign(size_t(n), 0.0f);
+            transformLine(f, c.d.data(), n, v_.data(), z_.data());
+        }
+        std::copy(c.d.begin(), c.d.end(), d);
+    }
+
+private:
+    struct Cached {
+        int n = -1;
+        std::vector<float> d;
+    };
+    std::vector<int> v_;
+    std::vector<float> z_;
+    Cached seeds_, empty_;
+};
+
 /// Squared distance from each texel to the nearest texel where `seed` is set.
 std::vector<float> squaredDistance(const std::vector<char>& seed, int w, int h) {
     std::vector<float> g(seed.size());
     for (size_t i = 0; i < seed.size(); ++i) g[i] = seed[i] ? 0.0f : kFar;
     const size_t n = size_t(std::max(w, h));
-    std::vector<float> f(n), d(n), z(n + 1);
-    std::vector<int> v(n);
+    std::vector<float> f(n), d(n);
+    LineTransform columns(n), rows(n);
     for (int x = 0; x < w; ++x) {
         for (int y = 0; y < h; ++y) f[size_t(y)] = g[size_t(y) * size_t(w) + size_t(x)];
-        transformLine(f.data(), d.data(), h, v.data(), z.data());
+        columns(f.data(), d.data(), h);
         for (int y = 0; y < h; ++y) g[size_t(y) * size_t(w) + size_t(x)] = d[size_t(y)];
     }
     for (int y = 0; y < h; ++y) {
         float* row = &g[size_t(y) * size_t(w)];
         for (int x = 0; x < w; ++x) f[size_t(x)] = row[x];
-        transformLine(f.data(), d.data(), w, v.data(), z.data());
+        rows(f.data(), d.data(), w);
         for (int x = 0; x < w; ++x) row[x] = d[size_t(x)];
     }
     return g;
