@@ -86,7 +86,10 @@ Raster bamboo() {
     for (const Stalk& s : stalks) {
         float tilt = (hash(int(s.seed), 2) - 0.5f) * 0.06f;
         auto cx = [&](float y) { return s.x + y * tilt; };
-        r.fill(r.all(), [&](Vec2 p) { return std::fabs(p.x - cx(p.y)) - s.w * 0.5f; }, [&](Vec2 p) {
+        // Only the columns the stalk crosses (it leans by at most a few pixels) are visited.
+        const float left = std::min(cx(0), cx(float(H))) - s.w * 0.5f, right = std::max(cx(0), cx(float(H))) + s.w * 0.5f;
+        const Box across{int(std::floor(left)) - 2, 0, int(std::ceil(right)) + 2, H};
+        r.fill(across, [&](Vec2 p) { return std::fabs(p.x - cx(p.y)) - s.w * 0.5f; }, [&](Vec2 p) {
             float u = (p.x - cx(p.y)) / (s.w * 0.5f);
             float node = std::fmod(p.y + hash(int(s.seed), 4) * 70.0f, 72.0f);
             Color c = mix(rgb(0x8CC84A), rgb(0x3A7A24), smoothstep(-0.6f, 1.0f, u));
