@@ -524,7 +524,9 @@ Raster paintHalf(const Design& d) {
     };
     auto face = [&](Vec2 p) { return sdf::ellipse(p, fc, frx, fry); };
     r.fill(r.around(fc, frx + 4, fry + 4), [&](Vec2 p) { return face(p) - 2.6f; }, d.outline);
-    r.fillOutlined(r.all(), half, [&](Vec2 p) {
+    // Right of the cut (and its outline) nothing is covered, so those columns are not visited.
+    const Box leftOfCut{0, 0, int(std::ceil(c.x + 2.6f)) + 2, r.height()};
+    r.fillOutlined(leftOfCut, half, [&](Vec2 p) {
         Vec2 q = p - c;
         return lit(d.skin(q), normalOf(d, q), d.gloss);
     }, d.outline, 2.6f);
