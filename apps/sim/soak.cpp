@@ -1,9 +1,9 @@
-// zest-soak: a long run of autoplayed games checking memory and object counts (see src/sim/Soak.hpp).
+// zest-soak: a long run of autoplayed games checking memory and object counts (see Soak.hpp).
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "sim/Soak.hpp"
+#include "Soak.hpp"
 
 int main(int argc, char** argv) {
     zest::SoakOptions o;

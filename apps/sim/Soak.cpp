@@ -1,4 +1,4 @@
-#include "sim/Soak.hpp"
+#include "Soak.hpp"
 
 #if defined(__GLIBC__)
 #include <malloc.h>  // mallinfo2: the C library's own count of the heap
