@@ -53,7 +53,7 @@ soak: deps
 	  echo "sanitizer reports: $$reports"; \
 	  [ $$status -eq 0 ] && [ $$reports -eq 0 ]
 
-FUZZ_TARGETS := settings scenario store record
+FUZZ_TARGETS := settings scenario store record simline
 FUZZ_SECONDS ?= 90
 fuzz:
 	@scripts/install-deps --fuzz
