@@ -151,10 +151,18 @@ await test("touch swipes slice the start fruit, the classic mode fruit and fruit
     throw e;
   });
   check(s.controllers.GameModemanager.ClassicModeEnabled, "classic mode is not on");
-  for (let tries = 0; tries < 30; tries++) {
-    const cur = await waitFor((s) => s.objects.some((o) => o.role === "ordinary" && o.vy > 2), "a thrown fruit", 15000);
-    const f = cur.objects.filter((o) => o.role === "ordinary" && o.vy > 2)[0];
-    await swipeThrough(f);
+  // Swipe where a thrown fruit will be a moment later, away from bombs, as a player would.
+  const g = -9.81 * 0.7, ahead = 0.12;
+  for (let tries = 0; tries < 40; tries++) {
+    const cur = await waitFor((s) => s.controllers.GameManager.GAMEOVER ||
+      s.objects.some((o) => o.role === "ordinary" && !o.sliced && o.y > -3.5), "a thrown fruit", 15000);
+    check(!cur.controllers.GameManager.GAMEOVER, "the classic game ended before a fruit was cut");
+    const bombs = cur.objects.filter((o) => o.tag === "bomb");
+    const fruits = cur.objects.filter((o) => o.role === "ordinary" && !o.sliced && o.y > -3.5)
+      .map((o) => ({ ...o, x: o.x + o.vx * ahead, y: o.y + o.vy * ahead + 0.5 * g * ahead * ahead }))
+      .filter((o) => bombs.every((b) => Math.hypot(b.x - o.x, b.y - o.y) > 2.5));
+    if (!fruits.length) { await page.waitForTimeout(100); continue; }
+    await swipeThrough(fruits.reduce((a, b) => (Math.abs(a.vy) < Math.abs(b.vy) ? a : b)));
     await page.waitForTimeout(150);
     const after = await state();
     if (after.controllers.GameManager.TTL_FRUITS_CUT > 0) return;
