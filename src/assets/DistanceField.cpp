@@ -12,14 +12,15 @@ constexpr float kFar = 1e10f;
 constexpr float kBound = 1e30f;
 
 // Squared distance transform of one line (Felzenszwalb and Huttenlocher).
-void transformLine(const float* f, float* d, int n, int* v, float* z) {
+// `lifted` is scratch room for n values: f[q] + q * q, worked out once per texel rather than at
+// every comparison.
+void transformLine(const float* f, float* d, int n, int* v, float* z, float* lifted) {
+    for (int q = 0; q < n; ++q) lifted[q] = f[q] + float(q) * float(q);
     int k = 0;
     v[0] = 0;
     z[0] = -kBound;
     z[1] = kBound;
-    auto cross = [&](int q, int p) {
-        return ((f[q] + float(q) * float(q)) - (f[p] + float(p) * float(p))) / (2.0f * float(q - p));
-    };
+    auto cross = [&](int q, int p) { return (lifted[q] - lifted[p]) / (2.0f * float(q - p)); };
     for (int q = 1; q < n; ++q) {
         float s = cross(q, v[k]);
         while (s <= z[k]) s = cross(q, v[--k]);  // z[0] is -kBound, so this stops at k == 0
@@ -41,21 +42,21 @@ void transformLine(const float* f, float* d, int n, int* v, float* z) {
 /// worked out once per length and copied after that.
 class LineTransform {
 public:
-    explicit LineTransform(size_t n) : v_(n), z_(n + 1) {}
+    explicit LineTransform(size_t n) : v_(n), z_(n + 1), lifted_(n) {}
 
     void operator()(const float* f, float* d, int n) {
         const float first = f[0];
         bool uniform = first == 0.0f || first == kFar;
         for (int i = 1; uniform && i < n; ++i) uniform = f[i] == first;
         if (!uniform) {
-            transformLine(f, d, n, v_.data(), z_.data());
+            transformLine(f, d, n, v_.data(), z_.data(), lifted_.data());
             return;
         }
         Cached& c = first == 0.0f ? seeds_ : empty_;
         if (c.n != n) {
             c.n = n;
             c.d.assign(size_t(n), 0.0f);
-            transformLine(f, c.d.data(), n, v_.data(), z_.data());
+            transformLine(f, c.d.data(), n, v_.data(), z_.data(), lifted_.data());
         }
         std::copy(c.d.begin(), c.d.end(), d);
     }
@@ -66,7 +67,7 @@ private:
         std::vector<float> d;
     };
     std::vector<int> v_;
-    std::vector<float> z_;
+    std::vector<float> z_, lifted_;
     Cached seeds_, empty_;
 };
 
