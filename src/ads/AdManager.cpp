@@ -1,7 +1,7 @@
 #include "ads/AdManager.hpp"
 
 #include "ads/AdOverlay.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"

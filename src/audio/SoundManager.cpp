@@ -1,7 +1,7 @@
 #include "audio/SoundManager.hpp"
 
 #include "engine/AudioSource.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/World.hpp"
 
 namespace zest {

@@ -7,7 +7,7 @@
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
 #include "engine/AudioSystem.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/Toggle.hpp"
 #include "engine/World.hpp"

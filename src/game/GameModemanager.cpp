@@ -1,6 +1,6 @@
 #include "game/GameModemanager.hpp"
 
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "game/GameManager.hpp"
 
 namespace zest {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/CircleCollider2D.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/Physics2D.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/UISystem.hpp"

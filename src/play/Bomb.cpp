@@ -3,7 +3,7 @@
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
 #include "engine/CircleCollider2D.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/World.hpp"

@@ -4,7 +4,7 @@
 
 #include "engine/Animator.hpp"
 #include "engine/CircleCollider2D.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/World.hpp"

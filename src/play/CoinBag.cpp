@@ -4,7 +4,7 @@
 
 #include "audio/SoundManager.hpp"
 #include "engine/CircleCollider2D.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/TweenSystem.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "audio/SoundManager.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/CircleCollider2D.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/ParticleSystem.hpp"

@@ -1,7 +1,7 @@
 #include "play/FruitSpawner.hpp"
 
 #include "audio/SoundManager.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/CircleCollider2D.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Sprite.hpp"

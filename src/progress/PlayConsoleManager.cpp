@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "ads/AdManager.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"

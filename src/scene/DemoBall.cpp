@@ -1,7 +1,7 @@
 #include "scene/DemoBall.hpp"
 
 #include "engine/Collider2D.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "scene/DemoController.hpp"
 
 namespace zest {

@@ -1,6 +1,6 @@
 #include "scene/DemoController.hpp"
 
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Text.hpp"
 #include "engine/World.hpp"

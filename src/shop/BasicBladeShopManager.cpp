@@ -4,7 +4,7 @@
 
 #include "engine/Button.hpp"
 #include "engine/Image.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/Text.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"

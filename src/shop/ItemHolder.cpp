@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/Sprite.hpp"
 
 namespace zest {

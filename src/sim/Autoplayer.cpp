@@ -6,7 +6,7 @@
 
 #include "engine/Behaviour.hpp"
 #include "engine/RectTransform.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Selectable.hpp"
 #include "engine/UISystem.hpp"

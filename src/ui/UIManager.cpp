@@ -8,7 +8,7 @@
 #include "engine/Animator.hpp"
 #include "engine/CanvasGroup.hpp"
 #include "engine/Image.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Text.hpp"

@@ -5,7 +5,7 @@
 
 #include "engine/Button.hpp"
 #include "engine/Image.hpp"
-#include "engine/Inspect.hpp"
+#include "engine/Inspector.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Scrollbar.hpp"
