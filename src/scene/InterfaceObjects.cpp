@@ -29,6 +29,7 @@
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "progress/PlayConsoleManager.hpp"
+#include "scene/SceneWidgets.hpp"
 #include "ui/LoadingScript.hpp"
 #include "ui/RotationUpdate.hpp"
 #include "ui/UIManager.hpp"
@@ -36,6 +37,9 @@
 namespace zest {
 
 namespace {
+
+using scene::image;
+using scene::sprite;
 
 using art::GameArt;
 using Clip = std::shared_ptr<AnimationClip>;
@@ -47,8 +51,6 @@ constexpr Color kGold{1, 0.9f, 0.3f, 1};
 constexpr Color kOutline{0.12f, 0.05f, 0.02f, 1};
 
 // [SECTION] helpers
-
-const Sprite* sprite(const char* name) { return &GameArt::shared().sprite(name); }
 
 GameObject& node(World& w, const char* name, GameObject& parent, bool active = true) {
     GameObject& o = w.create(name, &parent);
@@ -78,15 +80,6 @@ GameObject& centred(World& w, const char* name, GameObject& parent, Vec2 anchor,
     rt.sizeDelta = size;
     rt.setAnchoredPosition(pos);
     return o;
-}
-
-Image& image(GameObject& o, const char* name, Color c = Color::white(), bool sliced = false) {
-    Image& img = o.AddComponent<Image>();
-    img.sprite = sprite(name);
-    img.color = c;
-    img.type = sliced ? Image::Type::Sliced : Image::Type::Simple;
-    img.preserveAspect = !sliced;
-    return img;
 }
 
 /// A full-screen dimming layer that catches pointers (nothing under it is pressed or sliced).

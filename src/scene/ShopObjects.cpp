@@ -25,6 +25,7 @@
 #include "engine/World.hpp"
 #include "play/BladeManager.hpp"
 #include "scene/PlayObjects.hpp"
+#include "scene/SceneWidgets.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
 #include "shop/ItemHolder.hpp"
@@ -33,6 +34,9 @@
 namespace zest {
 
 namespace {
+
+using scene::image;
+using scene::sprite;
 
 using art::GameArt;
 
@@ -53,8 +57,6 @@ constexpr Color kDim{0.03f, 0.02f, 0.08f, 1};
 constexpr Color kBoard{0.11f, 0.12f, 0.26f, 1};
 
 // [SECTION] helpers
-
-const Sprite* sprite(const char* name) { return &GameArt::shared().sprite(name); }
 
 GameObject& node(World& w, const char* name, GameObject& parent, bool isTemplate) {
     GameObject& o = isTemplate ? w.createTemplate(name, &parent) : w.create(name, &parent);
@@ -79,15 +81,6 @@ GameObject& inset(World& w, const char* name, GameObject& parent, float l, float
     rt.sizeDelta = {-(l + r), -(b + t)};
     rt.setAnchoredPosition({(l - r) / 2, (b - t) / 2});
     return o;
-}
-
-Image& image(GameObject& o, const char* name, Color c = Color::white(), bool sliced = false) {
-    Image& img = o.AddComponent<Image>();
-    img.sprite = sprite(name);
-    img.color = c;
-    img.type = sliced ? Image::Type::Sliced : Image::Type::Simple;
-    img.preserveAspect = !sliced;
-    return img;
 }
 
 /// A plain rectangle of one colour (the white sprite tinted).

@@ -12,10 +12,13 @@
 #include "engine/Text.hpp"
 #include "engine/TrailRenderer.hpp"
 #include "engine/World.hpp"
+#include "scene/SceneWidgets.hpp"
 #include "scene/ShowcaseMotion.hpp"
 
 namespace zest {
 namespace {
+
+using scene::image;
 
 using art::GameArt;
 
@@ -66,15 +69,6 @@ GameObject& ui(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2
     GameObject& o = w.create(name, &parent);
     o.AddComponent<RectTransform>().place(anchor, pos, size);
     return o;
-}
-
-Image& image(GameObject& o, const std::string& sprite, Color c = Color::white(), bool sliced = false) {
-    auto& img = o.AddComponent<Image>();
-    img.sprite = &GameArt::shared().sprite(sprite);
-    img.color = c;
-    img.type = sliced ? Image::Type::Sliced : Image::Type::Simple;
-    img.preserveAspect = !sliced;
-    return img;
 }
 
 Text& label(World& w, GameObject& parent, const char* text, int size, const char* font, Color c, TextAnchor align) {
