@@ -832,16 +832,21 @@ private:
     SimSecondRewarded* currentSecondReward_ = nullptr;
 };
 
-void SimFirstInterstitial::load() {
-    loaded_ = false;
-    std::weak_ptr<SimFirstInterstitial> self = weak_from_this();
-    ads_.startLoad("first", "interstitial", unit_, ads_.firstPlan(), [self](bool ok, const std::string& err) {
+/// Finishes a first-network load on its ad object, if the game still holds it.
+template <class Ad>
+std::function<void(bool, const std::string&)> finishFirstLoad(std::weak_ptr<Ad> self) {
+    return [self](bool ok, const std::string& err) {
         auto ad = self.lock();
         if (!ad) return;
         ad->loaded_ = ok;
         if (ok && ad->onLoaded) ad->onLoaded();
         if (!ok && ad->onFailedToLoad) ad->onFailedToLoad(err);
-    }, true);
+    };
+}
+
+void SimFirstInterstitial::load() {
+    loaded_ = false;
+    ads_.startLoad("first", "interstitial", unit_, ads_.firstPlan(), finishFirstLoad(weak_from_this()), true);
 }
 void SimFirstInterstitial::show() {
     if (!loaded_) return;
@@ -852,14 +857,7 @@ void SimFirstInterstitial::show() {
 }
 void SimFirstRewarded::load() {
     loaded_ = false;
-    std::weak_ptr<SimFirstRewarded> self = weak_from_this();
-    ads_.startLoad("first", "rewarded", unit_, ads_.firstPlan(), [self](bool ok, const std::string& err) {
-        auto ad = self.lock();
-        if (!ad) return;
-        ad->loaded_ = ok;
-        if (ok && ad->onLoaded) ad->onLoaded();
-        if (!ok && ad->onFailedToLoad) ad->onFailedToLoad(err);
-    }, true);
+    ads_.startLoad("first", "rewarded", unit_, ads_.firstPlan(), finishFirstLoad(weak_from_this()), true);
 }
 void SimFirstRewarded::show() {
     if (!loaded_) return;
