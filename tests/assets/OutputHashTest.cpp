@@ -1,6 +1,9 @@
 // Start-up speed work must not change a single pixel or sample: every sprite of the art book,
 // every atlas page (art, titles and font glyphs as packed) and every synthesized clip and music
-// loop is hashed, and the hashes are the ones recorded before that work began.
+// loop is hashed, and the hashes are the ones recorded before that work began. The art is drawn
+// with fast floating-point rules, so its last bits follow the optimiser: the hashes are those of the
+// release build, and other builds (debug, sanitizers) skip the comparison. When the art or a sound
+// changes on purpose, the failure prints the new hash to record here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +17,22 @@
 
 using namespace zest;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEST_HASH_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEST_HASH_SANITIZED 1
+#endif
+
 namespace {
+
+#if defined(NDEBUG) && !defined(ZEST_HASH_SANITIZED)
+constexpr bool kReleaseBuild = true;
+#else
+constexpr bool kReleaseBuild = false;
+#endif
 
 struct Fnv {
     uint64_t h = 1469598103934665603ull;
@@ -43,6 +61,7 @@ uint64_t hashClips(const std::vector<AudioClipRef>& clips) {
 }  // namespace
 
 TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
+    if (!kReleaseBuild) GTEST_SKIP() << "the recorded hashes are those of the release build";
     const art::GameArt& art = art::GameArt::shared();
     Fnv sprites;
     for (const art::ArtSprite& s : art.book().sprites) {
@@ -61,6 +80,7 @@ TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
 }
 
 TEST(OutputHash, EveryClipAndMusicLoopIsAsRecorded) {
+    if (!kReleaseBuild) GTEST_SKIP() << "the recorded hashes are those of the release build";
     EXPECT_EQ(hex(hashClips(synthesizeSoundClips())), "d4dd14e73ddaca71");
     EXPECT_EQ(hex(hashClips(synthesizeMusic())), "8b00f1fa9024ecd8");
 }
