@@ -63,8 +63,10 @@ fuzz:
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz/corpus/$$t; \
 	  echo "== fuzzing $$t for $(FUZZ_SECONDS) s"; \
-	  build/fuzz/zest-fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    build/fuzz/corpus/$$t fuzz/corpus/$$t 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|crash-' || exit 1; \
+	  build/fuzz/zest-fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=build/fuzz/ \
+	    build/fuzz/corpus/$$t fuzz/corpus/$$t > build/fuzz/$$t.log 2>&1; status=$$?; \
+	  grep -E 'stat::number_of_executed_units|ERROR|crash-' build/fuzz/$$t.log; \
+	  if [ $$status -ne 0 ] || grep -qE 'ERROR|crash-' build/fuzz/$$t.log; then echo "fuzzing $$t found a fault: build/fuzz/$$t.log"; exit 1; fi; \
 	done
 
 clean:

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (j.is_object()) {
         for (const char* key : {"frames", "seconds"})
             if (j.contains(key) && j[key].is_number() && j[key].get<double>() > 100) return -1;
-        if (j.value("cmd", "") == "quit") return -1;
+        if (j.contains("cmd") && j["cmd"] == "quit") return -1;
     }
     std::string before = nlohmann::json::parse(sim->handle(R"({"cmd":"hash"})"))["hash"];
     nlohmann::json reply = nlohmann::json::parse(sim->handle(line), nullptr, false);
