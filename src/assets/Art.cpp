@@ -45,13 +45,13 @@ Color lit(Color albedo, Vec3 n, float gloss) {
     const Vec3 H{-0.26f, 0.34f, 0.90f};
     float diffuse = std::max(0.0f, n.x * L.x + n.y * L.y + n.z * L.z);
     float highlight = std::max(0.0f, n.x * H.x + n.y * H.y + n.z * H.z);
-    highlight *= highlight, highlight *= highlight, highlight *= highlight, highlight *= highlight, highlight *= highlight;  // a tight spot: highlight^32
+    for (int i = 0; i < 5; ++i) highlight *= highlight;  // a tight spot: the 32nd power
     highlight *= gloss;
     float edge = 1.0f - std::max(n.z, 0.0f);
     float rim = edge * edge * edge * 0.25f;
     float k = 0.42f + 0.72f * diffuse;
-    Color c{albedo.r * k + highlight + rim * 0.5f, albedo.g * k + highlight + rim * 0.45f, albedo.b * k + highlight + rim * 0.6f,
-            albedo.a};
+    Color c{albedo.r * k + highlight + rim * 0.5f, albedo.g * k + highlight + rim * 0.45f,
+            albedo.b * k + highlight + rim * 0.6f, albedo.a};
     c.r = std::min(c.r, 1.0f), c.g = std::min(c.g, 1.0f), c.b = std::min(c.b, 1.0f);
     return c;
 }
