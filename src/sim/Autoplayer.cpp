@@ -180,6 +180,17 @@ const Autoplayer::Button* Autoplayer::button(std::initializer_list<const char*> 
     return nullptr;
 }
 
+const Autoplayer::Button* Autoplayer::anyButton(std::initializer_list<const char*> words) {
+    std::vector<const Button*> found;
+    for (const Button& b : buttons_)
+        for (const char* w : words)
+            if (contains(b.name, w)) {
+                found.push_back(&b);
+                break;
+            }
+    return found.empty() ? nullptr : found[size_t(random_.Range(0, int(found.size())))];
+}
+
 bool Autoplayer::press(const Button& b) {
     std::string why;
     bool ok = world().ui().press(*b.object, &why);
@@ -242,7 +253,8 @@ bool Autoplayer::handleInterface() {
     screenFor_ = 0;
     // The shop: buy or use what it offers, then leave it.
     if (shopPresses_ > 0) {
-        const Button* buy = button({"Buy", "Purchase", "Unlock", "Use", "Select", "Equip", "Item"});
+        // Any entry, a tab or a page: the player looks around and buys what the coins allow.
+        const Button* buy = anyButton({"Buy", "Purchase", "Unlock", "Use", "Select", "Equip", "Item", "Tab", "Page"});
         --shopPresses_;
         if (buy && shopPresses_ > 0 && press(*buy)) return true;
         shopPresses_ = 0;
@@ -258,7 +270,7 @@ bool Autoplayer::handleInterface() {
     for (const Thing& t : things_) onStart = onStart || t.role == "start";
     if (onStart) {
         if (const Button* shop = button({"Shop", "Store"}); shop && chance(0.25f)) {
-            if (press(*shop)) shopPresses_ = frames(2, 5);
+            if (press(*shop)) shopPresses_ = frames(3, 8);
             return true;
         }
         if (const Button* board = button({"Leaderboard"}); board && chance(0.2f)) {

@@ -78,6 +78,8 @@ private:
     void continueStroke();
     bool press(const Button& b);
     const Button* button(std::initializer_list<const char*> words) const;
+    /// One of the buttons matching the words, at random.
+    const Button* anyButton(std::initializer_list<const char*> words);
     bool bombNear(Vec2 a, Vec2 b, float within) const;
     bool chance(float p) { return random_.value() < p; }
     int frames(int lo, int hi) { return random_.Range(lo, hi + 1); }
