@@ -1,7 +1,7 @@
 #include "ads/AdManager.hpp"
 
 #include "ads/AdOverlay.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
@@ -244,7 +244,7 @@ void AdManager::AdMobReward_OnAdClosed() {
     });
 }
 
-bool AdManager::inspect(Inspector& in) const {
+bool AdManager::inspect(FieldVisitor& in) const {
     in.field("USE_ADMOB", USE_ADMOB);
     in.field("ADMOB_BANNER", ADMOB_BANNER);
     in.field("ADMOB_INTER", ADMOB_INTER);

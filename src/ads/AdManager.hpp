@@ -53,7 +53,7 @@ public:
     void DisplayRewardAd();
     void GiveReward(bool canReward);
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 
 private:
     void AdMobReward_OnAdLoaded();

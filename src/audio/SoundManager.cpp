@@ -1,7 +1,7 @@
 #include "audio/SoundManager.hpp"
 
 #include "engine/AudioSource.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/World.hpp"
 
 namespace zest {
@@ -78,7 +78,7 @@ Routine SoundManager::FadeRemainder(std::string clip, float time, int reapeatNum
     }
 }
 
-bool SoundManager::inspect(Inspector& in) const {
+bool SoundManager::inspect(FieldVisitor& in) const {
     std::vector<std::string> names;
     names.reserve(SoundFiles.size());
     for (auto& c : SoundFiles) names.push_back(c ? c->name : std::string());

@@ -36,7 +36,7 @@ public:
     const std::vector<AudioSource*>& channels() const { return audioSrcs; }
     const AudioSource* selectedChannel() const { return selectedAudio; }
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 
 private:
     void SelectAudioSource();

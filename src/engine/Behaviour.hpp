@@ -23,7 +23,7 @@
 namespace zest {
 
 class Collider2D;
-class Inspector;
+class FieldVisitor;
 
 class Behaviour : public Component {
 public:
@@ -43,9 +43,9 @@ public:
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
 
     /// Lists the public fields by name for tools; return true when the class describes itself.
-    virtual bool inspect(Inspector&) const { return false; }
+    virtual bool inspect(FieldVisitor&) const { return false; }
     /// Extra fields of a tagged scene object for tools (a fruit's "role"); true when it adds any.
-    virtual bool inspectObject(Inspector&) const { return false; }
+    virtual bool inspectObject(FieldVisitor&) const { return false; }
 
     RoutineId StartCoroutine(Routine r);
     void StopCoroutine(RoutineId id);

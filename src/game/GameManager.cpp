@@ -7,7 +7,7 @@
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
 #include "engine/AudioSystem.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/Toggle.hpp"
 #include "engine/World.hpp"
@@ -618,7 +618,7 @@ void GameManager::stopCameraShake() {
 
 // ---- tools
 
-bool GameManager::inspect(Inspector& in) const {
+bool GameManager::inspect(FieldVisitor& in) const {
     in.field("MAIN_LIVES", MAIN_LIVES);
     in.field("CURRENT_LIVES", CURRENT_LIVES);
     in.field("SCORE", SCORE);

@@ -141,7 +141,7 @@ public:
     /// of the remainder, fractions dropped, at least two digits (59.7 s reads "00", "59").
     static std::pair<std::string, std::string> timerText(float secondsLeft);
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 
 private:
     Routine StartFruitSpawnDelay();

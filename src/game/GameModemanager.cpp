@@ -1,6 +1,6 @@
 #include "game/GameModemanager.hpp"
 
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "game/GameManager.hpp"
 
 namespace zest {
@@ -35,7 +35,7 @@ void GameModemanager::disableAllModes() {
     enableTimer = enableBombs = enableSpecialFruits = false;
 }
 
-bool GameModemanager::inspect(Inspector& in) const {
+bool GameModemanager::inspect(FieldVisitor& in) const {
     in.field("noOfGameModes", noOfGameModes);
     in.field("ArcadeModeEnabled", ArcadeModeEnabled);
     in.field("ZenModeEnabled", ZenModeEnabled);

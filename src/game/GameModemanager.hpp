@@ -27,7 +27,7 @@ public:
     /// The index of the mode that is on: 0 classic, else 1 arcade, else 2 (zen, also when none is).
     int currentModeIndex() const { return ClassicModeEnabled ? 0 : ArcadeModeEnabled ? 1 : 2; }
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 
 private:
     void switchOn(bool& modeFlag, bool timer, bool bombs, bool specials, float maxSpawnDelay);

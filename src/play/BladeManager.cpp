@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/CircleCollider2D.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/Physics2D.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/UISystem.hpp"
@@ -213,7 +213,7 @@ void BladeManager::OnTriggerEnter2D(Collider2D& other) {
         if (auto* bag = obj.GetComponent<CoinBag>()) bag->CoinBagSliced();
 }
 
-bool BladeManager::inspect(Inspector& in) const {
+bool BladeManager::inspect(FieldVisitor& in) const {
     in.field("pressing", pressing);
     in.field("FruitComboCutter", FruitComboCutter);
     in.field("bladeFXPref", bladeFXPref);

@@ -54,7 +54,7 @@ public:
     GameObject* trail() const;
     CircleCollider2D* cuttingCircle() const { return circleCollider; }
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
     void remap(const CloneMap& map) override;
 
 private:

@@ -3,7 +3,7 @@
 #include "audio/SoundManager.hpp"
 #include "engine/AudioSource.hpp"
 #include "engine/CircleCollider2D.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/World.hpp"
@@ -66,7 +66,7 @@ void Bomb::Update() {
     }
 }
 
-bool Bomb::inspectObject(Inspector& in) const {
+bool Bomb::inspectObject(FieldVisitor& in) const {
     in.field("exploded", exploded_);
     in.field("fuse", BombFuse && BombFuse->isPlaying());
     return true;

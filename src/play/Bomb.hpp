@@ -44,7 +44,7 @@ public:
     bool exploded() const { return exploded_; }
     void setExploded(bool on);
 
-    bool inspectObject(Inspector& in) const override;
+    bool inspectObject(FieldVisitor& in) const override;
 
 private:
     bool exploded_ = false;

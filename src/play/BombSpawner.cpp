@@ -4,7 +4,7 @@
 
 #include "engine/Animator.hpp"
 #include "engine/CircleCollider2D.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/World.hpp"
@@ -91,7 +91,7 @@ int BombSpawner::runningWaves() const {
                              [this](RoutineId id) { return world().routines().isRunning(id); }));
 }
 
-bool BombSpawner::inspect(Inspector& in) const {
+bool BombSpawner::inspect(FieldVisitor& in) const {
     in.field("bombPref", bombPref);
     in.field("ActivateBombSpawner", ActivateBombSpawner);
     in.field("localBombGO", lastBomb());

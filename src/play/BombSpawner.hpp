@@ -43,7 +43,7 @@ public:
     int wavesStarted() const { return wavesStarted_; }
     int lastWaveSize() const { return lastWaveSize_; }
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
     void remap(const CloneMap& map) override;
 
 private:

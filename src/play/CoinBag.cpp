@@ -4,7 +4,7 @@
 
 #include "audio/SoundManager.hpp"
 #include "engine/CircleCollider2D.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/TweenSystem.hpp"
@@ -53,7 +53,7 @@ void CoinBag::CoinBagSliced() {
     w.Destroy(gameObject(), kLifeAfterCut);
 }
 
-bool CoinBag::inspectObject(Inspector& in) const {
+bool CoinBag::inspectObject(FieldVisitor& in) const {
     in.field("coinBagValue", coinBagValue);
     in.field("sliced", sliced_);
     return true;

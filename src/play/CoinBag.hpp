@@ -29,7 +29,7 @@ public:
 
     bool sliced() const { return sliced_; }
 
-    bool inspectObject(Inspector& in) const override;
+    bool inspectObject(FieldVisitor& in) const override;
     void remap(const CloneMap& map) override;
 
 private:

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "audio/SoundManager.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/CircleCollider2D.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/ParticleSystem.hpp"
@@ -275,7 +275,7 @@ const char* Fruit::role() const {
     return "thrown";
 }
 
-bool Fruit::inspectObject(Inspector& in) const {
+bool Fruit::inspectObject(FieldVisitor& in) const {
     in.field("role", role());
     in.field("sliced", fruitIsSliced);
     in.field("startFruitSpawned", startFruitSpawned);

@@ -73,7 +73,7 @@ public:
     GameObject* specialEffect() const;
 
     /// Listed with each fruit object (not as a controller: there are ten).
-    bool inspectObject(Inspector& in) const override;
+    bool inspectObject(FieldVisitor& in) const override;
     void remap(const CloneMap& map) override;
 
 private:

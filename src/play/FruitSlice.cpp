@@ -1,6 +1,6 @@
 #include "play/FruitSlice.hpp"
 
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/CircleCollider2D.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/SpriteRenderer.hpp"

@@ -1,7 +1,7 @@
 #include "play/FruitSpawner.hpp"
 
 #include "audio/SoundManager.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/CircleCollider2D.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Sprite.hpp"
@@ -175,7 +175,7 @@ void FruitSpawner::RetireFruitsInPlay() {
     SPECIAL_FRUIT = false;
 }
 
-bool FruitSpawner::inspect(Inspector& in) const {
+bool FruitSpawner::inspect(FieldVisitor& in) const {
     in.field("fruitPref", fruitPref);
     in.field("coinBagPref", coinBagPref);
     in.field("minFruitSpawnForceY", minFruitSpawnForceY);

@@ -60,7 +60,7 @@ public:
     float lastSpawnX() const { return fruitSpawnX; }
     Vec2 screenBounds() const { return ScreenBounds; }
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
     void remap(const CloneMap& map) override;
 
 private:

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "ads/AdManager.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
@@ -525,7 +525,7 @@ void PlayConsoleManager::subscribePushMessaging() {
                        whileAlive([w](const std::string&) { w->log.line("Push message received"); }));
 }
 
-bool PlayConsoleManager::inspect(Inspector& in) const {
+bool PlayConsoleManager::inspect(FieldVisitor& in) const {
     in.field("dbRef", dbRef ? dbRef->describe("") : std::string());
     in.field("internetAvailable", internetAvailable);
     in.field("isConnected", isConnected);

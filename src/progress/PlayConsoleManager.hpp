@@ -85,7 +85,7 @@ public:
     void postScore(int32_t score, int32_t GameModeIndex);
     void ShowLeaderboard();
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 
 private:
     Routine CheckInternetConnection();

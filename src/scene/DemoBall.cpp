@@ -1,7 +1,7 @@
 #include "scene/DemoBall.hpp"
 
 #include "engine/Collider2D.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "scene/DemoController.hpp"
 
 namespace zest {
@@ -14,7 +14,7 @@ void DemoBall::OnTriggerEnter2D(Collider2D& other) {
         controller->BallPassedGate();
 }
 
-bool DemoBall::inspectObject(Inspector& in) const {
+bool DemoBall::inspectObject(FieldVisitor& in) const {
     in.field("role", "ball");
     return true;
 }

@@ -12,7 +12,7 @@ public:
     DemoController* controller = nullptr;
 
     void OnTriggerEnter2D(Collider2D& other) override;
-    bool inspectObject(Inspector& in) const override;
+    bool inspectObject(FieldVisitor& in) const override;
     void remap(const CloneMap& map) override;
 };
 

@@ -1,6 +1,6 @@
 #include "scene/DemoController.hpp"
 
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Text.hpp"
 #include "engine/World.hpp"
@@ -53,7 +53,7 @@ void DemoController::OnApplicationFocus(bool focus) {
     hasFocus = focus;
 }
 
-bool DemoController::inspect(Inspector& in) const {
+bool DemoController::inspect(FieldVisitor& in) const {
     in.field("throws", throws);
     in.field("slices", slices);
     in.field("gatePasses", gatePasses);

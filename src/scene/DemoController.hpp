@@ -41,7 +41,7 @@ public:
     void Start() override;
     void Update() override;
     void OnApplicationFocus(bool focus) override;
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
     void remap(const CloneMap& map) override;
 
 private:

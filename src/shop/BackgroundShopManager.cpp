@@ -4,7 +4,7 @@
 
 #include "engine/Button.hpp"
 #include "engine/Image.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -138,7 +138,7 @@ void BackgroundShopManager::changeBackground(Button* pressed) {
     resetBgs();
 }
 
-bool BackgroundShopManager::inspect(Inspector& in) const {
+bool BackgroundShopManager::inspect(FieldVisitor& in) const {
     const Sprite* shown = CurrentGameBackground ? CurrentGameBackground->sprite : nullptr;
     in.field("CurrentGameBackground", shown ? shown->name : std::string());
     in.field("backgroundListContainer", backgroundListContainer);

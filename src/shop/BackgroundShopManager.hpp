@@ -51,7 +51,7 @@ public:
     int backgroundInUse() const { return backgroundInUse_; }
     GameObject* entry(int index) const;
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 
 private:
     void showPicture(const GameObject& entry, int index);

@@ -4,7 +4,7 @@
 
 #include "engine/Button.hpp"
 #include "engine/Image.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/Text.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
@@ -172,7 +172,7 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
     ResetBladeShop();
 }
 
-bool BasicBladeShopManager::inspect(Inspector& in) const {
+bool BasicBladeShopManager::inspect(FieldVisitor& in) const {
     in.field("BM", BM ? &BM->gameObject() : nullptr);
     in.field("defaultBlade", defaultBlade);
     in.field("bladeListContainer", bladeListContainer);

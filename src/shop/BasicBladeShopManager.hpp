@@ -57,7 +57,7 @@ public:
     /// Entry `index`, or null.
     GameObject* entry(int index) const;
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 
 private:
     GameObject* effectOf(const GameObject& entry) const;

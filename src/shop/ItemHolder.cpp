@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/Sprite.hpp"
 
 namespace zest {
@@ -17,7 +17,7 @@ std::vector<std::string> spriteNames(const std::vector<const Sprite*>& list) {
 
 }  // namespace
 
-bool ItemHolder::inspect(Inspector& in) const {
+bool ItemHolder::inspect(FieldVisitor& in) const {
     in.field("listOfBladeImages", spriteNames(listOfBladeImages));
     std::vector<std::string> blades;
     for (const GameObject* b : listOfBlades) blades.push_back(b ? b->name() : std::string());

@@ -17,7 +17,7 @@ public:
     std::vector<GameObject*> listOfBlades;         ///< trail-effect template of each blade
     std::vector<const Sprite*> listOfBgImages;     ///< picture of each background
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 };
 
 }  // namespace zest

@@ -6,7 +6,7 @@
 
 #include "engine/Behaviour.hpp"
 #include "engine/RectTransform.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Selectable.hpp"
 #include "engine/UISystem.hpp"
@@ -19,7 +19,7 @@ namespace zest {
 namespace {
 
 /// Keeps the few described fields the player looks at.
-class Glance : public Inspector {
+class Glance : public FieldVisitor {
 public:
     bool gameOver = false, paused = false, canContinue = false, sliced = false;
     std::string role;
@@ -42,7 +42,7 @@ public:
     void field(const char*, const std::vector<int>&) override {}
     void field(const char*, const std::vector<std::string>&) override {}
     void field(const char*, const GameObject*) override {}
-    using Inspector::field;
+    using FieldVisitor::field;
 };
 
 bool contains(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }

@@ -10,7 +10,7 @@
 
 #include "engine/Behaviour.hpp"
 #include "engine/Canvas.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Selectable.hpp"

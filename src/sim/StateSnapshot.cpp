@@ -7,7 +7,7 @@
 
 #include "engine/Behaviour.hpp"
 #include "engine/Canvas.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Rigidbody2D.hpp"
 #include "engine/Selectable.hpp"
@@ -21,9 +21,9 @@ namespace zest::sim {
 namespace {
 
 /// Writes a behaviour's described fields into a JSON object.
-class JsonInspector : public Inspector {
+class JsonFieldVisitor : public FieldVisitor {
 public:
-    explicit JsonInspector(Json& out) : out_(out) {}
+    explicit JsonFieldVisitor(Json& out) : out_(out) {}
     void field(const char* name, bool v) override { out_[name] = v; }
     void field(const char* name, int64_t v) override { out_[name] = v; }
     void field(const char* name, double v) override { out_[name] = clean(v); }
@@ -37,7 +37,7 @@ public:
         else
             out_[name] = nullptr;
     }
-    using Inspector::field;
+    using FieldVisitor::field;
 
 private:
     Json& out_;
@@ -56,7 +56,7 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
     w.forEachBehaviour([&](Behaviour& b) {
         if (b.gameObject().destroyed()) return;
         Json fields = Json::object();
-        JsonInspector in(fields);
+        JsonFieldVisitor in(fields);
         if (!b.inspect(in)) return;
         std::string key = b.typeName();
         for (int n = 2; controllers.contains(key); ++n) key = std::string(b.typeName()) + "#" + std::to_string(n);
@@ -78,7 +78,7 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
         if (auto* body = o.GetComponent<Rigidbody2D>()) v = body->velocity;
         j["vx"] = clean(v.x);
         j["vy"] = clean(v.y);
-        JsonInspector in(j);
+        JsonFieldVisitor in(j);
         for (auto& c : o.components())
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->inspectObject(in);
         objects.push_back(std::move(j));

@@ -8,7 +8,7 @@
 #include "engine/Animator.hpp"
 #include "engine/CanvasGroup.hpp"
 #include "engine/Image.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Text.hpp"
@@ -506,7 +506,7 @@ void UIManager::delayFunctionCall(std::string_view functionName, float delay) {
 
 // [SECTION] tools
 
-bool UIManager::inspect(Inspector& in) const {
+bool UIManager::inspect(FieldVisitor& in) const {
     auto text = [&](const char* name, const Text* label) {
         if (label) in.field(name, std::string_view(label->text));
         else in.field(name, static_cast<const GameObject*>(nullptr));

@@ -155,10 +155,10 @@ public:
     /// The celebration after a purchase.
     void playNewHighScoreEffect();
 
-    bool inspect(Inspector& in) const override;
+    bool inspect(FieldVisitor& in) const override;
 
 private:
-    void inspectShop(Inspector& in) const;
+    void inspectShop(FieldVisitor& in) const;
     /// The back key while the shop is open closes it; false when the shop is not open.
     bool shopBackKey();
     bool shopOpen_ = false;

@@ -5,7 +5,7 @@
 
 #include "engine/Button.hpp"
 #include "engine/Image.hpp"
-#include "engine/Inspector.hpp"
+#include "engine/FieldVisitor.hpp"
 #include "engine/ParticleSystem.hpp"
 #include "engine/RectTransform.hpp"
 #include "engine/Scrollbar.hpp"
@@ -98,7 +98,7 @@ void UIManager::playNewHighScoreEffect() {
     if (newHighScoreEffect) newHighScoreEffect->Play();
 }
 
-void UIManager::inspectShop(Inspector& in) const {
+void UIManager::inspectShop(FieldVisitor& in) const {
     in.field("ShopBg", ShopBg);
     in.field("ShopUI", ShopUI ? &ShopUI->gameObject() : nullptr);
     in.field("shopSpaces", shopSpaces);

@@ -12,9 +12,9 @@ namespace zest {
 
 class GameObject;
 
-class Inspector {
+class FieldVisitor {
 public:
-    virtual ~Inspector() = default;
+    virtual ~FieldVisitor() = default;
     virtual void field(const char* name, bool v) = 0;
     virtual void field(const char* name, int64_t v) = 0;
     virtual void field(const char* name, double v) = 0;
