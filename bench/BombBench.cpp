@@ -5,7 +5,6 @@
 // created or destroyed (the target is none).
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.hpp"
 #include "ClassicPlay.hpp"
 #include "game/GameManager.hpp"
 #include "play/FruitSpawner.hpp"
@@ -14,22 +13,13 @@ namespace {
 
 void PlayFrameWithBombs(benchmark::State& state) {
     bench::ClassicPlay play(true);
-    size_t quietFrames = 0, quietAllocations = 0;
-    int64_t bombsOut = 0, frames = 0;
+    int64_t bombsOut = 0;
     for (auto _ : state) {
-        size_t before = play.world->objectCount();
-        bench::startCountingAllocations();
-        play.next();
-        size_t allocations = bench::stopCountingAllocations();
-        if (play.world->objectCount() == before) {
-            ++quietFrames;
-            quietAllocations += allocations;
-        }
+        play.measuredNext();
         bombsOut += play.bombsOut();
-        ++frames;
     }
-    state.counters["bombs_out"] = double(bombsOut) / double(frames ? frames : 1);
-    state.counters["allocs_per_quiet_frame"] = double(quietAllocations) / double(quietFrames ? quietFrames : 1);
+    state.counters["bombs_out"] = double(bombsOut) / double(play.frames ? play.frames : 1);
+    state.counters["allocs_per_quiet_frame"] = play.allocationsPerQuietFrame();
     if (play.gm->GAMEOVER) state.SkipWithError("the game ended during the benchmark");
 }
 BENCHMARK(PlayFrameWithBombs)->Unit(benchmark::kMicrosecond);

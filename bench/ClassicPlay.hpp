@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "AllocationCounter.hpp"
 #include "engine/World.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
@@ -24,6 +25,7 @@ struct ClassicPlay {
     zest::GameManager* gm = nullptr;
     int64_t frame = 0;
     bool bombs = false;
+    size_t frames = 0, quietFrames = 0, quietAllocations = 0;  // of measuredNext
 
     explicit ClassicPlay(bool withBombs) : bombs(withBombs) {
         zest::SimOptions options;
@@ -65,6 +67,19 @@ struct ClassicPlay {
         world->input.queueTouch(0, zest::TouchPhase::Moved, pixel(frame));
         sim->step(1);
     }
+    /// One frame, counting its heap allocations when it creates or destroys no object.
+    void measuredNext() {
+        size_t before = world->objectCount();
+        startCountingAllocations();
+        next();
+        size_t allocations = stopCountingAllocations();
+        if (world->objectCount() == before) {
+            ++quietFrames;
+            quietAllocations += allocations;
+        }
+        ++frames;
+    }
+    double allocationsPerQuietFrame() const { return double(quietAllocations) / double(quietFrames ? quietFrames : 1); }
     int bombsOut() const {
         int n = 0;
         for (zest::GameObject* b : gm->BS->pool()) n += b->activeSelf() ? 1 : 0;

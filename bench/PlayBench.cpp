@@ -4,7 +4,6 @@
 // which no object was created or destroyed (the target is none).
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.hpp"
 #include "ClassicPlay.hpp"
 #include "game/GameManager.hpp"
 #include "play/FruitSpawner.hpp"
@@ -13,25 +12,15 @@ namespace {
 
 void PlayFrame(benchmark::State& state) {
     bench::ClassicPlay play(false);
-    size_t quietFrames = 0, quietAllocations = 0;
-    int64_t fruitsOut = 0, frames = 0;
+    int64_t fruitsOut = 0;
     for (auto _ : state) {
-        size_t before = play.world->objectCount();
-        bench::startCountingAllocations();
-        play.next();
-        size_t allocations = bench::stopCountingAllocations();
-        if (play.world->objectCount() == before) {
-            ++quietFrames;
-            quietAllocations += allocations;
-        }
+        play.measuredNext();
         for (zest::GameObject* f : play.gm->FS->pool()) fruitsOut += f->activeSelf() ? 1 : 0;
-        ++frames;
     }
-    state.counters["fruits_out"] = double(fruitsOut) / double(frames ? frames : 1);
-    state.counters["allocs_per_quiet_frame"] = double(quietAllocations) / double(quietFrames ? quietFrames : 1);
+    state.counters["fruits_out"] = double(fruitsOut) / double(play.frames ? play.frames : 1);
+    state.counters["allocs_per_quiet_frame"] = play.allocationsPerQuietFrame();
     state.counters["score"] = double(play.gm->TTL_FRUITS_CUT);
     if (play.gm->GAMEOVER) state.SkipWithError("the game ended during the benchmark");
-
 }
 BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond);
 
