@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "assets/SoundLibrary.hpp"
-#include "engine/AudioSource.hpp"
-#include "engine/AudioSystem.hpp"
-#include "engine/World.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/core/World.hpp"
 
 namespace {
 

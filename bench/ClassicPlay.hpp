@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AllocationCounter.hpp"
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/BombSpawner.hpp"

@@ -4,17 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.hpp"
-#include "engine/Behaviour.hpp"
-#include "engine/CircleCollider2D.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/Tween.hpp"
-#include "engine/TweenSystem.hpp"
-#include "engine/World.hpp"
-#if __has_include("engine/Canvas.hpp")
-#include "engine/Canvas.hpp"
-#include "engine/Image.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/core/Tween.hpp"
+#include "engine/core/TweenSystem.hpp"
+#include "engine/core/World.hpp"
+#if __has_include("engine/ui/Canvas.hpp")
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 #define ZEST_BENCH_WIDGETS 1
 #endif
 

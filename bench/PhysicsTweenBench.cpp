@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "AllocationCounter.hpp"
-#include "engine/Behaviour.hpp"
-#include "engine/CircleCollider2D.hpp"
-#include "engine/Physics2D.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/TweenSystem.hpp"
-#include "engine/World.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/physics/Physics2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/core/TweenSystem.hpp"
+#include "engine/core/World.hpp"
 
 using namespace zest;
 namespace bench = ::bench;

@@ -9,12 +9,12 @@
 #include "assets/FontBaker.hpp"
 #include "assets/GameArt.hpp"
 #include "assets/Typesetter.hpp"
-#include "engine/FontLibrary.hpp"
-#include "engine/SpriteAtlas.hpp"
-#include "engine/SpriteRenderer.hpp"
-#include "engine/World.hpp"
+#include "engine/render/FontLibrary.hpp"
+#include "engine/render/SpriteAtlas.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/core/World.hpp"
 #include "platform/render/SpriteBatch.hpp"
-#include "scene/ShowcaseScene.hpp"
+#include "tools/ShowcaseScene.hpp"
 
 using namespace zest;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/AnimationSetters.hpp"
-#include "engine/Animator.hpp"
-#include "engine/ParticleSystem.hpp"
-#include "engine/SpriteAtlas.hpp"
-#include "engine/SpriteRenderer.hpp"
-#include "engine/TrailRenderer.hpp"
-#include "engine/World.hpp"
+#include "engine/render/AnimationSetters.hpp"
+#include "engine/render/Animator.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/SpriteAtlas.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/TrailRenderer.hpp"
+#include "engine/core/World.hpp"
 
 using namespace zest;
 

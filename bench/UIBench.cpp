@@ -6,19 +6,19 @@
 #include <string>
 
 #include "AllocationCounter.hpp"
-#include "engine/Button.hpp"
-#include "engine/Canvas.hpp"
-#include "engine/CanvasGroup.hpp"
-#include "engine/GridLayoutGroup.hpp"
-#include "engine/Image.hpp"
-#include "engine/RectMask2D.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/SafeArea.hpp"
-#include "engine/ScrollRect.hpp"
-#include "engine/Text.hpp"
-#include "engine/UISystem.hpp"
-#include "engine/VerticalLayoutGroup.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/GridLayoutGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectMask2D.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/SafeArea.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "engine/ui/VerticalLayoutGroup.hpp"
+#include "engine/core/World.hpp"
 
 using namespace zest;
 

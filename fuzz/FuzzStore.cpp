@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless/FileStore.hpp"
+#include "platform/posix/FileStore.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path dir = [] {

@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "assets/GameArt.hpp"
-#include "engine/World.hpp"
-#include "platform/DesktopOptions.hpp"
+#include "engine/core/World.hpp"
+#include "desktop/DesktopOptions.hpp"
 #include "platform/Platform.hpp"
 #include "platform/gl/GlRenderer.hpp"
-#include "platform/headless/FileStore.hpp"
+#include "platform/posix/FileStore.hpp"
 #include "platform/headless/NullVibration.hpp"
-#include "platform/headless/StderrLogSink.hpp"
-#include "platform/headless/SystemClock.hpp"
+#include "platform/posix/StderrLogSink.hpp"
+#include "platform/posix/SystemClock.hpp"
 #include "platform/sdl/CurlHttp.hpp"
 #include "platform/sdl/PngFile.hpp"
 #include "platform/sdl/SdlAudioSink.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
-#include "scene/App.hpp"
+#include "app/App.hpp"
 
 namespace {
 

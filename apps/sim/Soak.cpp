@@ -14,7 +14,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
 

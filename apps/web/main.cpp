@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
 #include "assets/GameArt.hpp"
 #include "platform/gl/GlRenderer.hpp"
@@ -17,7 +17,7 @@
 #include "platform/web/WebDevice.hpp"
 #include "platform/web/WebHttp.hpp"
 #include "platform/web/WebStore.hpp"
-#include "scene/App.hpp"
+#include "app/App.hpp"
 #include "sim/StateSnapshot.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "ads/AdManager.hpp"
 
 #include "ads/AdOverlay.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/World.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Ads.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ads/FirstNetworkAdapter.hpp"
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/Button.hpp"
-#include "engine/Canvas.hpp"
-#include "engine/Image.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/Text.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Ads.hpp"
 #include "platform/services/Services.hpp"

@@ -5,7 +5,7 @@
 // back when it closes. A rewarded one closed before its countdown ends earns nothing.
 #include <string>
 
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

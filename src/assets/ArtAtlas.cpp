@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/SpriteAtlas.hpp"
-#include "engine/Texture2D.hpp"
+#include "engine/render/SpriteAtlas.hpp"
+#include "engine/render/Texture2D.hpp"
 
 namespace zest::art {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "assets/DistanceField.hpp"
-#include "engine/Font.hpp"
-#include "engine/FontLibrary.hpp"
-#include "engine/SpriteAtlas.hpp"
+#include "engine/render/Font.hpp"
+#include "engine/render/FontLibrary.hpp"
+#include "engine/render/SpriteAtlas.hpp"
 
 namespace zest::art {
 

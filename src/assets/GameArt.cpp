@@ -3,7 +3,7 @@
 #include "assets/ArtAtlas.hpp"
 #include "assets/FontBaker.hpp"
 #include "assets/Typesetter.hpp"
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 
 namespace zest::art {
 

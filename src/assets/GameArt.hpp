@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "assets/Art.hpp"
-#include "engine/FontLibrary.hpp"
-#include "engine/SpriteAtlas.hpp"
+#include "engine/render/FontLibrary.hpp"
+#include "engine/render/SpriteAtlas.hpp"
 
 namespace zest {
 class World;

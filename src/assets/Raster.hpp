@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/Image.hpp"
-#include "engine/Math.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest::art {
 

@@ -2,7 +2,7 @@
 // The game's sounds, synthesized at start-up (no sound files ship with the game).
 #include <vector>
 
-#include "engine/AudioClip.hpp"
+#include "engine/audio/AudioClip.hpp"
 
 namespace zest {
 

@@ -1,6 +1,6 @@
 #include "audio/DontDestroy.hpp"
 
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 
 namespace zest {
 

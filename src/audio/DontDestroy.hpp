@@ -1,7 +1,7 @@
 #pragma once
 // Keeps its object alive across scene reloads. Exactly one keeper survives: the copy that a reload
 // builds again, while the first one still lives, destroys its own object.
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

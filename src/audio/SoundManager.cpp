@@ -1,8 +1,8 @@
 #include "audio/SoundManager.hpp"
 
-#include "engine/AudioSource.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/World.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/core/World.hpp"
 
 namespace zest {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/AudioClip.hpp"
-#include "engine/Behaviour.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/Behaviour.hpp"
-#include "engine/Math.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest {
 

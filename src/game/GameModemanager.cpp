@@ -1,6 +1,6 @@
 #include "game/GameModemanager.hpp"
 
-#include "engine/FieldVisitor.hpp"
+#include "engine/core/FieldVisitor.hpp"
 #include "game/GameManager.hpp"
 
 namespace zest {

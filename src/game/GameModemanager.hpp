@@ -1,7 +1,7 @@
 #pragma once
 // Which game mode is on and the rule flags that come with it. Mode index: 0 classic, 1 arcade,
 // 2 zen — the index of the mode fruits, the mode titles and the HUD set-up.
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -1,6 +1,6 @@
 #include "game/Haptics.hpp"
 
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
 
 namespace zest {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/CircleCollider2D.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/Physics2D.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/UISystem.hpp"
-#include "engine/World.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/physics/Physics2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"

@@ -16,8 +16,8 @@
 // ends a press in that frame, and a press still held after a pause while the button is up ends.
 #include <vector>
 
-#include "engine/Behaviour.hpp"
-#include "engine/Math.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest {
 

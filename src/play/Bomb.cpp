@@ -1,12 +1,12 @@
 #include "play/Bomb.hpp"
 
 #include "audio/SoundManager.hpp"
-#include "engine/AudioSource.hpp"
-#include "engine/CircleCollider2D.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/SpriteRenderer.hpp"
-#include "engine/World.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 
 namespace zest {

@@ -7,8 +7,8 @@
 //
 // The bomb's first child carries the explosion animation (trigger "explode"); another, untagged
 // child carries the critical-strike area, so coming near a bomb never counts as cutting it.
-#include "engine/Behaviour.hpp"
-#include "engine/Math.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest {
 

@@ -10,7 +10,7 @@
 // and returns the bomb to the pool 1 s later. Two bombs cut in one stroke each do all of this.
 #include <vector>
 
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "audio/SoundManager.hpp"
-#include "engine/CircleCollider2D.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/ParticleSystem.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/TweenSystem.hpp"
-#include "engine/World.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/core/TweenSystem.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "progress/Analytics.hpp"
 #include "ui/UIManager.hpp"

@@ -4,7 +4,7 @@
 // to the game's coins, shows "+n" in yellow and bursts into one coin particle per coin; the burst
 // outlives the bag and removes its own object when its last coin has faded. An uncut bag that falls
 // below the fall-out line is destroyed without a word. Bags are made per throw, not pooled.
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

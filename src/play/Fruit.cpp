@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "audio/SoundManager.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/CircleCollider2D.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/ParticleSystem.hpp"
-#include "engine/SpriteRenderer.hpp"
-#include "engine/World.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/FruitSlice.hpp"

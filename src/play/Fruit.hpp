@@ -11,8 +11,8 @@
 // fruit resets itself and goes back to the pool.
 #include <vector>
 
-#include "engine/Behaviour.hpp"
-#include "engine/Math.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest {
 

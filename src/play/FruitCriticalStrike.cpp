@@ -1,6 +1,6 @@
 #include "play/FruitCriticalStrike.hpp"
 
-#include "engine/Collider2D.hpp"
+#include "engine/physics/Collider2D.hpp"
 #include "play/Fruit.hpp"
 
 namespace zest {

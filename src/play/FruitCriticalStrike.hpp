@@ -3,7 +3,7 @@
 // critical strike worth 10. It marks fruits (objects named with "Fruit" that carry `Fruit`) as near
 // a bomb while they touch it; halves and everything else are ignored. The mark is one bit, not a
 // count: leaving either of two overlapping areas clears it.
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -1,7 +1,7 @@
 #pragma once
 // One half of a cut fruit: a child object of the fruit with its own body and renderer, switched off
 // until the cut and back off when it falls out or its fruit returns to the pool.
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -8,8 +8,8 @@
 // is free is placed and the rest is retried on the following frames until every one is placed.
 #include <vector>
 
-#include "engine/Behaviour.hpp"
-#include "engine/Math.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Analytics.hpp"
 #include "platform/services/Services.hpp"

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "ads/AdManager.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/World.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/AuthService.hpp"

@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 #include "platform/services/AuthService.hpp"
 #include "platform/services/Task.hpp"
 #include "progress/User.hpp"

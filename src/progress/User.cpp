@@ -4,7 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "progress/PlayConsoleManager.hpp"
 #include "ui/UIManager.hpp"

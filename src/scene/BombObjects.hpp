@@ -3,8 +3,8 @@
 // the first child, the critical-strike area on an untagged child) and the coin bag template (body,
 // trigger, the coin burst on a child). The game scene calls `buildBombObjects` once, after the play
 // objects, and wires the results into the game controller and the fruit thrower.
-#include "engine/AudioClip.hpp"
-#include "engine/Math.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest {
 

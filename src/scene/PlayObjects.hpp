@@ -5,7 +5,7 @@
 // `buildPlayObjects` once and wires the results into the game controller.
 #include <vector>
 
-#include "engine/Math.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest {
 

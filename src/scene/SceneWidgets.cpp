@@ -1,8 +1,8 @@
 #include "scene/SceneWidgets.hpp"
 
 #include "assets/GameArt.hpp"
-#include "engine/GameObject.hpp"
-#include "engine/Image.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Image.hpp"
 
 namespace zest::scene {
 

@@ -2,7 +2,7 @@
 // Builders the scene files share for interface pieces drawn from the game's art.
 #include <string_view>
 
-#include "engine/Math.hpp"
+#include "engine/core/Math.hpp"
 
 namespace zest {
 class GameObject;

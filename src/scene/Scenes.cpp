@@ -1,8 +1,8 @@
 #include "scene/Scenes.hpp"
 
-#include "scene/DemoScene.hpp"
+#include "tools/DemoScene.hpp"
 #include "scene/GameScene.hpp"
-#include "scene/ShowcaseScene.hpp"
+#include "tools/ShowcaseScene.hpp"
 
 namespace zest {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/Button.hpp"
-#include "engine/Image.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/Sprite.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "progress/Analytics.hpp"
 #include "progress/User.hpp"

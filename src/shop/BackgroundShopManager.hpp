@@ -10,7 +10,7 @@
 // An entry is a copy of `BgTemplate` (named "<template name>(Clone)", the same for every entry): an
 // image button showing the picture, with the children "BgPrice" (digits or "unlocked"),
 // "DisabledBg" (lock) and "SelectedBg" (in use). Its position among its siblings is its index.
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/Button.hpp"
-#include "engine/Image.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/Text.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "play/BladeManager.hpp"
 #include "progress/Analytics.hpp"

@@ -13,7 +13,7 @@
 // position among its siblings is its blade index.
 #include <string>
 
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/FieldVisitor.hpp"
-#include "engine/Sprite.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/render/Sprite.hpp"
 
 namespace zest {
 

@@ -4,7 +4,7 @@
 // `listOfBgImages`.
 #include <vector>
 
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "engine/GameObject.hpp"
-#include "engine/Text.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace zest::shop_entry {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/Behaviour.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/Selectable.hpp"
-#include "engine/UISystem.hpp"
-#include "engine/World.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "engine/core/World.hpp"
 #include "sim/Simulator.hpp"
 #include "sim/StateSnapshot.hpp"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.hpp"
-#include "engine/Math.hpp"
-#include "engine/Random.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Random.hpp"
 
 namespace zest {
 

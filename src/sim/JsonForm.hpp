@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "engine/GameObject.hpp"
+#include "engine/core/GameObject.hpp"
 
 namespace zest::sim {
 

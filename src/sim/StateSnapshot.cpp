@@ -5,14 +5,14 @@
 #include <functional>
 #include <optional>
 
-#include "engine/Behaviour.hpp"
-#include "engine/Canvas.hpp"
-#include "engine/FieldVisitor.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/Selectable.hpp"
-#include "engine/Text.hpp"
-#include "engine/World.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/core/World.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "sim/JsonForm.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/GameObject.hpp"
+#include "engine/core/GameObject.hpp"
 
 namespace zest {
 class World;

@@ -1,6 +1,6 @@
 #include "sim/TracingStore.hpp"
 
-#include "engine/Trace.hpp"
+#include "engine/core/Trace.hpp"
 
 namespace zest {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The loading screen's component. The screen has no behaviour of its own: the game controller and
 // the progress manager switch it on and off through the interface controller.
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -1,7 +1,7 @@
 #include "ui/RotationUpdate.hpp"
 
-#include "engine/RectTransform.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/core/World.hpp"
 
 namespace zest {
 

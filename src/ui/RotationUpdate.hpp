@@ -2,7 +2,7 @@
 // Spins an interface element at an uneven rate: each frame it turns the element's rectangle
 // counter-clockwise by a speed drawn afresh between 10 and `RotationSpeed` degrees per second.
 // Switching it off stops the spin; the element keeps its angle.
-#include "engine/Behaviour.hpp"
+#include "engine/core/Behaviour.hpp"
 
 namespace zest {
 

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Behaviour.hpp"
-#include "engine/Math.hpp"
-#include "engine/Tween.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Tween.hpp"
 
 namespace zest {
 

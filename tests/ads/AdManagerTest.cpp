@@ -7,15 +7,15 @@
 #include <thread>
 
 #include "ads/AdManager.hpp"
-#include "engine/UISystem.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
 #include "platform/headless/FixedClock.hpp"
 #include "platform/headless/MemoryLogSink.hpp"
 #include "platform/headless/MemoryStore.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
-#include "scene/App.hpp"
+#include "app/App.hpp"
 
 using namespace zest;
 

@@ -6,7 +6,7 @@
 
 #include "assets/Art.hpp"
 #include "assets/ArtAtlas.hpp"
-#include "engine/SpriteAtlas.hpp"
+#include "engine/render/SpriteAtlas.hpp"
 
 using namespace zest;
 using namespace zest::art;

@@ -6,9 +6,9 @@
 #include "assets/DistanceField.hpp"
 #include "assets/FontBaker.hpp"
 #include "assets/GameArt.hpp"
-#include "engine/Font.hpp"
-#include "engine/FontLibrary.hpp"
-#include "engine/Sprite.hpp"
+#include "engine/render/Font.hpp"
+#include "engine/render/FontLibrary.hpp"
+#include "engine/render/Sprite.hpp"
 
 using namespace zest;
 using namespace zest::art;

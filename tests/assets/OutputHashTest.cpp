@@ -13,7 +13,7 @@
 
 #include "assets/GameArt.hpp"
 #include "assets/SoundLibrary.hpp"
-#include "engine/Texture2D.hpp"
+#include "engine/render/Texture2D.hpp"
 
 using namespace zest;
 

@@ -6,8 +6,8 @@
 
 #include "../game/GameWorld.hpp"
 #include "audio/SoundManager.hpp"
-#include "engine/AudioSource.hpp"
-#include "engine/World.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/World.hpp"
 #include "scene/GameScene.hpp"
 
 using namespace zest;

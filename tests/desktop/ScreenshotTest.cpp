@@ -21,7 +21,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include "platform/DesktopOptions.hpp"
+#include "desktop/DesktopOptions.hpp"
 
 extern char** environ;
 

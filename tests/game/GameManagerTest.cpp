@@ -4,15 +4,15 @@
 
 #include "GameWorld.hpp"
 #include "ads/AdManager.hpp"
-#include "engine/AudioSystem.hpp"
-#include "engine/Toggle.hpp"
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/BladeManager.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/FruitSpawner.hpp"
 #include "progress/User.hpp"
-#include "engine/Text.hpp"
+#include "engine/ui/Text.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
 #include "platform/headless/FixedClock.hpp"

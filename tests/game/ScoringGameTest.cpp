@@ -7,8 +7,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/Rigidbody2D.hpp"
-#include "engine/World.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"

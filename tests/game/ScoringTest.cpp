@@ -7,9 +7,9 @@
 
 #include "GameWorld.hpp"
 #include "ads/AdManager.hpp"
-#include "engine/Image.hpp"
-#include "engine/ParticleSystem.hpp"
-#include "engine/Text.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/ui/Text.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/BombSpawner.hpp"

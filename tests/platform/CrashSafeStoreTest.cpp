@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/LogSink.hpp"
-#include "platform/headless/FileStore.hpp"
+#include "platform/posix/FileStore.hpp"
 
 using namespace zest;
 

@@ -1,4 +1,4 @@
-#include "platform/headless/FileStore.hpp"
+#include "platform/posix/FileStore.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

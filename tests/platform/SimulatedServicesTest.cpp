@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/Trace.hpp"
+#include "engine/core/Trace.hpp"
 #include "platform/services/Ads.hpp"
 #include "platform/services/AuthService.hpp"
 #include "platform/services/CloudDatabase.hpp"

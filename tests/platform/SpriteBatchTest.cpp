@@ -2,16 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "assets/GameArt.hpp"
-#include "engine/Canvas.hpp"
-#include "engine/Image.hpp"
-#include "engine/RectMask2D.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/SpriteRenderer.hpp"
-#include "engine/Text.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectMask2D.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/core/World.hpp"
 #include "platform/render/Letterbox.hpp"
 #include "platform/render/SpriteBatch.hpp"
-#include "scene/ShowcaseScene.hpp"
+#include "tools/ShowcaseScene.hpp"
 
 using namespace zest;
 using art::GameArt;

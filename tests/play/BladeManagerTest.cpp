@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "engine/Canvas.hpp"
-#include "engine/CircleCollider2D.hpp"
-#include "engine/Image.hpp"
-#include "engine/Physics2D.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/physics/Physics2D.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/core/World.hpp"
 #include "play/BladeManager.hpp"
 
 using namespace zest;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayRig.hpp"
-#include "engine/CircleCollider2D.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
 
 using namespace zest;
 using namespace zest::test;

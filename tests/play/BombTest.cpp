@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "../game/GameWorld.hpp"
-#include "engine/Animator.hpp"
-#include "engine/AudioSource.hpp"
-#include "engine/CircleCollider2D.hpp"
-#include "engine/Rigidbody2D.hpp"
-#include "engine/SpriteRenderer.hpp"
+#include "engine/render/Animator.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "../game/GameWorld.hpp"
-#include "engine/ParticleSystem.hpp"
-#include "engine/Rigidbody2D.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
 #include "game/GameManager.hpp"
 #include "play/CoinBag.hpp"
 #include "play/FruitSpawner.hpp"

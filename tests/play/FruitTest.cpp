@@ -2,8 +2,8 @@
 // the fall-out line and the misses it reports.
 #include <gtest/gtest.h>
 
-#include "engine/CircleCollider2D.hpp"
-#include "engine/SpriteRenderer.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "play/FruitCriticalStrike.hpp"
 #include "play/FruitSlice.hpp"
 #include "PlayRig.hpp"

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Rigidbody2D.hpp"
-#include "engine/Sprite.hpp"
-#include "engine/Texture2D.hpp"
-#include "engine/World.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/Texture2D.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/BladeManager.hpp"

@@ -7,7 +7,7 @@
 #include "progress/PlayConsoleManager.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
-#include "engine/Text.hpp"
+#include "engine/ui/Text.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;

@@ -7,8 +7,8 @@
 #include "ads/AdManager.hpp"
 #include "game/GameManager.hpp"
 #include "progress/PlayConsoleManager.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/Text.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "assets/GameArt.hpp"
-#include "engine/Sprite.hpp"
-#include "engine/World.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/core/World.hpp"
 #include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
 #include "scene/PlayObjects.hpp"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "../platform/TempDir.hpp"
-#include "engine/World.hpp"
+#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "play/BladeManager.hpp"

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../platform/TempDir.hpp"
-#include "engine/Button.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Ads.hpp"
 #include "platform/services/Services.hpp"

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "../game/GameWorld.hpp"
-#include "engine/Animator.hpp"
-#include "engine/CanvasGroup.hpp"
-#include "engine/Image.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/Text.hpp"
-#include "engine/UISystem.hpp"
+#include "engine/render/Animator.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UISystem.hpp"
 #include "game/GameManager.hpp"
 #include "play/BladeManager.hpp"
 #include "progress/User.hpp"

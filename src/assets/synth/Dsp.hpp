@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/AudioClip.hpp"
+#include "engine/audio/AudioClip.hpp"
 
 namespace zest::synth {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/SpriteAtlas.hpp"
-#include "engine/World.hpp"
+#include "engine/render/SpriteAtlas.hpp"
+#include "engine/core/World.hpp"
 
 namespace zest {
 namespace {

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Canvas.hpp"
-#include "engine/FontLibrary.hpp"
-#include "engine/Graphic.hpp"
-#include "engine/Image.hpp"
-#include "engine/ParticleSystem.hpp"
-#include "engine/RectTransform.hpp"
-#include "engine/SpriteAtlas.hpp"
-#include "engine/SpriteRenderer.hpp"
-#include "engine/Text.hpp"
-#include "engine/TrailRenderer.hpp"
-#include "engine/UISystem.hpp"
-#include "engine/World.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/render/FontLibrary.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/render/SpriteAtlas.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/render/TrailRenderer.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "engine/core/World.hpp"
 
 namespace zest {
 namespace {

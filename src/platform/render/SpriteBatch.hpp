@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Font.hpp"
-#include "engine/Math.hpp"
-#include "engine/RenderRegistry.hpp"
-#include "engine/TrailRenderer.hpp"
+#include "engine/render/Font.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/render/RenderRegistry.hpp"
+#include "engine/render/TrailRenderer.hpp"
 
 namespace zest {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Trace.hpp"
+#include "engine/core/Trace.hpp"
 #include "platform/services/Ads.hpp"
 #include "platform/services/Analytics.hpp"
 #include "platform/services/AuthService.hpp"

@@ -1,0 +1,84 @@
+#pragma once
+// Input state of one frame. The platform queues raw events (pixel positions, origin at the bottom
+// left of the screen) between frames; step 1 of the frame turns them into this state.
+//
+// Touches: one entry per finger and frame. A finger with no new event stays as Stationary while it is
+// down; an Ended or Canceled finger is gone the frame after. When a finger's Began and Ended arrive in
+// the same frame, Ended is kept for the next frame, so every touch is seen down for one frame.
+// Mouse: a press and release inside one frame give GetMouseButtonDown and GetMouseButtonUp both true.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.hpp"
+
+namespace zest {
+
+enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{};       ///< pixels
+    Vec2 deltaPosition{};  ///< pixels moved since the last frame
+};
+
+class Input {
+public:
+    static constexpr int kMaxTouches = 10;
+    static constexpr int kMouseButtons = 3;
+
+    // ---- queued by the platform
+    void queueTouch(int fingerId, TouchPhase phase, Vec2 pixel);
+    void queueMouseButton(int button, bool down);
+    void queueMousePosition(Vec2 pixel);
+    void queueBackKey() { backQueued_ = true; }
+    /// Applies everything queued: called once at the start of a frame.
+    void beginFrame();
+
+    // ---- read by the game
+    int touchCount() const { return touchCount_; }
+    const Touch& GetTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
+    bool GetMouseButtonDown(int b) const { return valid(b) && mouseDown_[b]; }
+    bool GetMouseButton(int b) const { return valid(b) && mouseHeld_[b]; }
+    bool GetMouseButtonUp(int b) const { return valid(b) && mouseUp_[b]; }
+    Vec2 mousePosition() const { return mousePosition_; }
+    /// The back key (Escape on desktop) went down this frame.
+    bool backKeyDown() const { return backDown_; }
+    /// With multi-touch off only the first finger down is reported.
+    bool multiTouchEnabled = true;
+
+private:
+    static bool valid(int b) { return b >= 0 && b < kMouseButtons; }
+    struct Event {
+        int finger;
+        TouchPhase phase;
+        Vec2 pos;
+    };
+    std::vector<Event> queued_;
+    std::vector<Event> carried_;
+    std::vector<Event> events_;  // this frame's events, reused
+    std::array<Touch, kMaxTouches> touches_{};
+    int touchCount_ = 0;
+    struct Finger {
+        int id;
+        Vec2 pos;
+        bool down;
+    };
+    std::array<Finger, kMaxTouches> fingers_{};
+    int fingerCount_ = 0;
+    int primaryFinger_ = -1;
+
+    bool mouseQueuedDown_[kMouseButtons]{};
+    bool mouseQueuedUp_[kMouseButtons]{};
+    bool mouseDown_[kMouseButtons]{};
+    bool mouseUp_[kMouseButtons]{};
+    bool mouseHeld_[kMouseButtons]{};
+    Vec2 mousePosition_{};
+    Vec2 queuedMouse_{};
+    bool mouseMoved_ = false;
+    bool backQueued_ = false;
+    bool backDown_ = false;
+};
+
+}  // namespace zest

@@ -1,0 +1,426 @@
+#include "engine/core/World.hpp"
+
+#include <algorithm>
+
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/physics/Physics2D.hpp"
+#include "engine/core/TweenSystem.hpp"
+#include "engine/ui/UISystem.hpp"
+
+namespace zest {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-7;  // sums of frame times must not miss a wait by rounding
+constexpr int kMaxFixedStepsPerFrame = 8;
+}  // namespace
+
+World::World(uint64_t seed)
+    : random(seed),
+      camera(screen),
+      routines_(time, log),
+      physics_(std::make_unique<Physics2D>(*this)),
+      tweens_(std::make_unique<TweenSystem>(*this)),
+      audio_(std::make_unique<AudioSystem>(*this)),
+      ui_(std::make_unique<UISystem>(*this)) {
+    slots_.resize(1);  // index 0 is never a live object
+}
+
+World::~World() {
+    // Tear the scene down with the usual callbacks, kept objects included.
+    for (GameObject* r : roots_) r->keepOnLoad_ = false;
+    unloadScene();
+    for (auto& s : slots_) s.obj.reset();  // templates
+}
+
+// ---- objects
+
+GameObject& World::newObject(std::string name, GameObject* parent, bool isTemplate) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.obj.reset(new GameObject(*this, std::move(name), isTemplate || (parent && parent->template_)));
+    GameObject& obj = *slot.obj;
+    obj.id_ = ObjectId{index, slot.generation};
+    obj.parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(&obj);
+    obj.activeInHierarchy_ = !obj.template_ && (parent ? parent->activeInHierarchy_ : true);
+    if (!obj.template_) ++live_;
+    return obj;
+}
+
+GameObject& World::create(std::string name, GameObject* parent) { return newObject(std::move(name), parent, false); }
+
+GameObject& World::createTemplate(std::string name, GameObject* parent) {
+    GameObject& t = newObject(std::move(name), parent, true);
+    // Templates are kept apart from the scene's roots: they are not part of the tree anyone walks.
+    if (!parent) roots_.erase(std::remove(roots_.begin(), roots_.end(), &t), roots_.end());
+    return t;
+}
+
+GameObject& World::copyTree(const GameObject& src, GameObject* parent, CloneMap& map) {
+    GameObject& obj = newObject(src.name_, parent, false);
+    map[&src] = &obj;
+    obj.tag_ = src.tag_;
+    obj.activeSelf_ = src.activeSelf_;
+    obj.activeInHierarchy_ = obj.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    obj.transform_.localPosition = src.transform_.localPosition;
+    obj.transform_.localRotation = src.transform_.localRotation;
+    obj.transform_.localScale = src.transform_.localScale;
+    for (auto& c : src.components_) obj.addComponent(c->cloneComponent());
+    for (GameObject* ch : src.children_) copyTree(*ch, &obj, map);
+    return obj;
+}
+
+GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+    BuildScope scope(*this);
+    CloneMap map;
+    GameObject& root = copyTree(original, parent, map);
+    root.name_ += "(Clone)";
+    for (auto& [from, to] : map) {
+        (void)from;
+        for (auto& c : to->components_) c->remap(map);
+    }
+    return root;
+}
+
+GameObject& World::Instantiate(const GameObject& original, Vec2 position, float rotation, GameObject* parent) {
+    BuildScope scope(*this);
+    GameObject& obj = Instantiate(original, parent);
+    obj.transform_.setPosition(position);
+    obj.transform_.setRotation(rotation);
+    return obj;
+}
+
+void World::Destroy(GameObject& obj, float delay) {
+    if (obj.template_ || obj.destroyPending_) return;
+    if (delay > 0) {
+        delayedDestroys_.push_back({obj.id_, time.time + delay});
+        return;
+    }
+    std::vector<GameObject*> stack{&obj};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->destroyPending_ = true;
+        for (GameObject* ch : o->children_) stack.push_back(ch);
+    }
+    destroyQueue_.push_back(&obj);
+}
+
+void World::DontDestroyOnLoad(GameObject& obj) {
+    if (obj.parent_) obj.setParent(nullptr, true);
+    obj.keepOnLoad_ = true;
+}
+
+GameObject* World::find(ObjectId id) const {
+    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    if (!s.obj || s.generation != id.generation) return nullptr;
+    return s.obj.get();
+}
+
+GameObject* World::findPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (GameObject* r : roots_) {
+        if (r->name_ != head || r->destroyPending_) continue;
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* found = r->find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+void World::attachComponent(Component& c) {
+    if (buildDepth_ > 0) {
+        pending_.push_back(&c);
+        return;
+    }
+    c.attached_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        b->listed_ = true;
+        behaviours_.push_back(b);
+    }
+    c.onAttach();
+    activate(c);
+}
+
+void World::activate(Component& c) {
+    if (!c.attached_) return;
+    GameObject& o = *c.owner_;
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (b && !b->awoken_ && o.activeInHierarchy_ && !o.destroyPending_) {
+        b->awoken_ = true;
+        b->Awake();
+    }
+    bool now = c.enabled_ && o.activeInHierarchy_;
+    if (now != c.wasActive_) {
+        c.wasActive_ = now;
+        c.onActiveChanged(now);
+    }
+}
+
+World::BuildScope::BuildScope(World& w) : w_(w) { ++w_.buildDepth_; }
+World::BuildScope::~BuildScope() {
+    if (--w_.buildDepth_ == 0) w_.flushPending();
+}
+
+void World::flushPending() {
+    std::vector<Component*> list;
+    list.swap(pending_);
+    for (Component* c : list) {
+        c->attached_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            b->listed_ = true;
+            behaviours_.push_back(b);
+        }
+        c->onAttach();
+    }
+    for (Component* c : list)
+        if (!c->owner_->destroyPending_) activate(*c);
+}
+
+void World::destroyNow(GameObject& root) {
+    if (find(root.id_) != &root) return;
+    // Switch the subtree off (OnDisable, routines, trigger exits), then OnDestroy, then free it.
+    root.activeSelf_ = false;
+    root.refreshActive(false);
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* o : order)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()))
+                if (b->awoken_) b->OnDestroy();
+    for (GameObject* o : order) {
+        for (auto& c : o->components_) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+                routines_.stopAll(*b);
+                cancelInvoke(*b, {});
+                std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+            }
+            if (c->attached_) c->onDetach();
+            c->attached_ = false;
+        }
+    }
+    auto& list = root.parent_ ? root.parent_->children_ : roots_;
+    list.erase(std::remove(list.begin(), list.end(), &root), list.end());
+    for (GameObject* o : order) {
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [o](Component* c) { return c->owner_ == o; }),
+                       pending_.end());
+        Slot& s = slots_[o->id_.index];
+        ++s.generation;
+        if (s.generation == 0) s.generation = 1;
+        freeSlots_.push_back(o->id_.index);
+        --live_;
+        s.obj.reset();
+    }
+}
+
+void World::runDestroys() {
+    for (size_t i = 0; i < delayedDestroys_.size();) {
+        if (delayedDestroys_[i].due <= time.time + kTimeEpsilon) {
+            if (GameObject* o = find(delayedDestroys_[i].id)) Destroy(*o);
+            delayedDestroys_[i] = delayedDestroys_.back();
+            delayedDestroys_.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    while (!destroyQueue_.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(destroyQueue_);
+        for (GameObject* o : batch) destroyNow(*o);
+    }
+}
+
+void World::compact() {
+    if (std::find(behaviours_.begin(), behaviours_.end(), nullptr) == behaviours_.end()) return;
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+}
+
+// ---- scenes
+
+void World::registerScene(std::string name, SceneBuilder builder) {
+    for (auto& s : scenes_)
+        if (s.first == name) {
+            s.second = std::move(builder);
+            return;
+        }
+    scenes_.emplace_back(std::move(name), std::move(builder));
+}
+
+bool World::hasScene(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s.first == name) return true;
+    return false;
+}
+
+void World::LoadScene(std::string_view name) {
+    pendingScene_ = std::string(name);
+    scenePending_ = true;
+}
+
+void World::unloadScene() {
+    std::vector<GameObject*> doomed;
+    for (GameObject* r : roots_)
+        if (!r->keepOnLoad_) doomed.push_back(r);
+    for (GameObject* r : doomed) Destroy(*r);
+    while (!destroyQueue_.empty()) {
+        std::vector<GameObject*> batch;
+        batch.swap(destroyQueue_);
+        for (GameObject* o : batch) destroyNow(*o);
+    }
+    delayedDestroys_.clear();
+    compact();
+}
+
+void World::loadSceneNow(std::string_view name) {
+    for (auto& s : scenes_) {
+        if (s.first != name) continue;
+        unloadScene();
+        sceneName_ = s.first;
+        BuildScope scope(*this);
+        SceneBuilder builder = s.second;
+        builder(*this);
+        return;
+    }
+    log.error("No scene named " + std::string(name));
+}
+
+// ---- scheduled operations
+
+void World::invoke(Behaviour& owner, std::string_view name, float delay, float repeat) {
+    if (!owner.HasInvokable(name)) {
+        log.error("Invoke: " + std::string(owner.typeName()) + " has no operation named " + std::string(name));
+        return;
+    }
+    invokes_.push_back({&owner, owner.objectId(), std::string(name), time.time + delay, repeat, false});
+}
+
+void World::cancelInvoke(const Behaviour& owner, std::string_view name) {
+    for (auto& e : invokes_)
+        if (e.owner == &owner && (name.empty() || e.name == name)) e.cancelled = true;
+}
+
+bool World::isInvoking(const Behaviour& owner, std::string_view name) const {
+    for (auto& e : invokes_)
+        if (!e.cancelled && e.owner == &owner && (name.empty() || e.name == name)) return true;
+    return false;
+}
+
+void World::runInvokes() {
+    size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        InvokeEntry& e = invokes_[i];
+        if (e.cancelled || e.due > time.time + kTimeEpsilon) continue;
+        if (!find(e.ownerId)) {
+            e.cancelled = true;
+            continue;
+        }
+        Behaviour* owner = e.owner;
+        std::string name = e.name;  // the entry may move while the operation runs
+        if (e.repeat > 0)
+            e.due += e.repeat;
+        else
+            e.cancelled = true;
+        owner->CallByName(name);
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeEntry& e) { return e.cancelled; }),
+                   invokes_.end());
+}
+
+// ---- the frame
+
+void World::frame(float realDelta) {
+    float u = std::clamp(realDelta, 0.0f, time.maximumDeltaTime);
+    time.unscaledDeltaTime = u;
+    time.deltaTime = u * time.timeScale;
+    time.time += time.deltaTime;
+    time.unscaledTime += u;
+    time.frameInProgress = true;
+
+    auto live = [](Behaviour* b) { return b && b->wasActive_ && !b->owner_->destroyPending_; };
+    auto runStarts = [&] {
+        for (size_t i = 0, n = behaviours_.size(); i < n; ++i) {
+            Behaviour* b = behaviours_[i];
+            if (live(b) && !b->started_) {
+                b->started_ = true;
+                b->Start();
+            }
+        }
+    };
+
+    // 1. input and focus
+    input.beginFrame();
+    if (!focusQueue_.empty()) {
+        std::vector<bool> focus;
+        focus.swap(focusQueue_);
+        for (bool f : focus)
+            for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
+                if (live(behaviours_[i])) behaviours_[i]->OnApplicationFocus(f);
+    }
+    ui_->processInput();
+
+    // 2. fixed steps
+    runStarts();
+    time.fixedAccumulator += time.deltaTime;
+    int steps = 0;
+    while (time.fixedDeltaTime > 0 && time.fixedAccumulator + kTimeEpsilon >= time.fixedDeltaTime) {
+        if (++steps > kMaxFixedStepsPerFrame) {
+            time.fixedAccumulator = 0;  // far behind: drop the rest rather than spiral
+            break;
+        }
+        time.fixedAccumulator -= time.fixedDeltaTime;
+        float frameDelta = time.deltaTime;
+        time.inFixedStep = true;
+        time.deltaTime = time.fixedDeltaTime;
+        for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
+            if (live(behaviours_[i]) && behaviours_[i]->started_) behaviours_[i]->FixedUpdate();
+        physics_->step(time.fixedDeltaTime);
+        time.fixedTime += time.fixedDeltaTime;
+        time.inFixedStep = false;
+        time.deltaTime = frameDelta;
+    }
+    if (time.fixedAccumulator < 0) time.fixedAccumulator = 0;
+
+    // 3. Start, Update
+    runStarts();
+    inUpdate_ = true;
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
+        if (live(behaviours_[i]) && behaviours_[i]->started_) behaviours_[i]->Update();
+    inUpdate_ = false;
+
+    // 4. routines, scheduled operations, tweens
+    routines_.update();
+    runInvokes();
+    tweens_->update(time.deltaTime, time.unscaledDeltaTime);
+
+    // 5. LateUpdate, destroys, scene load
+    for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
+        if (live(behaviours_[i]) && behaviours_[i]->started_) behaviours_[i]->LateUpdate();
+    audio_->update(time.unscaledDeltaTime);
+    runDestroys();
+    compact();
+    if (scenePending_) {
+        scenePending_ = false;
+        std::string name;
+        name.swap(pendingScene_);
+        loadSceneNow(name);
+    }
+    ++time.frameCount;
+    time.frameInProgress = false;
+}
+
+}  // namespace zest

@@ -1,0 +1,187 @@
+#pragma once
+// The world: every object of the running scene and of its templates, the runtime's systems, and the
+// frame. One frame, in order:
+//   1. input: queued touches, mouse, back key and focus changes become the input state; focus changes
+//      call OnApplicationFocus on every active behaviour; the interface handles its pointers
+//   2. fixed steps: game time accumulates, each step runs FixedUpdate, then physics and trigger events
+//   3. Start for behaviours that have not had it, then Update in creation order
+//   4. routines whose wait is over, then operations scheduled by name (Invoke), then tweens
+//   5. LateUpdate, due delayed destroys, deferred destroys, a deferred scene load
+// Rendering and the audio mix are the caller's (App) step 6.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Camera.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Input.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/render/RenderRegistry.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/Trace.hpp"
+
+namespace zest {
+
+class Behaviour;
+class Physics2D;
+class TweenSystem;
+class AudioSystem;
+class UISystem;
+class Platform;
+
+class World {
+public:
+    explicit World(uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- objects
+    /// A new scene object (active), optionally under a parent.
+    GameObject& create(std::string name, GameObject* parent = nullptr);
+    /// A new template root or template child: never active, never updated, only copied.
+    GameObject& createTemplate(std::string name, GameObject* parent = nullptr);
+    /// Deep copy of a template (or of any object) into the scene, named "<name>(Clone)" for a root.
+    /// Awake/OnEnable run once the whole copy is complete.
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, Vec2 position, float rotation, GameObject* parent = nullptr);
+    /// Destroys at the end of this frame, or after `delay` seconds of game time.
+    void Destroy(GameObject& obj, float delay = 0);
+    void DontDestroyOnLoad(GameObject& obj);
+    GameObject* find(ObjectId id) const;
+    /// Finds an active or inactive scene object by a path of names from a root ("Canvas/HUD/Score").
+    GameObject* findPath(std::string_view path) const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return live_; }
+
+    // ---- scenes
+    using SceneBuilder = std::function<void(World&)>;
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    /// Reloads at the end of the frame: every object not kept by DontDestroyOnLoad is destroyed, then
+    /// the scene's builder runs.
+    void LoadScene(std::string_view name);
+    /// Loads at once (start-up).
+    void loadSceneNow(std::string_view name);
+    const std::string& sceneName() const { return sceneName_; }
+    /// The game asks to end the application; front ends close once they see `quitRequested`.
+    void Quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    /// While a scope lives, new objects and components wait: Awake/OnEnable run when it closes, in
+    /// creation order (so builders can set fields first).
+    class BuildScope {
+    public:
+        explicit BuildScope(World& w);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+    private:
+        World& w_;
+    };
+
+    // ---- the frame
+    /// Steps 1–5 of a frame of `realDelta` seconds.
+    void frame(float realDelta);
+    void queueFocus(bool hasFocus) { focusQueue_.push_back(hasFocus); }
+
+    // ---- systems
+    Time time;
+    Random random;
+    Log log;
+    Trace trace;
+    Input input;
+    Screen screen;
+    Camera camera;
+    RoutineScheduler& routines() { return routines_; }
+    Physics2D& physics() { return *physics_; }
+    TweenSystem& tweens() { return *tweens_; }
+    AudioSystem& audio() { return *audio_; }
+    UISystem& ui() { return *ui_; }
+    /// Sprite renderers, particle systems and trails for the GPU side, and the atlas they draw from.
+    RenderRegistry& renderables() { return renderables_; }
+    const RenderRegistry& renderables() const { return renderables_; }
+    /// Platform services for controllers (store, http, vibration, clock, online services); may be null.
+    Platform* platform = nullptr;
+
+    // ---- scheduled operations (Invoke)
+    void invoke(Behaviour& owner, std::string_view name, float delay, float repeat);
+    void cancelInvoke(const Behaviour& owner, std::string_view name);  ///< empty name: all
+    bool isInvoking(const Behaviour& owner, std::string_view name) const;
+
+    /// Calls fn(behaviour) for every behaviour of the scene, in creation order.
+    template <class Fn>
+    void forEachBehaviour(Fn&& fn) const {
+        for (Behaviour* b : behaviours_)
+            if (b) fn(*b);
+    }
+    /// The first live behaviour of type T in the scene, or null.
+    template <class T>
+    T* findFirst() const {
+        for (Behaviour* b : behaviours_)
+            if (b)
+                if (auto* t = dynamic_cast<T*>(b)) return t;
+        return nullptr;
+    }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Behaviour;
+
+    GameObject& newObject(std::string name, GameObject* parent, bool isTemplate);
+    GameObject& copyTree(const GameObject& src, GameObject* parent, CloneMap& map);
+    void attachComponent(Component& c);
+    void activate(Component& c);
+    void flushPending();
+    void destroyNow(GameObject& obj);
+    void unloadScene();
+    void runDestroys();
+    void runInvokes();
+    void compact();
+
+    struct Slot {
+        std::unique_ptr<GameObject> obj;
+        uint32_t generation = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<GameObject*> roots_;
+    std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed (compacted later)
+    std::vector<Component*> pending_;     // waiting for a BuildScope to close
+    std::vector<GameObject*> destroyQueue_;
+    struct DelayedDestroy { ObjectId id; double due; };
+    std::vector<DelayedDestroy> delayedDestroys_;
+    struct InvokeEntry {
+        Behaviour* owner;
+        ObjectId ownerId;
+        std::string name;
+        double due;
+        float repeat;
+        bool cancelled;
+    };
+    std::vector<InvokeEntry> invokes_;
+    std::vector<bool> focusQueue_;
+    std::vector<std::pair<std::string, SceneBuilder>> scenes_;
+    std::string sceneName_;
+    bool quitRequested_ = false;
+    std::string pendingScene_;
+    bool scenePending_ = false;
+    int buildDepth_ = 0;
+    bool inUpdate_ = false;
+    size_t live_ = 0;
+
+    RoutineScheduler routines_;
+    std::unique_ptr<Physics2D> physics_;
+    std::unique_ptr<TweenSystem> tweens_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<UISystem> ui_;
+    RenderRegistry renderables_;
+};
+
+}  // namespace zest

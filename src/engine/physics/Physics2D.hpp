@@ -1,0 +1,105 @@
+#pragma once
+// 2D physics: body integration and trigger contacts, one fixed step at a time.
+//
+// A step:
+//   1. every simulated body reads its object's world position and rotation, integrates
+//      (dynamic: x += v·dt + ½·a·dt², v += a·dt, exact for constant gravity; kinematic: its velocity
+//      or its MovePosition target) and writes them back;
+//   2. every collider that takes part (enabled, on an active object, its body simulated) takes its
+//      world circle; a collider of a kinematic body is swept as a capsule from where it was at the
+//      previous step (or where it was switched on) to where it is now, so a fast blade still meets a
+//      circle it crossed between two steps;
+//   3. all pairs are tested (brute force: the game has a few dozen colliders); a pair counts when at
+//      least one is a trigger, they belong to different bodies and not both are static;
+//   4. pairs that stopped touching give exits, new pairs give enters. The events are collected
+//      during the step and delivered after it, exits first, each once per pair.
+// Events go to the active behaviours on each collider's object and, when different, on its body's
+// object. A collider that is switched off or destroyed ends its contacts at once: the side that has
+// seen the enter gets its exit right away (a contact whose enter was still queued is dropped).
+// Nothing is allocated in steady stepping: the contact and event lists keep their capacity.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Math.hpp"
+
+namespace zest {
+
+class World;
+class Rigidbody2D;
+class Collider2D;
+
+class Physics2D {
+public:
+    explicit Physics2D(World& world) : world_(world) {}
+    Physics2D(const Physics2D&) = delete;
+    Physics2D& operator=(const Physics2D&) = delete;
+
+    Vec2 gravity{0, -9.81f};
+    /// Sweep kinematic colliders between steps (capsule tests); off: tests at the step positions only.
+    bool sweepKinematic = true;
+
+    void step(float dt);
+
+    /// Colliders taking part in physics whose circle overlaps the given circle, now (from the
+    /// transforms, not from the last step). Clears `out`; returns the count.
+    size_t overlapCircle(Vec2 center, float radius, std::vector<Collider2D*>& out) const;
+    /// The first such collider containing the point, or null.
+    Collider2D* overlapPoint(Vec2 point) const;
+
+    /// Contacts currently touching (for tools and tests).
+    size_t contactCount() const { return contacts_.size(); }
+    bool touching(const Collider2D& a, const Collider2D& b) const;
+    size_t bodyCount() const { return bodies_.size(); }
+    size_t colliderCount() const { return colliders_.size(); }
+
+    // ---- called by the components
+    void addBody(Rigidbody2D& b);
+    void removeBody(Rigidbody2D& b);
+    void addCollider(Collider2D& c);
+    void removeCollider(Collider2D& c);
+    /// Ends every contact of `c` now, delivering the exits that are due.
+    void endContacts(Collider2D& c);
+
+private:
+    struct Contact {
+        Collider2D* a;
+        Collider2D* b;
+        ObjectId aObj, bObj;
+        uint32_t serial;
+        bool touched;   // seen in the current step
+        bool enteredA;  // side a has been told of the enter
+        bool enteredB;
+    };
+    enum class EventKind : uint8_t { Enter, Exit };
+    struct Event {
+        EventKind kind;
+        uint32_t serial;  // the contact (enters)
+        Collider2D* a;
+        Collider2D* b;
+        ObjectId aObj, bObj;
+        bool toA, toB;    // exits: which sides had seen the enter
+    };
+
+    void integrate(float dt);
+    void prepareColliders();
+    void findContacts();
+    void deliverEvents();
+    Contact* findContact(const Collider2D* a, const Collider2D* b);
+    Contact* findContact(uint32_t serial);
+    bool participates(const Collider2D& c) const;
+    static bool bodyTakesPart(const Rigidbody2D* b);
+    bool alive(const Collider2D* c, ObjectId id) const;
+    /// Calls OnTriggerEnter2D/Exit2D(other) on the behaviours of `self`'s object and of its body's.
+    void notify(Collider2D& self, Collider2D& other, EventKind kind);
+
+    World& world_;
+    std::vector<Rigidbody2D*> bodies_;
+    std::vector<Collider2D*> colliders_;
+    std::vector<Collider2D*> active_;  // taking part in this step
+    std::vector<Contact> contacts_;
+    std::vector<Event> events_;
+    uint32_t nextSerial_ = 1;
+};
+
+}  // namespace zest

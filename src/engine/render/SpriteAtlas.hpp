@@ -1,0 +1,80 @@
+#pragma once
+// Every sprite of the game, packed into one (or a few) RGBA pages for the GPU.
+//
+// Sprites are added with their own source textures, then `pack` places each sprite's rectangle on a
+// page with a skyline bottom-left packer (tallest first), copies its pixels, extrudes its edge texels
+// by `extrude` pixels so filtering never samples a neighbour, and leaves `padding` transparent pixels
+// between cells. Each page is trimmed to the power-of-two height it needs. Sprites handed out stay at
+// the same address for the atlas's life, so renderers may keep plain pointers to them; adding sprites
+// after a pack needs another pack (which bumps `version`, telling the GPU side to upload again).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/render/Sprite.hpp"
+#include "engine/render/Texture2D.hpp"
+
+namespace zest {
+
+class Log;
+
+struct AtlasSettings {
+    int pageSize = 2048;  ///< width and largest height of a page, in pixels
+    int padding = 2;      ///< transparent pixels between neighbouring cells
+    int extrude = 1;      ///< edge texels repeated outwards around each sprite
+};
+
+class SpriteAtlas {
+public:
+    /// Name of the built-in magenta sprite returned for unknown names.
+    static constexpr const char* kFallbackName = "(missing)";
+
+    SpriteAtlas();
+    SpriteAtlas(const SpriteAtlas&) = delete;
+    SpriteAtlas& operator=(const SpriteAtlas&) = delete;
+
+    /// Where unknown names and packing problems are reported (may be null).
+    void setLog(Log* log) { log_ = log; }
+
+    /// Adds a sprite (its name must be new; a repeated name is reported and the first one kept). The
+    /// rectangle is clipped to the texture. Returns the stored sprite.
+    const Sprite& add(Sprite sprite);
+    /// Adds a sprite covering the whole texture.
+    const Sprite& add(std::string name, std::shared_ptr<const Texture2D> texture, Vec2 pivot = {0.5f, 0.5f},
+                      float pixelsPerUnit = 100);
+
+    /// Packs every sprite; false (with a log line) when a sprite is larger than a page: that sprite
+    /// stays unpacked and draws as nothing.
+    bool pack(const AtlasSettings& settings = {});
+
+    /// The sprite of that name, or the magenta fallback (reported once per unknown name).
+    const Sprite& sprite(std::string_view name) const;
+    /// The sprite of that name, or null; reports nothing.
+    const Sprite* find(std::string_view name) const;
+    const Sprite& fallback() const { return *sprites_.front(); }
+
+    size_t spriteCount() const { return sprites_.size(); }
+    const Sprite& spriteAt(size_t i) const { return *sprites_[i]; }
+    size_t pageCount() const { return pages_.size(); }
+    const Texture2D& page(size_t i) const { return *pages_[i]; }
+    /// Raised by every pack.
+    uint32_t version() const { return version_; }
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::vector<std::unique_ptr<Sprite>> sprites_;  // [0] is the fallback
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
+    mutable std::unordered_set<std::string, NameHash, std::equal_to<>> reported_;
+    std::vector<std::unique_ptr<Texture2D>> pages_;
+    Log* log_ = nullptr;
+    uint32_t version_ = 0;
+};
+
+}  // namespace zest

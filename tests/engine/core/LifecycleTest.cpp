@@ -1,0 +1,241 @@
+// Lifecycle order of behaviours: creation, enable, first frame, switching off mid-frame, destroying
+// during an update, copies of templates, scene loads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/World.hpp"
+
+using namespace zest;
+
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+/// Records every lifecycle call as "<object>.<call>".
+class Recorder : public Behaviour {
+    ZEST_COMPONENT(Recorder)
+    std::function<void(Recorder&)> onUpdate;
+    GameObject* buddy = nullptr;  // a reference into the same template tree, for remap
+
+    void Awake() override { note("Awake"); }
+    void OnEnable() override { note("OnEnable"); }
+    void Start() override { note("Start"); }
+    void Update() override {
+        note("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override { note("LateUpdate"); }
+    void OnDisable() override { note("OnDisable"); }
+    void OnDestroy() override { note("OnDestroy"); }
+    void remap(const CloneMap& map) override { remapPointer(buddy, map); }
+
+private:
+    void note(const char* what) {
+        if (gLog) gLog->push_back(gameObject().name() + "." + what);
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { gLog = &log; }
+    void TearDown() override { gLog = nullptr; }
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
+        out.swap(log);
+        return out;
+    }
+    using Calls = std::vector<std::string>;
+    std::vector<std::string> log;
+    World world;
+};
+
+TEST_F(LifecycleTest, BuilderFieldsAreSetBeforeAwakeAndStartComesBeforeTheFirstUpdate) {
+    {
+        World::BuildScope scope(world);
+        world.create("a").AddComponent<Recorder>();
+        world.create("b").AddComponent<Recorder>();
+        EXPECT_TRUE(log.empty()) << "Awake must wait for the scene to be complete";
+    }
+    EXPECT_EQ(take(), (Calls{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(take(), (Calls{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(take(), (Calls{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectAwakesWhenFirstSwitchedOn) {
+    GameObject& parent = world.create("p");
+    parent.SetActive(false);
+    world.create("c", &parent).AddComponent<Recorder>();
+    world.frame(1 / 60.0f);
+    EXPECT_TRUE(take().empty());
+    parent.SetActive(true);
+    EXPECT_EQ(take(), (Calls{"c.Awake", "c.OnEnable"}));
+    parent.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_EQ(take(), (Calls{"c.OnDisable", "c.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, SwitchedOffDuringUpdateGetsNoMoreCallsThatFrame) {
+    auto& a = world.create("a").AddComponent<Recorder>();
+    auto& b = world.create("b").AddComponent<Recorder>();
+    world.frame(1 / 60.0f);
+    take();
+    a.onUpdate = [&](Recorder&) { b.gameObject().SetActive(false); };
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(take(), (Calls{"a.Update", "b.OnDisable", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyDuringUpdateRunsOnDestroyAtTheEndOfTheFrameAndStalesTheHandle) {
+    auto& a = world.create("a").AddComponent<Recorder>();
+    GameObject& bObj = world.create("b");
+    bObj.AddComponent<Recorder>();
+    world.create("child", &bObj).AddComponent<Recorder>();
+    ObjectId bId = bObj.id();
+    world.frame(1 / 60.0f);
+    take();
+    a.onUpdate = [&](Recorder& self) {
+        self.world().Destroy(bObj);
+        self.onUpdate = nullptr;
+    };
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(take(), (Calls{"a.Update", "a.LateUpdate", "b.OnDisable", "child.OnDisable", "b.OnDestroy",
+                             "child.OnDestroy"}));
+    EXPECT_EQ(world.find(bId), nullptr);
+    // The slots are reused by new objects, but the old handle still reads as destroyed.
+    GameObject& fresh1 = world.create("fresh1");
+    GameObject& fresh2 = world.create("fresh2");
+    GameObject& reused = fresh1.id().index == bId.index ? fresh1 : fresh2;
+    EXPECT_EQ(reused.id().index, bId.index);
+    EXPECT_EQ(world.find(bId), nullptr);
+    EXPECT_EQ(world.find(reused.id()), &reused);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsInGameTime) {
+    GameObject& o = world.create("o");
+    ObjectId id = o.id();
+    world.Destroy(o, 0.5f);
+    world.time.timeScale = 0;
+    for (int i = 0; i < 60; ++i) world.frame(1 / 60.0f);
+    EXPECT_NE(world.find(id), nullptr);
+    world.time.timeScale = 1;
+    for (int i = 0; i < 29; ++i) world.frame(1 / 60.0f);
+    EXPECT_NE(world.find(id), nullptr);
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(world.find(id), nullptr);
+}
+
+TEST_F(LifecycleTest, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
+    GameObject& tmpl = world.createTemplate("Fruit");
+    tmpl.setTag("fruit");
+    GameObject& half = world.createTemplate("Half", &tmpl);
+    half.transform().localPosition = {1, 2};
+    auto& r = tmpl.AddComponent<Recorder>();
+    r.buddy = &half;
+    world.frame(1 / 60.0f);
+    EXPECT_TRUE(take().empty()) << "templates get no lifecycle calls";
+
+    GameObject& copy = world.Instantiate(tmpl, Vec2{3, 4}, 0);
+    EXPECT_EQ(copy.name(), "Fruit(Clone)");
+    EXPECT_EQ(copy.tag(), "fruit");
+    EXPECT_FALSE(copy.isTemplate());
+    EXPECT_EQ(copy.transform().position(), (Vec2{3, 4}));
+    GameObject* copiedHalf = copy.find("Half");
+    ASSERT_NE(copiedHalf, nullptr);
+    EXPECT_EQ(copiedHalf->transform().position(), (Vec2{4, 6}));
+    EXPECT_EQ(copy.GetComponent<Recorder>()->buddy, copiedHalf);
+    EXPECT_EQ(r.buddy, &half);
+    EXPECT_EQ(take(), (Calls{"Fruit(Clone).Awake", "Fruit(Clone).OnEnable"}));
+}
+
+TEST_F(LifecycleTest, SceneLoadRebuildsAllButKeptObjects) {
+    int builds = 0;
+    world.registerScene("Game", [&](World& w) {
+        ++builds;
+        w.create("Scene").AddComponent<Recorder>();
+    });
+    world.loadSceneNow("Game");
+    GameObject& kept = world.create("Kept");
+    kept.AddComponent<Recorder>();
+    world.DontDestroyOnLoad(kept);
+    world.frame(1 / 60.0f);
+    take();
+    world.LoadScene("Game");
+    EXPECT_EQ(builds, 1) << "the load waits for the end of the frame";
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(builds, 2);
+    Calls calls = take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Scene.OnDestroy"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Kept.OnDestroy"), 0);
+    EXPECT_NE(world.findPath("Kept"), nullptr);
+    EXPECT_NE(world.findPath("Scene"), nullptr);
+}
+
+struct Focus : Behaviour {
+    ZEST_COMPONENT(Focus)
+    std::vector<bool> seen;
+    void OnApplicationFocus(bool f) override { seen.push_back(f); }
+};
+
+TEST_F(LifecycleTest, FocusChangesReachEveryActiveBehaviour) {
+    auto& on = world.create("on").AddComponent<Focus>();
+    GameObject& offObj = world.create("off");
+    auto& off = offObj.AddComponent<Focus>();
+    offObj.SetActive(false);
+    world.queueFocus(false);
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(on.seen, (std::vector<bool>{false}));
+    EXPECT_TRUE(off.seen.empty());
+}
+
+TEST(ObjectTree, PathsPickTheKthOfSiblingsWithOneName) {
+    World world;
+    GameObject& list = world.create("List");
+    GameObject& item = world.createTemplate("Item");
+    GameObject& first = world.Instantiate(item, &list);
+    GameObject& second = world.Instantiate(item, &list);
+    GameObject& third = world.Instantiate(item, &list);
+    GameObject& exact = world.create("Odd[1]", &list);
+    struct Case {
+        const char* path;
+        GameObject* want;
+    } cases[] = {
+        {"List/Item(Clone)", &first}, {"List/Item(Clone)[0]", &first}, {"List/Item(Clone)[1]", &second},
+        {"List/Item(Clone)[2]", &third}, {"List/Item(Clone)[3]", nullptr}, {"List/Item(Clone)[]", nullptr},
+        {"List/Item(Clone)[x]", nullptr}, {"List/Odd[1]", &exact}, {"List/Odd[0]", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(world.findPath(c.path), c.want) << c.path;
+    world.Destroy(second);
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(world.findPath("List/Item(Clone)[1]"), &third);
+}
+
+TEST(ObjectTree, FindsByPathAndSiblingIndexAndComputesWorldTransforms) {
+    World world;
+    GameObject& root = world.create("Canvas");
+    GameObject& panel = world.create("Panel", &root);
+    world.create("A", &panel);
+    GameObject& b = world.create("B", &panel);
+    EXPECT_EQ(world.findPath("Canvas/Panel/B"), &b);
+    EXPECT_EQ(world.findPath("Canvas/Panel/C"), nullptr);
+    EXPECT_EQ(b.siblingIndex(), 1);
+    b.setSiblingIndex(0);
+    EXPECT_EQ(panel.child(0), &b);
+    EXPECT_EQ(b.path(), "Canvas/Panel/B");
+
+    panel.transform().localPosition = {10, 0};
+    panel.transform().localRotation = 90;
+    panel.transform().localScale = {2, 2};
+    b.transform().localPosition = {1, 0};
+    Vec2 p = b.transform().position();
+    EXPECT_NEAR(p.x, 10, 1e-5);
+    EXPECT_NEAR(p.y, 2, 1e-5);
+    b.transform().setPosition({0, 0});
+    EXPECT_NEAR(b.transform().position().x, 0, 1e-5);
+    EXPECT_NEAR(b.transform().position().y, 0, 1e-5);
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/physics/Physics2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/core/World.hpp"
+
+using namespace zest;
+
+namespace {
+
+constexpr float kDt = 0.02f;
+
+/// Records trigger events as "enter:<other>" / "exit:<other>" into a shared log, prefixed by owner.
+class TriggerLog : public Behaviour {
+    ZEST_COMPONENT(TriggerLog)
+public:
+    std::vector<std::string>* log = nullptr;
+    std::function<void(Collider2D&)> onEnter;
+    void OnTriggerEnter2D(Collider2D& other) override {
+        log->push_back(gameObject().name() + " enter " + other.gameObject().name());
+        if (onEnter) onEnter(other);
+    }
+    void OnTriggerExit2D(Collider2D& other) override {
+        log->push_back(gameObject().name() + " exit " + other.gameObject().name());
+    }
+};
+
+struct Scene {
+    std::vector<std::string> log;  // outlives the world, whose teardown still reports exits
+    World w;
+
+    GameObject& body(const char* name, Vec2 at, BodyType type, float radius, bool withLog = true) {
+        GameObject& o = w.create(name);
+        o.transform().localPosition = at;
+        auto& rb = o.AddComponent<Rigidbody2D>();
+        rb.bodyType = type;
+        rb.gravityScale = 0;
+        o.AddComponent<CircleCollider2D>(radius);
+        if (withLog) o.AddComponent<TriggerLog>().log = &log;
+        return o;
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) w.physics().step(kDt);
+    }
+    int count(const std::string& line) const { return int(std::count(log.begin(), log.end(), line)); }
+};
+
+}  // namespace
+
+// ---- integration
+
+TEST(Physics2D, BallisticArcMatchesClosedForm) {
+    struct Case { Vec2 v0; float gravityScale; int steps; };
+    const Case cases[] = {{{0, 11}, 1, 50}, {{0.7f, 8}, 0.7f, 120}, {{-2, 0}, 0.2f, 75}, {{3, -1}, 0, 40}};
+    for (const Case& c : cases) {
+        World w;
+        GameObject& o = w.create("fruit");
+        o.transform().localPosition = {1, -5};
+        auto& rb = o.AddComponent<Rigidbody2D>();
+        rb.gravityScale = c.gravityScale;
+        rb.AddForce(c.v0, ForceMode2D::Impulse);
+        for (int i = 0; i < c.steps; ++i) w.physics().step(kDt);
+        const float t = kDt * c.steps, g = -9.81f * c.gravityScale;
+        const Vec2 expected{1 + c.v0.x * t, -5 + c.v0.y * t + 0.5f * g * t * t};
+        SCOPED_TRACE(testing::Message() << "v0 (" << c.v0.x << "," << c.v0.y << ") scale " << c.gravityScale);
+        EXPECT_NEAR(o.transform().position().x, expected.x, 1e-3f);
+        EXPECT_NEAR(o.transform().position().y, expected.y, 1e-3f);
+        EXPECT_NEAR(rb.velocity.y, c.v0.y + g * t, 1e-3f);
+    }
+}
+
+TEST(Physics2D, FixedStepsOfTheFrameMoveBodies) {
+    World w;
+    GameObject& o = w.create("fruit");
+    auto& rb = o.AddComponent<Rigidbody2D>();
+    rb.velocity = {0, 10};
+    for (int i = 0; i < 10; ++i) w.frame(kDt);  // one fixed step each
+    const float t = 10 * kDt;
+    EXPECT_NEAR(o.transform().position().y, 10 * t - 0.5f * 9.81f * t * t, 1e-4f);
+    w.time.timeScale = 0;
+    Vec2 before = o.transform().position();
+    for (int i = 0; i < 10; ++i) w.frame(kDt);
+    EXPECT_EQ(o.transform().position(), before);  // paused game time: no steps
+}
+
+TEST(Physics2D, ImpulsesTorquesAndLocks) {
+    struct Case {
+        const char* name;
+        float mass;
+        Vec2 impulse;
+        float torque;
+        bool lockX, lockY, lockRotation;
+        Vec2 velocity;      // after the impulse (no gravity)
+        float spin;         // degrees per second
+    };
+    const Case cases[] = {
+        {"free", 1, {2, 4}, 3, false, false, false, {2, 4}, 3 * kRad2Deg},
+        {"heavy", 2, {2, 4}, 3, false, false, false, {1, 2}, 1.5f * kRad2Deg},
+        {"frozen", 1, {2, 4}, 3, true, true, true, {0, 0}, 0},
+        {"lock x", 1, {2, 4}, 3, true, false, false, {0, 4}, 3 * kRad2Deg},
+        {"lock rotation", 1, {2, 4}, 3, false, false, true, {2, 4}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        GameObject& o = w.create("o");
+        auto& rb = o.AddComponent<Rigidbody2D>();
+        rb.gravityScale = 0;
+        rb.mass = c.mass;
+        rb.freezePositionX = c.lockX;
+        rb.freezePositionY = c.lockY;
+        rb.freezeRotation = c.lockRotation;
+        rb.AddForce(c.impulse, ForceMode2D::Impulse);
+        rb.AddTorque(c.torque, ForceMode2D::Impulse);
+        EXPECT_NEAR(rb.velocity.x, c.velocity.x, 1e-5f);
+        EXPECT_NEAR(rb.velocity.y, c.velocity.y, 1e-5f);
+        EXPECT_NEAR(rb.angularVelocity, c.spin, 1e-3f);
+        w.physics().step(kDt);
+        EXPECT_NEAR(o.transform().position().x, c.velocity.x * kDt, 1e-5f);
+        EXPECT_NEAR(o.transform().position().y, c.velocity.y * kDt, 1e-5f);
+        EXPECT_NEAR(o.transform().rotation(), c.spin * kDt, 1e-3f);
+    }
+}
+
+TEST(Physics2D, LockedBodyIgnoresGravityAndKeepsItsPlace) {
+    World w;
+    GameObject& o = w.create("start fruit");
+    o.transform().localPosition = {1, 2};
+    auto& rb = o.AddComponent<Rigidbody2D>();
+    rb.velocity = {3, 3};
+    rb.angularVelocity = 90;
+    rb.freezeAll(true);
+    for (int i = 0; i < 20; ++i) w.physics().step(kDt);
+    EXPECT_EQ(o.transform().position(), Vec2(1, 2));
+    EXPECT_EQ(o.transform().rotation(), 0);
+    rb.freezeAll(false);  // made free: falls from rest
+    w.physics().step(kDt);
+    EXPECT_EQ(o.transform().position().x, 1);
+    EXPECT_LT(o.transform().position().y, 2);
+}
+
+TEST(Physics2D, ContinuousForceAndGravityScale) {
+    World w;
+    GameObject& o = w.create("o");
+    auto& rb = o.AddComponent<Rigidbody2D>();
+    rb.gravityScale = 0.5f;
+    rb.mass = 2;
+    rb.AddForce({4, 0});  // a = 2 for one step only
+    w.physics().step(kDt);
+    EXPECT_NEAR(rb.velocity.x, 2 * kDt, 1e-6f);
+    EXPECT_NEAR(rb.velocity.y, -9.81f * 0.5f * kDt, 1e-6f);
+    EXPECT_NEAR(o.transform().position().x, 0.5f * 2 * kDt * kDt, 1e-7f);
+    w.physics().step(kDt);
+    EXPECT_NEAR(rb.velocity.x, 2 * kDt, 1e-6f);  // the force was not kept
+}
+
+TEST(Physics2D, UnsimulatedAndStaticBodiesStayPut) {
+    World w;
+    GameObject& a = w.create("a");
+    auto& ra = a.AddComponent<Rigidbody2D>();
+    ra.simulated = false;
+    ra.velocity = {1, 1};
+    GameObject& b = w.create("b");
+    auto& rbb = b.AddComponent<Rigidbody2D>();
+    rbb.bodyType = BodyType::Static;
+    rbb.velocity = {1, 1};
+    w.physics().step(kDt);
+    EXPECT_EQ(a.transform().position(), Vec2());
+    EXPECT_EQ(b.transform().position(), Vec2());
+}
+
+TEST(Physics2D, KinematicBodiesMoveByVelocityOrMovePosition) {
+    World w;
+    GameObject& o = w.create("blade");
+    auto& rb = o.AddComponent<Rigidbody2D>();
+    rb.bodyType = BodyType::Kinematic;
+    rb.velocity = {1, 0};
+    rb.AddForce({0, 100}, ForceMode2D::Impulse);  // no effect on a kinematic body
+    w.physics().step(kDt);
+    EXPECT_NEAR(o.transform().position().x, kDt, 1e-6f);
+    EXPECT_EQ(o.transform().position().y, 0);  // no gravity
+    rb.velocity = {};
+    rb.MovePosition({3, 4});
+    EXPECT_NE(o.transform().position(), Vec2(3, 4));  // only at the next step
+    w.physics().step(kDt);
+    EXPECT_EQ(o.transform().position(), Vec2(3, 4));
+    w.physics().step(kDt);
+    EXPECT_EQ(o.transform().position(), Vec2(3, 4));  // the target is used once
+}
+
+TEST(Physics2D, SettingTheTransformTeleportsABody) {
+    World w;
+    GameObject& o = w.create("o");
+    auto& rb = o.AddComponent<Rigidbody2D>();
+    rb.gravityScale = 0;
+    rb.velocity = {1, 0};
+    w.physics().step(kDt);
+    o.transform().setPosition({10, 10});
+    w.physics().step(kDt);
+    EXPECT_NEAR(o.transform().position().x, 10 + kDt, 1e-5f);
+    EXPECT_EQ(o.transform().position().y, 10);
+}
+
+/// Throws its body when switched on, like a pooled fruit's spin.
+class SpinOnEnable : public Behaviour {
+    ZEST_COMPONENT(SpinOnEnable)
+public:
+    void OnEnable() override {
+        if (auto* rb = gameObject().GetComponent<Rigidbody2D>()) rb->AddTorque(1, ForceMode2D::Impulse);
+    }
+};
+
+TEST(Physics2D, BodySwitchedOnAgainStartsAtRest) {
+    World w;
+    GameObject* o;
+    Rigidbody2D* rb;
+    {
+        World::BuildScope scope(w);
+        o = &w.create("pooled");
+        o->AddComponent<SpinOnEnable>();  // before the body: hears the change first
+        rb = &o->AddComponent<Rigidbody2D>();
+    }
+    EXPECT_NEAR(rb->angularVelocity, kRad2Deg, 1e-3f);
+    rb->velocity = {2, 5};
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_EQ(rb->velocity, Vec2());
+    EXPECT_NEAR(rb->angularVelocity, kRad2Deg, 1e-3f);  // only the new spin
+}
+
+// ---- triggers
+
+TEST(Physics2DTriggers, EnterAndExitOncePerPairOnBothSides) {
+    Scene s;
+    GameObject& fruit = s.body("fruit", {-2, 0}, BodyType::Dynamic, 0.5f);
+    s.body("bomb", {0, 0}, BodyType::Dynamic, 0.5f);
+    fruit.GetComponent<Rigidbody2D>()->velocity = {5, 0};  // crosses the bomb over ~20 steps
+    s.step(60);
+    EXPECT_EQ(s.log, (std::vector<std::string>{"fruit enter bomb", "bomb enter fruit", "fruit exit bomb",
+                                               "bomb exit fruit"}));
+}
+
+TEST(Physics2DTriggers, PairsThatNeverReport) {
+    struct Case { const char* name; bool bodyA, bodyB; BodyType typeA, typeB; bool triggerA, triggerB; };
+    const Case cases[] = {
+        {"two static colliders", false, false, BodyType::Dynamic, BodyType::Dynamic, true, true},
+        {"two static bodies", true, true, BodyType::Static, BodyType::Static, true, true},
+        {"static body and static collider", true, false, BodyType::Static, BodyType::Dynamic, true, true},
+        {"no trigger", true, true, BodyType::Dynamic, BodyType::Dynamic, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        GameObject& a = s.w.create("a");
+        GameObject& b = s.w.create("b");
+        if (c.bodyA) a.AddComponent<Rigidbody2D>().bodyType = c.typeA;
+        if (c.bodyB) b.AddComponent<Rigidbody2D>().bodyType = c.typeB;
+        a.AddComponent<CircleCollider2D>(1, c.triggerA);
+        b.AddComponent<CircleCollider2D>(1, c.triggerB);
+        a.AddComponent<TriggerLog>().log = &s.log;
+        b.AddComponent<TriggerLog>().log = &s.log;
+        s.step(3);
+        EXPECT_TRUE(s.log.empty());
+    }
+}
+
+TEST(Physics2DTriggers, StaticColliderAndBodyReport) {
+    Scene s;
+    GameObject& wall = s.w.create("wall");
+    wall.AddComponent<CircleCollider2D>(1);
+    wall.AddComponent<TriggerLog>().log = &s.log;
+    s.body("fruit", {0.5f, 0}, BodyType::Dynamic, 0.5f);
+    s.step();
+    EXPECT_EQ(s.log, (std::vector<std::string>{"wall enter fruit", "fruit enter wall"}));
+}
+
+TEST(Physics2DTriggers, ChildColliderMovesWithItsBodyAndReportsToBoth) {
+    Scene s;
+    GameObject& bomb = s.body("bomb", {5, 0}, BodyType::Dynamic, 0.2f);
+    GameObject& area = s.w.create("area", &bomb);
+    area.transform().localScale = {2, 0.5f};  // radius 0.5 × 2
+    area.AddComponent<CircleCollider2D>(0.5f);
+    area.AddComponent<TriggerLog>().log = &s.log;
+    s.body("fruit", {1.05f, 0}, BodyType::Kinematic, 0.1f);
+    s.step();
+    EXPECT_TRUE(s.log.empty());
+    bomb.transform().localPosition = {0, 0};  // the scaled area (radius 1) reaches the fruit; 0.5 would not
+    s.step();
+    EXPECT_EQ(s.count("area enter fruit"), 1);
+    EXPECT_EQ(s.count("bomb enter fruit"), 1);  // the body's object hears its child's contact
+    EXPECT_EQ(s.count("fruit enter area"), 1);
+    EXPECT_EQ(s.count("fruit enter bomb"), 0);  // the bomb's own circle (0.2) does not reach
+    EXPECT_EQ(area.GetComponent<CircleCollider2D>()->attachedRigidbody(), bomb.GetComponent<Rigidbody2D>());
+}
+
+TEST(Physics2DTriggers, SwitchingOffEndsContactAtOnce) {
+    enum class How { SetInactive, DisableCollider, Destroy };
+    for (How how : {How::SetInactive, How::DisableCollider, How::Destroy}) {
+        SCOPED_TRACE(int(how));
+        Scene s;
+        GameObject& fruit = s.body("fruit", {0, 0}, BodyType::Dynamic, 0.5f);
+        GameObject& area = s.body("area", {0.5f, 0}, BodyType::Kinematic, 0.5f);
+        s.step();
+        ASSERT_EQ(s.log.size(), 2u);
+        s.log.clear();
+        if (how == How::SetInactive) fruit.SetActive(false);
+        if (how == How::DisableCollider) fruit.GetComponent<CircleCollider2D>()->setEnabled(false);
+        if (how == How::Destroy) {
+            s.w.Destroy(fruit);
+            s.w.frame(0.001f);  // destroyed at the end of the frame, no fixed step yet
+        }
+        // The other side hears the exit right away; an inactive or destroyed fruit hears nothing.
+        std::vector<std::string> expected{"area exit fruit"};
+        if (how == How::DisableCollider) expected.insert(expected.begin(), "fruit exit area");
+        EXPECT_EQ(s.log, expected);
+        EXPECT_EQ(s.w.physics().contactCount(), 0u);
+        s.step(3);
+        EXPECT_EQ(s.log, expected);  // exactly once
+        if (how == How::SetInactive) {
+            fruit.SetActive(true);
+            s.step();
+            EXPECT_EQ(s.count("area enter fruit"), 1);  // touching again
+        }
+        (void)area;
+    }
+}
+
+TEST(Physics2DTriggers, HandlerSwitchingAColliderOffDuringDeliveryIsSafe) {
+    // The blade's contact cuts the fruit, which switches its own collider off at once; a second
+    // fruit whose enter is queued behind it is switched off by the same handler and never enters.
+    Scene s;
+    GameObject& blade = s.body("blade", {0, 0}, BodyType::Kinematic, 0.5f);
+    GameObject& f1 = s.body("f1", {0.5f, 0}, BodyType::Dynamic, 0.2f);
+    GameObject& f2 = s.body("f2", {-0.5f, 0}, BodyType::Dynamic, 0.2f);
+    blade.GetComponent<TriggerLog>()->onEnter = [&](Collider2D& other) {
+        if (&other.gameObject() == &f1) {
+            f1.GetComponent<CircleCollider2D>()->setEnabled(false);
+            f2.SetActive(false);
+        }
+    };
+    s.step(2);
+    EXPECT_EQ(s.count("blade enter f1"), 1);
+    EXPECT_EQ(s.count("blade exit f1"), 1);   // right away, inside the handler
+    EXPECT_EQ(s.count("f1 enter blade"), 0);  // its enter was never delivered, so no exit either
+    EXPECT_EQ(s.count("f1 exit blade"), 0);
+    EXPECT_EQ(s.count("blade enter f2"), 0);
+    EXPECT_EQ(s.count("f2 enter blade"), 0);
+    EXPECT_EQ(s.w.physics().contactCount(), 0u);
+}
+
+TEST(Physics2DTriggers, SweptBladeMeetsACircleItCrossedBetweenSteps) {
+    for (bool sweep : {true, false}) {
+        SCOPED_TRACE(sweep ? "sweep on" : "sweep off");
+        Scene s;
+        s.w.physics().sweepKinematic = sweep;
+        GameObject& blade = s.body("blade", {-3, 0.2f}, BodyType::Kinematic, 0.1f);
+        s.body("fruit", {0, 0}, BodyType::Dynamic, 0.5f);
+        s.step();
+        blade.transform().setPosition({3, -0.2f});  // jumps across the fruit in one frame
+        s.step();
+        // Neither end position touches the fruit; only the path between them does.
+        EXPECT_EQ(s.count("blade enter fruit"), sweep ? 1 : 0);
+        EXPECT_EQ(s.count("fruit enter blade"), sweep ? 1 : 0);
+        s.step();
+        EXPECT_EQ(s.count("blade exit fruit"), sweep ? 1 : 0);
+        EXPECT_EQ(s.count("fruit exit blade"), sweep ? 1 : 0);
+    }
+}
+
+TEST(Physics2DTriggers, SweepByMovePositionAndNotAcrossTheJumpWhileOff) {
+    Scene s;
+    GameObject& blade = s.body("blade", {-3, 0}, BodyType::Kinematic, 0.1f);
+    s.body("fruit", {0, 0}, BodyType::Dynamic, 0.5f);
+    auto& circle = *blade.GetComponent<CircleCollider2D>();
+    auto& rb = *blade.GetComponent<Rigidbody2D>();
+    s.step();
+    rb.MovePosition({3, 0});
+    s.step();
+    EXPECT_EQ(s.count("blade enter fruit"), 1);
+    s.step();
+    // Jumping back across while the circle is off, then switching it on, sweeps nothing.
+    circle.setEnabled(false);
+    blade.transform().setPosition({-3, 0});
+    circle.setEnabled(true);
+    s.step(2);
+    EXPECT_EQ(s.count("blade enter fruit"), 1);
+}
+
+TEST(Physics2D, OverlapCircleFindsTakingPartColliders) {
+    Scene s;
+    s.body("near", {1, 0}, BodyType::Dynamic, 0.5f, false);
+    s.body("far", {5, 0}, BodyType::Dynamic, 0.5f, false);
+    GameObject& off = s.body("off", {0, 1}, BodyType::Dynamic, 0.5f, false);
+    off.GetComponent<CircleCollider2D>()->setEnabled(false);
+    std::vector<Collider2D*> found;
+    EXPECT_EQ(s.w.physics().overlapCircle({0, 0}, 0.6f, found), 1u);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->gameObject().name(), "near");
+    EXPECT_EQ(s.w.physics().overlapPoint({5.2f, 0}), s.w.findPath("far")->GetComponent<CircleCollider2D>());
+    EXPECT_EQ(s.w.physics().overlapPoint({3, 0}), nullptr);
+}
+
+TEST(Physics2D, InstantiatedTemplateBodiesAndCollidersJoin) {
+    Scene s;
+    GameObject& tpl = s.w.createTemplate("FruitTemplate");
+    tpl.AddComponent<Rigidbody2D>().gravityScale = 0.7f;
+    tpl.AddComponent<CircleCollider2D>(0.5f);
+    EXPECT_EQ(s.w.physics().bodyCount(), 0u);  // templates never take part
+    GameObject& copy = s.w.Instantiate(tpl, Vec2{0, 0}, 0);
+    EXPECT_EQ(s.w.physics().bodyCount(), 1u);
+    EXPECT_EQ(s.w.physics().colliderCount(), 1u);
+    EXPECT_FLOAT_EQ(copy.GetComponent<Rigidbody2D>()->gravityScale, 0.7f);
+    s.w.Destroy(copy);
+    s.w.frame(0.001f);
+    EXPECT_EQ(s.w.physics().bodyCount(), 0u);
+    EXPECT_EQ(s.w.physics().colliderCount(), 0u);
+}
