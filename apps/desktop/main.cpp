@@ -24,6 +24,7 @@
 #include "platform/sdl/CurlHttp.hpp"
 #include "platform/sdl/PngFile.hpp"
 #include "platform/sdl/SdlAudioSink.hpp"
+#include "platform/services/offline/OfflineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
 
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
         if (!services)
             std::fprintf(stderr, "zest: services file %s: %s (going on offline)\n", opt.servicesPath.c_str(), error.c_str());
     }
-    if (!services) services = zest::services::SimulatedServices::offline();
+    if (!services) services = zest::services::offlineServices();
     zest::SystemClock clock;
     services->setClock([&clock] { return clock.utcMicros(); });
     zest::FileStore store(storePath(), &log);

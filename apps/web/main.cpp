@@ -12,6 +12,7 @@
 #include "assets/GameArt.hpp"
 #include "platform/gl/GlRenderer.hpp"
 #include "platform/headless/NullGpu.hpp"
+#include "platform/services/offline/OfflineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "platform/web/WebAudioSink.hpp"
 #include "platform/web/WebDevice.hpp"
@@ -34,7 +35,7 @@ struct WebGame {
     zest::GlRenderer gl;
     zest::NullGpu gpu;  // when the browser has no WebGL2
     bool drawing = false;
-    std::unique_ptr<zest::services::SimulatedServices> services = zest::services::SimulatedServices::offline();
+    std::unique_ptr<zest::services::SimulatedServices> services = zest::services::offlineServices();
     zest::Platform platform;
     std::unique_ptr<zest::App> app;
     double lastMs = 0;

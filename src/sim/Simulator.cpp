@@ -25,6 +25,7 @@
 #include "platform/headless/NullGpu.hpp"
 #include "platform/headless/NullVibration.hpp"
 #include "platform/posix/SystemClock.hpp"
+#include "platform/services/offline/OfflineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
 #include "sim/Autoplayer.hpp"
@@ -456,7 +457,7 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     if (o.servicesText)
         s.services = services::SimulatedServices::fromJson(*o.servicesText, error);
     else
-        s.services = o.servicesPath.empty() ? services::SimulatedServices::offline()
+        s.services = o.servicesPath.empty() ? services::offlineServices()
                                             : services::SimulatedServices::fromFile(o.servicesPath, error);
     if (!s.services) return nullptr;
 

@@ -12,6 +12,7 @@
 #include "platform/services/CloudDatabase.hpp"
 #include "platform/services/GameService.hpp"
 #include "platform/services/RemoteConfig.hpp"
+#include "platform/services/offline/OfflineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 
 using namespace zest;
@@ -69,7 +70,7 @@ TEST(ServicesScenario, AnswersArriveOnPollAfterTheirFrames) {
 }
 
 TEST(ServicesScenario, OfflineFailsEveryOnlineCall) {
-    auto s = SimulatedServices::offline();
+    auto s = offlineServices();
     HttpResult got;
     s->http().get("https://example.test/", [&](const HttpResult& r) { got = r; });
     bool signedIn = true, fetched = true;

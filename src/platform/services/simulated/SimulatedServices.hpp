@@ -1,7 +1,9 @@
 #pragma once
 // Online services played from a scenario: each call succeeds or fails as the scenario says, with the
 // values it gives, after the number of frames it gives. The offline set (the default of every front
-// end) is the scenario in which there is no connection. The scenario format is in docs/services.md.
+// end, services/offline/) is the scenario in which there is no connection. The scenario format is in
+// docs/services.md; its reader, the queue and worker, each service and the ad networks have files of
+// their own beside this one.
 //
 // Ads shown by these networks are placeholders: their `AdDriver` (also `Services::placeholderAds`)
 // tells who shows them (a card in the game, or a test) that one opened, and takes the outcome.
@@ -20,13 +22,16 @@ class Trace;
 
 namespace zest::services {
 
+namespace sim {
+struct Scenario;
+}
+
 class SimulatedServices {
 public:
     /// Reads a scenario; on a malformed one returns null and says why in `error`.
     static std::unique_ptr<SimulatedServices> fromJson(std::string_view text, std::string& error);
     static std::unique_ptr<SimulatedServices> fromFile(const std::string& path, std::string& error);
-    /// No connection: every online call fails as it would offline.
-    static std::unique_ptr<SimulatedServices> offline();
+    static std::unique_ptr<SimulatedServices> fromScenario(const sim::Scenario& scenario);
     virtual ~SimulatedServices() = default;
 
     virtual Services& services() = 0;
