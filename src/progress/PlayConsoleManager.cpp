@@ -40,6 +40,12 @@ bool owns(const std::vector<int>& list, int index) {
 
 const char* trueFalse(bool v) { return v ? "True" : "False"; }
 
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
+    return out;
+}
+
 /// The date-and-time text of the log lines that carry a time: "2024-01-01 00:00:00 UTC".
 std::string dateTimeText(int64_t utcMicros) {
     int64_t secs = utcMicros / 1000000 - (utcMicros % 1000000 < 0 ? 1 : 0);
@@ -113,9 +119,13 @@ void PlayConsoleManager::LoadLocalData() {
     std::optional<std::string> saved = store ? store->get(kSaveKey) : std::nullopt;
     if (saved) {
         std::string error;
-        if (currentUser.readJson(*saved, error)) {
+        std::vector<std::string> dropped;
+        if (currentUser.readJson(*saved, error, &dropped)) {
+            // Fields that could not be taken keep their values; the text as found is kept aside.
+            if (!dropped.empty()) keepAside(*saved, "has fields that could not be read: " + joined(dropped) +
+                                                        "; they keep their values and the rest was read");
             Analytics::Log(w, "LocalDataLoad");
-            fixSelection();
+            fixRecord();
             w.log.line("loaded local data successfully");
             if (UIManager* ui = interfaceController()) ui->loading(false);
             if (GameManager::instance) GameManager::instance->updateCurrentUser(currentUser);
@@ -124,15 +134,7 @@ void PlayConsoleManager::LoadLocalData() {
             return;
         }
         // Unreadable: keep the text aside before anything may overwrite it, then start afresh.
-        bool keptAside = store->set(kCorruptKey, *saved) && store->flush();
-        if (keptAside) {
-            w.log.line("The saved record could not be read (" + error + "); it was kept aside under \"" +
-                       kCorruptKey + "\" and a new record is started");
-        } else {
-            keepStoredText_ = true;
-            w.log.line("The saved record could not be read (" + error +
-                       ") and could not be kept aside; it stays in the store and this play is not saved");
-        }
+        keepAside(*saved, "could not be read (" + error + ")", "a new record is started");
     }
     if (internetAvailable) return;
     std::string displayName;
@@ -175,12 +177,35 @@ void PlayConsoleManager::SaveDataLocally() {
 }
 
 void PlayConsoleManager::handOverUnsaved() {
-    fixSelection();
+    fixRecord();
     if (UIManager* ui = interfaceController()) ui->loading(false);
     if (GameManager::instance) GameManager::instance->updateCurrentUser(currentUser);
 }
 
-void PlayConsoleManager::fixSelection() {
+void PlayConsoleManager::keepAside(const std::string& text, const std::string& problem, const std::string& then) {
+    World& w = world();
+    KeyValueStore* store = w.platform ? w.platform->store : nullptr;
+    std::string rest = then.empty() ? "" : " and " + then;
+    // The same text found again (a damaged field that no save has replaced yet) is kept once.
+    bool keptAside = store && (store->get(kCorruptKey) == text || (store->set(kCorruptKey, text) && store->flush()));
+    if (keptAside) {
+        w.log.line("The saved record " + problem + "; it was kept aside under \"" + kCorruptKey + "\"" + rest);
+    } else {
+        keepStoredText_ = true;
+        w.log.line("The saved record " + problem +
+                   " and could not be kept aside; it stays in the store and this play is not saved");
+    }
+}
+
+void PlayConsoleManager::fixRecord() {
+    // The first blade and the first background are free and always owned.
+    auto ownFirst = [&](std::vector<int>& owned, const char* what) {
+        if (owns(owned, 0)) return;
+        owned.push_back(0);
+        world().log.line(std::string("The owned ") + what + "s did not hold the free " + what + " 0; it is added");
+    };
+    ownFirst(currentUser.unlockedBladeIndexes, "blade");
+    ownFirst(currentUser.unlockedBgIndexes, "background");
     GameManager* gm = GameManager::instance;
     int blades = gm && gm->BBSM ? gm->BBSM->bladeCount() : -1;
     int backgrounds = gm && gm->BGM ? gm->BGM->backgroundCount() : -1;
@@ -189,7 +214,7 @@ void PlayConsoleManager::fixSelection() {
         if (inRange && owns(owned, index)) return;
         world().log.line(std::string("The selected ") + what + " " + std::to_string(index) +
                          " is not an owned " + what + "; the first one is used");
-        index = 0;
+        index = 0;  // owned: see above
     };
     fix(currentUser.selectedBladeIndex, currentUser.unlockedBladeIndexes, blades, "blade");
     fix(currentUser.selectedBackgroundIndex, currentUser.unlockedBgIndexes, backgrounds, "background");

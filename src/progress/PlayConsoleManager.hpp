@@ -17,8 +17,10 @@
 // one sign-in and cleared.
 //
 // Bad saves lose nothing: a stored text that cannot be read is kept aside under "saveData.corrupt"
-// and a new record is started; a refused write keeps the record in memory for this play; a stored
-// selection that names no owned blade or background falls back to the first one.
+// and a new record is started; a record with fields that cannot be read is kept aside too, and its
+// other fields are used; a refused write keeps the record in memory for this play; both lists of
+// owned entries always hold the free entry 0, and a stored selection that names no owned blade or
+// background falls back to it.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,8 +100,12 @@ private:
     /// Wraps a service callback so that it does nothing once this manager is gone.
     template <class F>
     auto whileAlive(F fn);
-    void fixSelection();
+    /// Both lists own entry 0; a selection that names no owned entry falls back to it.
+    void fixRecord();
     void handOverUnsaved();
+    /// Copies a damaged saved text aside (once) and logs `problem`; when it cannot be kept aside,
+    /// the text is never overwritten in this play.
+    void keepAside(const std::string& text, const std::string& problem, const std::string& then = "");
 
     bool keepStoredText_ = false;  // an unreadable save could not be kept aside: never overwrite it
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.hpp"
@@ -71,27 +72,28 @@ std::string User::toJson() const {
 
 namespace {
 
-// Integer values are read as integers (never through a double) and must fit their field.
-bool readInteger(const ordered_json& v, int64_t lo, int64_t hi, int64_t& out) {
-    if (v.is_number_unsigned()) {
-        uint64_t u = v.get<uint64_t>();
-        if (u > uint64_t(hi)) return false;
-        out = int64_t(u);
-        return true;
-    }
-    if (!v.is_number_integer()) return false;
-    int64_t i = v.get<int64_t>();
-    if (i < lo || i > hi) return false;
-    out = i;
-    return true;
-}
-
 constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 
+// Why a value cannot be taken for an integer field in [lo, hi], or nullptr when it can. Integers are
+// read as integers (never through a double).
+const char* integerProblem(const ordered_json& v, int64_t lo, int64_t hi, int64_t& out) {
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (u > uint64_t(hi)) return "out of range";
+        out = int64_t(u);
+        return nullptr;
+    }
+    if (!v.is_number_integer()) return "not a whole number";
+    int64_t i = v.get<int64_t>();
+    if (i < lo || i > hi) return "out of range";
+    out = i;
+    return nullptr;
+}
+
 }  // namespace
 
-bool User::readJson(std::string_view text, std::string& error) {
+bool User::readJson(std::string_view text, std::string& error, std::vector<std::string>* dropped) {
     ordered_json j = ordered_json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         error = "not valid JSON";
@@ -101,70 +103,67 @@ bool User::readJson(std::string_view text, std::string& error) {
         error = "not a JSON object";
         return false;
     }
-    // Read into a copy and take it only when every known key is well formed.
-    User next = *this;
+    // Field by field: a value that cannot be taken leaves its field as it is and is named.
+    auto drop = [&](std::string what, const char* why) {
+        if (dropped) dropped->push_back(std::move(what) + " (" + why + ")");
+    };
     auto text_ = [&](const char* key, std::string& field) {
         auto it = j.find(key);
-        if (it == j.end()) return true;
-        if (!it->is_string()) return false;
-        field = it->get<std::string>();
-        return true;
+        if (it == j.end()) return;
+        if (it->is_string())
+            field = it->get<std::string>();
+        else
+            drop(key, "not a text");
     };
-    auto int32_ = [&](const char* key, int32_t& field) {
+    auto integer_ = [&](const char* key, int64_t lo, int64_t hi, auto& field) {
         auto it = j.find(key);
-        if (it == j.end()) return true;
+        if (it == j.end()) return;
         int64_t v;
-        if (!readInteger(*it, kI32Min, kI32Max, v)) return false;
-        field = int32_t(v);
-        return true;
+        if (const char* why = integerProblem(*it, lo, hi, v))
+            drop(key, why);
+        else
+            field = static_cast<std::remove_reference_t<decltype(field)>>(v);
     };
-    auto int64_ = [&](const char* key, int64_t& field) {
-        auto it = j.find(key);
-        if (it == j.end()) return true;
-        return readInteger(*it, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), field);
-    };
+    auto int32_ = [&](const char* key, int32_t& field) { integer_(key, kI32Min, kI32Max, field); };
+    // An index list keeps the entries that are indexes; one that is not is left out and named.
     auto list_ = [&](const char* key, std::vector<int>& field) {
         auto it = j.find(key);
-        if (it == j.end()) return true;
-        if (!it->is_array()) return false;
+        if (it == j.end()) return;
+        if (!it->is_array()) {
+            drop(key, "not a list");
+            return;
+        }
         std::vector<int> values;
         values.reserve(it->size());
-        for (auto& e : *it) {
+        for (size_t i = 0; i < it->size(); ++i) {
             int64_t v;
-            if (!readInteger(e, kI32Min, kI32Max, v)) return false;
-            values.push_back(int(v));
+            if (const char* why = integerProblem((*it)[i], 0, kI32Max, v))
+                drop(std::string(key) + "[" + std::to_string(i) + "]", why);
+            else
+                values.push_back(int(v));
         }
         field = std::move(values);
-        return true;
     };
-    struct Check {
-        const char* key;
-        bool ok;
-    };
-    const Check checks[] = {
-        {"userName", text_("userName", next.userName)},
-        {"userId", text_("userId", next.userId)},
-        {"randomUserId", text_("randomUserId", next.randomUserId)},
-        {"noOfFruitsCut", int32_("noOfFruitsCut", next.noOfFruitsCut)},
-        {"bestClassicScore", int32_("bestClassicScore", next.bestClassicScore)},
-        {"bestArcadeScore", int32_("bestArcadeScore", next.bestArcadeScore)},
-        {"coins", int32_("coins", next.coins)},
-        {"selectedBladeIndex", int32_("selectedBladeIndex", next.selectedBladeIndex)},
-        {"selectedBladeName", text_("selectedBladeName", next.selectedBladeName)},
-        {"dataTimeStamp", int64_("dataTimeStamp", next.dataTimeStamp)},
-        {"selectedBackgroundIndex", int32_("selectedBackgroundIndex", next.selectedBackgroundIndex)},
-        {"selectedBackgroundName", text_("selectedBackgroundName", next.selectedBackgroundName)},
-        {"unlockedBgIndexes", list_("unlockedBgIndexes", next.unlockedBgIndexes)},
-        {"unlockedBladeIndexes", list_("unlockedBladeIndexes", next.unlockedBladeIndexes)},
-    };
-    for (const Check& c : checks) {
-        if (!c.ok) {
-            error = std::string("\"") + c.key + "\" has a value of the wrong type";
-            return false;
-        }
-    }
-    *this = std::move(next);
+    text_("userName", userName);
+    text_("userId", userId);
+    text_("randomUserId", randomUserId);
+    int32_("noOfFruitsCut", noOfFruitsCut);
+    int32_("bestClassicScore", bestClassicScore);
+    int32_("bestArcadeScore", bestArcadeScore);
+    integer_("coins", 0, kI32Max, coins);  // a negative count is damage, never a debt
+    int32_("selectedBladeIndex", selectedBladeIndex);
+    text_("selectedBladeName", selectedBladeName);
+    integer_("dataTimeStamp", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), dataTimeStamp);
+    int32_("selectedBackgroundIndex", selectedBackgroundIndex);
+    text_("selectedBackgroundName", selectedBackgroundName);
+    list_("unlockedBgIndexes", unlockedBgIndexes);
+    list_("unlockedBladeIndexes", unlockedBladeIndexes);
     return true;
+}
+
+int32_t User::coinsAfter(int32_t coins, int64_t change) {
+    int64_t sum = int64_t(coins) + change;
+    return int32_t(std::clamp<int64_t>(sum, 0, kI32Max));
 }
 
 int64_t User::localSaveStamp(int64_t utcMicros) {

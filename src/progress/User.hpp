@@ -38,11 +38,16 @@ public:
 
     /// The saved form: one compact JSON line.
     std::string toJson() const;
-    /// Reads a saved form over this record: every key present sets its field, arrays replace whole
-    /// lists, missing keys keep their values and unknown keys are ignored. Text that is not a JSON
-    /// object, or a known key of the wrong type or out of range, changes nothing: returns false and
-    /// says why in `error`.
-    bool readJson(std::string_view text, std::string& error);
+    /// Reads a saved form over this record, field by field: every known key with a well-formed value
+    /// sets its field, arrays replace whole lists, missing keys keep their values and unknown keys
+    /// are ignored. A known key of the wrong type or out of range (a negative coin count among them)
+    /// keeps its field's value; a list entry that is no index is left out of its list. Each of these
+    /// is named in `dropped` when given. Text that is not a JSON object changes nothing: returns
+    /// false and says why in `error`.
+    bool readJson(std::string_view text, std::string& error, std::vector<std::string>* dropped = nullptr);
+
+    /// `coins` changed by `change`, held between 0 and the largest 32-bit count instead of wrapping.
+    static int32_t coinsAfter(int32_t coins, int64_t change);
 
     /// The stamp of a local save made at `utcMicros` (microseconds since 1970-01-01 UTC): 100 ns
     /// ticks since 0001-01-01 00:00:00 UTC with the top bit set (the mark of a local time), so every

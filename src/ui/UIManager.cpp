@@ -353,7 +353,7 @@ void UIManager::EnableGameoverScreen() {
     int owed = gm->COINS_IN_1GAME - coinsCredited_;
     if (owed > 0 && gm->currentLocalUser) {
         coinsCredited_ += owed;
-        gm->currentLocalUser->updateCoins(gm->currentLocalUser->coins + owed);
+        gm->currentLocalUser->updateCoins(User::coinsAfter(gm->currentLocalUser->coins, owed));
     }
 }
 

@@ -103,7 +103,7 @@ TEST(LocalSave, LaterLaunchLoadsTheStoredRecordUnchanged) {
 }
 
 TEST(LocalSave, UnreadableSaveIsKeptAsideAndANewRecordStarts) {
-    const char* cases[] = {"{\"coins\":", "[0,1]", R"({"coins":"many"})", R"({"dataTimeStamp":1.5})"};
+    const char* cases[] = {"{\"coins\":", "[0,1]", "\"text\""};
     for (const char* text : cases) {
         GameWorld g(false);
         g.store.set("saveData", text);
@@ -116,6 +116,87 @@ TEST(LocalSave, UnreadableSaveIsKeptAsideAndANewRecordStarts) {
         EXPECT_EQ(countLinesContaining(events, "analytics:NoSaveLocal"), 1) << text;
         EXPECT_FALSE(GameManager::instance->UIM->LoadingScreen->activeSelf()) << text;
     }
+}
+
+TEST(LocalSave, AFieldThatCannotBeReadKeepsTheRestOfTheRecordAndTheTextIsKeptAside) {
+    const char* badCoins[] = {R"("abc")", "99999999999", "-3", "[1]"};
+    for (const char* coins : badCoins) {
+        const std::string stored = std::string(R"({"bestClassicScore":50,"bestArcadeScore":7,"coins":)") + coins +
+                                   R"(,"selectedBladeIndex":2,"unlockedBgIndexes":[0],"unlockedBladeIndexes":[0,2]})";
+        GameWorld g(false);
+        g.store.set("saveData", stored);
+        g.start();
+        g.seconds(1);
+        User& u = PlayConsoleManager::instance->currentUser;
+        EXPECT_EQ(u.bestClassicScore, 50) << stored;
+        EXPECT_EQ(u.bestArcadeScore, 7) << stored;
+        EXPECT_EQ(u.coins, 400) << stored;  // the field keeps its value
+        EXPECT_EQ(u.unlockedBladeIndexes, (std::vector<int>{0, 2})) << stored;
+        EXPECT_EQ(GameManager::instance->BBSM->bladeInUse(), 2) << stored;
+        EXPECT_EQ(g.store.get("saveData.corrupt").value_or(""), stored);
+        Lines events = g.take({"log", "analytics"});
+        EXPECT_EQ(countLinesContaining(events, "has fields that could not be read: coins ("), 1) << stored;
+        EXPECT_EQ(countLinesContaining(events, "analytics:NoSaveLocal"), 0) << stored;
+        // The next save writes the record as read; the text stays kept aside.
+        u.updateCoins(410);
+        EXPECT_NE(g.store.get("saveData").value_or("").find(R"("bestClassicScore":50,"bestArcadeScore":7,"coins":410)"),
+                  std::string::npos);
+        EXPECT_EQ(g.store.get("saveData.corrupt").value_or(""), stored);
+    }
+}
+
+TEST(LocalSave, BothOwnedListsAlwaysHoldTheFreeEntry) {
+    struct Case {
+        const char* blades;
+        const char* backgrounds;
+        int selectedBlade;
+        std::vector<int> wantBlades;
+        std::vector<int> wantBackgrounds;
+        int wantBlade;
+        int addedLines;
+    } cases[] = {
+        {"[]", "[]", 0, {0}, {0}, 0, 2},
+        {"[2]", "[0,1]", 0, {2, 0}, {0, 1}, 0, 1},
+        {"[2]", "[1]", 2, {2, 0}, {1, 0}, 2, 2},
+        {"[3,0]", "[0]", 3, {3, 0}, {0}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string stored = std::string(R"({"coins":5,"selectedBladeIndex":)") + std::to_string(c.selectedBlade) +
+                                   R"(,"unlockedBgIndexes":)" + c.backgrounds + R"(,"unlockedBladeIndexes":)" + c.blades + "}";
+        GameWorld g(false);
+        g.store.set("saveData", stored);
+        g.start();
+        g.step();
+        User& u = PlayConsoleManager::instance->currentUser;
+        EXPECT_EQ(u.unlockedBladeIndexes, c.wantBlades) << stored;
+        EXPECT_EQ(u.unlockedBgIndexes, c.wantBackgrounds) << stored;
+        EXPECT_EQ(u.selectedBladeIndex, c.wantBlade) << stored;
+        EXPECT_EQ(GameManager::instance->BBSM->bladeInUse(), c.wantBlade) << stored;
+        Lines lines = g.take({"log"});
+        EXPECT_EQ(countLinesContaining(lines, "; it is added"), c.addedLines) << stored;
+        EXPECT_EQ(countLinesContaining(lines, "is not an owned"), 0) << stored;
+        u.updateCoins(6);  // saved with the free entries, and not added again
+        EXPECT_EQ(countLinesContaining(g.take({"log"}), "; it is added"), 0) << stored;
+        User saved;
+        std::string error;
+        ASSERT_TRUE(saved.readJson(g.store.get("saveData").value_or(""), error));
+        EXPECT_EQ(saved.unlockedBladeIndexes, c.wantBlades) << stored;
+    }
+}
+
+TEST(LocalSave, CoinsEarnedNearTheLargestCountStopThere) {
+    GameWorld g(false);
+    g.store.set("saveData", R"({"coins":2147483640,"unlockedBgIndexes":[0],"unlockedBladeIndexes":[0]})");
+    g.start();
+    g.seconds(1);
+    GameManager* gm = GameManager::instance;
+    gm->GameModeFruitSliced(0);
+    g.seconds(2);
+    gm->COINS_IN_1GAME = 19;
+    gm->UIM->EnableGameoverScreen();
+    EXPECT_EQ(gm->currentLocalUser->coins, 2147483647);
+    EXPECT_NE(g.store.get("saveData").value_or("").find(R"("coins":2147483647,)"), std::string::npos);
+    EXPECT_EQ(gm->UIM->userCoins->text, "2147483647");
 }
 
 TEST(LocalSave, AnUnreadableSaveThatCannotBeKeptAsideIsNeverOverwritten) {

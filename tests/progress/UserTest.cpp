@@ -80,7 +80,7 @@ TEST(User, RoundTripKeepsEveryFieldAndEscapes) {
     a.noOfFruitsCut = 7;
     a.bestClassicScore = 120;
     a.bestArcadeScore = 88;
-    a.coins = -5;
+    a.coins = 2147483647;
     a.selectedBladeIndex = 3;
     a.selectedBladeName = "Blade(Clone)";
     a.dataTimeStamp = User::localSaveStamp(k2024Micros);
@@ -113,33 +113,90 @@ TEST(User, ReadingReplacesListsAndKeepsMissingFields) {
 }
 
 TEST(User, CorruptTextChangesNothing) {
-    const char* cases[] = {
-        "",
-        "{\"coins\":5",
-        "not json",
-        "[1,2,3]",
-        "\"text\"",
-        R"({"coins":"500"})",
-        R"({"coins":400.0})",
-        R"({"coins":2147483648})",
-        R"({"bestClassicScore":-2147483649})",
-        R"({"userName":3})",
-        R"({"dataTimeStamp":-8.584975396854776e18})",
-        R"({"dataTimeStamp":9223372036854775808})",
-        R"({"unlockedBladeIndexes":0})",
-        R"({"unlockedBladeIndexes":[0,"1"]})",
-        R"({"coins":10,"selectedBladeName":null})",
-    };
+    const char* cases[] = {"", "{\"coins\":5", "not json", "[1,2,3]", "\"text\"", "null"};
     for (const char* text : cases) {
         User u;
         u.coins = 77;
         u.unlockedBladeIndexes = {0, 4};
         const std::string before = u.toJson();
         std::string error;
-        EXPECT_FALSE(u.readJson(text, error)) << text;
+        std::vector<std::string> dropped;
+        EXPECT_FALSE(u.readJson(text, error, &dropped)) << text;
         EXPECT_FALSE(error.empty()) << text;
+        EXPECT_TRUE(dropped.empty()) << text;
         EXPECT_EQ(u.toJson(), before) << text;
     }
+}
+
+TEST(User, AFieldThatCannotBeReadKeepsItsValueAndEveryOtherFieldIsRead) {
+    struct Case {
+        const char* field;  // the bad field, in place of its good value
+        const char* value;
+        const char* dropped;
+    } cases[] = {
+        {"coins", R"("abc")", "coins (not a whole number)"},
+        {"coins", "99999999999", "coins (out of range)"},
+        {"coins", "-1", "coins (out of range)"},
+        {"coins", "400.0", "coins (not a whole number)"},
+        {"bestClassicScore", "-2147483649", "bestClassicScore (out of range)"},
+        {"bestArcadeScore", "[7]", "bestArcadeScore (not a whole number)"},
+        {"userName", "3", "userName (not a text)"},
+        {"selectedBladeName", "null", "selectedBladeName (not a text)"},
+        {"dataTimeStamp", "-8.584975396854776e18", "dataTimeStamp (not a whole number)"},
+        {"dataTimeStamp", "9223372036854775808", "dataTimeStamp (out of range)"},
+        {"unlockedBladeIndexes", "0", "unlockedBladeIndexes (not a list)"},
+    };
+    for (const Case& c : cases) {
+        User u;
+        u.coins = 77;
+        u.bestClassicScore = 3;
+        u.bestArcadeScore = 4;
+        u.userName = "kept";
+        u.unlockedBladeIndexes = {0, 4};
+        User want = u;
+        want.bestClassicScore = 50;
+        want.bestArcadeScore = 7;
+        want.selectedBackgroundIndex = 1;
+        const std::string field = c.field;
+        if (field == "bestClassicScore") want.bestClassicScore = 3;
+        if (field == "bestArcadeScore") want.bestArcadeScore = 4;
+        std::string text = "{";
+        for (const char* good : {R"("bestClassicScore":50,)", R"("bestArcadeScore":7,)", R"("selectedBackgroundIndex":1,)"})
+            if (std::string(good).find(field) == std::string::npos) text += good;
+        text += "\"" + field + "\":" + c.value + "}";
+        std::string error;
+        std::vector<std::string> dropped;
+        ASSERT_TRUE(u.readJson(text, error, &dropped)) << text;
+        EXPECT_EQ(dropped, std::vector<std::string>{c.dropped}) << text;
+        EXPECT_EQ(u.toJson(), want.toJson()) << text;
+    }
+}
+
+TEST(User, AListKeepsItsIndexesAndLeavesOutEntriesThatAreNone) {
+    User u;
+    u.unlockedBladeIndexes = {0, 1, 2};
+    std::string error;
+    std::vector<std::string> dropped;
+    ASSERT_TRUE(u.readJson(R"({"unlockedBladeIndexes":[0,"1",3,-2,2.5,4]})", error, &dropped));
+    EXPECT_EQ(u.unlockedBladeIndexes, (std::vector<int>{0, 3, 4}));
+    EXPECT_EQ(dropped, (std::vector<std::string>{"unlockedBladeIndexes[1] (not a whole number)",
+                                                 "unlockedBladeIndexes[3] (out of range)",
+                                                 "unlockedBladeIndexes[4] (not a whole number)"}));
+}
+
+TEST(User, CoinsSaturateInsteadOfWrapping) {
+    struct Case {
+        int32_t coins;
+        int64_t change;
+        int32_t want;
+    } cases[] = {
+        {400, 12, 412},
+        {2147483600, 100, 2147483647},
+        {2147483647, 2147483647, 2147483647},
+        {5, -10, 0},
+        {1000, -1000, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(User::coinsAfter(c.coins, c.change), c.want) << c.coins << " " << c.change;
 }
 
 TEST(User, StampReadsBackExactlyAtTheEdgesOf64Bits) {
