@@ -4,7 +4,7 @@
 #include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Services.hpp"
-#include "scene/Scenes.hpp"
+#include "app/Scenes.hpp"
 
 namespace zest {
 

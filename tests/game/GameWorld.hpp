@@ -13,7 +13,7 @@
 #include "platform/headless/MemoryStore.hpp"
 #include "platform/headless/OfflineHttp.hpp"
 #include "platform/headless/NullVibration.hpp"
-#include "scene/Scenes.hpp"
+#include "app/Scenes.hpp"
 #include "sim/TracingStore.hpp"
 #include "sim/TracingVibration.hpp"
 

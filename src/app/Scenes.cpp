@@ -1,4 +1,4 @@
-#include "scene/Scenes.hpp"
+#include "app/Scenes.hpp"
 
 #include "tools/DemoScene.hpp"
 #include "scene/GameScene.hpp"
