@@ -20,6 +20,7 @@
 #include "platform/services/Services.hpp"
 #include "progress/Analytics.hpp"
 #include "progress/CloudPath.hpp"
+#include "progress/KeptAside.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
 #include "ui/UIManager.hpp"
@@ -66,6 +67,12 @@ std::string dateTimeText(int64_t utcMicros) {
                   static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(rest / 3600),
                   static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
     return buf;
+}
+
+int64_t nowMicros(World& w) {
+    if (w.platform && w.platform->clock) return w.platform->clock->utcMicros();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 services::Services* onlineServices(World& w) { return w.platform ? w.platform->services : nullptr; }
@@ -152,12 +159,7 @@ void PlayConsoleManager::SaveDataLocally() {
     World& w = world();
     Analytics::Log(w, "LocalDataSave");
     w.log.line("Saving the data locally first.....");
-    int64_t now = w.platform && w.platform->clock
-                      ? w.platform->clock->utcMicros()
-                      : std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
-    currentUser.dataTimeStamp = User::localSaveStamp(now);
+    currentUser.dataTimeStamp = User::localSaveStamp(nowMicros(w));
     if (keepStoredText_) {
         w.log.line("The record is not saved: the unreadable saved record in the store is left untouched");
         handOverUnsaved();
@@ -186,10 +188,13 @@ void PlayConsoleManager::keepAside(const std::string& text, const std::string& p
     World& w = world();
     KeyValueStore* store = w.platform ? w.platform->store : nullptr;
     std::string rest = then.empty() ? "" : " and " + then;
-    // The same text found again (a damaged field that no save has replaced yet) is kept once.
-    bool keptAside = store && (store->get(kCorruptKey) == text || (store->set(kCorruptKey, text) && store->flush()));
-    if (keptAside) {
-        w.log.line("The saved record " + problem + "; it was kept aside under \"" + kCorruptKey + "\"" + rest);
+    KeptAside::Result kept = store ? KeptAside::keep(*store, kSaveKey, text, nowMicros(w)) : KeptAside::Result{};
+    if (kept.kept) {
+        std::string made;
+        for (const std::string& k : kept.removed) made += (made.empty() ? "" : ", ") + ("\"" + k + "\"");
+        w.log.line("The saved record " + problem + "; it " + (kept.already ? "is already" : "was") +
+                   " kept aside under \"" + kept.key + "\"" +
+                   (made.empty() ? "" : " (the oldest copy kept aside, " + made + ", made room for it)") + rest);
     } else {
         keepStoredText_ = true;
         w.log.line("The saved record " + problem +

@@ -16,8 +16,8 @@
 // never reach the log: their place in a line holds `kRedacted`. The authorisation code is used by
 // one sign-in and cleared.
 //
-// Bad saves lose nothing: a stored text that cannot be read is kept aside under "saveData.corrupt"
-// and a new record is started; a record with fields that cannot be read is kept aside too, and its
+// Bad saves lose nothing: a stored text that cannot be read is kept aside (KeptAside: the last few
+// copies, each under "saveData.corrupt.<time>") and a new record is started; a record with fields that cannot be read is kept aside too, and its
 // other fields are used; a refused write keeps the record in memory for this play; both lists of
 // owned entries always hold the free entry 0, and a stored selection that names no owned blade or
 // background falls back to it.
@@ -41,7 +41,6 @@ class PlayConsoleManager : public Behaviour {
     ZEST_COMPONENT(PlayConsoleManager)
 public:
     static constexpr const char* kSaveKey = "saveData";
-    static constexpr const char* kCorruptKey = "saveData.corrupt";
 
     /// Stands in a log line where a credential, code or token would be.
     static constexpr const char* kRedacted = "[redacted]";
@@ -103,7 +102,7 @@ private:
     /// Both lists own entry 0; a selection that names no owned entry falls back to it.
     void fixRecord();
     void handOverUnsaved();
-    /// Copies a damaged saved text aside (once) and logs `problem`; when it cannot be kept aside,
+    /// Keeps a damaged saved text aside (once) and logs `problem`; when it cannot be kept aside,
     /// the text is never overwritten in this play.
     void keepAside(const std::string& text, const std::string& problem, const std::string& then = "");
 

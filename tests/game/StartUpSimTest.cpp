@@ -71,7 +71,7 @@ TEST(StartUpSim, ADamagedRecordIsKeptAside) {
     dir.write("s.json", R"({"saveData":"{\"coins\":12,\"unlockedBladeIndexes\":[0,"})");
     std::vector<json> replies = run(dir, "UTC");
     ASSERT_EQ(replies.size(), 3u);
-    EXPECT_EQ(replies[1]["store"]["saveData.corrupt"], R"({"coins":12,"unlockedBladeIndexes":[0,)");
+    EXPECT_EQ(replies[1]["store"]["saveData.corrupt.2024-01-01T00:00:00Z"], R"({"coins":12,"unlockedBladeIndexes":[0,)");
     EXPECT_EQ(replies[1]["store"]["saveData"], kBrandNew);
     bool told = false;
     for (auto& e : replies[0]["events"])

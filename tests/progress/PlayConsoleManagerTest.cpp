@@ -4,6 +4,7 @@
 
 #include "../game/GameWorld.hpp"
 #include "game/GameManager.hpp"
+#include "progress/KeptAside.hpp"
 #include "progress/PlayConsoleManager.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
@@ -27,6 +28,13 @@ bool hasLineContaining(const Lines& lines, const std::string& part) {
     for (auto& l : lines)
         if (l.find(part) != std::string::npos) return true;
     return false;
+}
+
+/// The texts kept aside in the store, oldest first.
+Lines keptAside(const KeyValueStore& store) {
+    Lines out;
+    for (const std::string& key : KeptAside::copies(store, "saveData")) out.push_back(store.get(key).value_or(""));
+    return out;
 }
 
 int countLinesContaining(const Lines& lines, const std::string& part) {
@@ -109,7 +117,7 @@ TEST(LocalSave, UnreadableSaveIsKeptAsideAndANewRecordStarts) {
         g.store.set("saveData", text);
         g.start();
         g.seconds(1);
-        EXPECT_EQ(g.store.get("saveData.corrupt").value_or(""), text);
+        EXPECT_EQ(keptAside(g.store), Lines{text});
         EXPECT_EQ(g.store.get("saveData").value_or(""), kBrandNew) << text;
         Lines events = g.take({"log", "analytics"});
         EXPECT_EQ(countLinesContaining(events, "kept aside"), 1) << text;
@@ -133,7 +141,7 @@ TEST(LocalSave, AFieldThatCannotBeReadKeepsTheRestOfTheRecordAndTheTextIsKeptAsi
         EXPECT_EQ(u.coins, 400) << stored;  // the field keeps its value
         EXPECT_EQ(u.unlockedBladeIndexes, (std::vector<int>{0, 2})) << stored;
         EXPECT_EQ(GameManager::instance->BBSM->bladeInUse(), 2) << stored;
-        EXPECT_EQ(g.store.get("saveData.corrupt").value_or(""), stored);
+        EXPECT_EQ(keptAside(g.store), Lines{stored});
         Lines events = g.take({"log", "analytics"});
         EXPECT_EQ(countLinesContaining(events, "has fields that could not be read: coins ("), 1) << stored;
         EXPECT_EQ(countLinesContaining(events, "analytics:NoSaveLocal"), 0) << stored;
@@ -141,7 +149,7 @@ TEST(LocalSave, AFieldThatCannotBeReadKeepsTheRestOfTheRecordAndTheTextIsKeptAsi
         u.updateCoins(410);
         EXPECT_NE(g.store.get("saveData").value_or("").find(R"("bestClassicScore":50,"bestArcadeScore":7,"coins":410)"),
                   std::string::npos);
-        EXPECT_EQ(g.store.get("saveData.corrupt").value_or(""), stored);
+        EXPECT_EQ(keptAside(g.store), Lines{stored});
     }
 }
 
@@ -197,6 +205,24 @@ TEST(LocalSave, CoinsEarnedNearTheLargestCountStopThere) {
     EXPECT_EQ(gm->currentLocalUser->coins, 2147483647);
     EXPECT_NE(g.store.get("saveData").value_or("").find(R"("coins":2147483647,)"), std::string::npos);
     EXPECT_EQ(gm->UIM->userCoins->text, "2147483647");
+}
+
+TEST(LocalSave, EachDamagedRecordIsKeptAsideBesideTheEarlierOnes) {
+    GameWorld g(false);
+    g.store.set("saveData", "first bad");
+    g.store.set("saveData.corrupt", "from an earlier version");
+    g.start();
+    g.step();
+    // A second bad record in a later play (the scene starts again over the same store).
+    g.store.set("saveData", R"({"coins":"second"})");
+    g.world.loadSceneNow("Game");
+    g.step();
+    g.store.set("saveData", "first bad");  // found again: kept once
+    g.world.loadSceneNow("Game");
+    g.step();
+    EXPECT_EQ(keptAside(g.store), (Lines{"first bad", R"({"coins":"second"})"}));
+    EXPECT_EQ(g.store.get("saveData.corrupt").value_or(""), "from an earlier version");
+    EXPECT_EQ(countLinesContaining(g.take({"log"}), "is already kept aside under \"saveData.corrupt.2024-01-01T00:00:00Z\""), 1);
 }
 
 TEST(LocalSave, AnUnreadableSaveThatCannotBeKeptAsideIsNeverOverwritten) {
