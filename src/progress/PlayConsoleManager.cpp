@@ -97,6 +97,18 @@ void PlayConsoleManager::Awake() {
     if (UIManager* ui = interfaceController()) ui->loading(true);
     instance = this;
     currentUser = User{};
+    currentUser.keeper = this;
+}
+
+// The record's operations: its coins on the coins label, then the record saved on the device.
+void PlayConsoleManager::CoinsUpdated(User& user) {
+    if (GameManager::instance && GameManager::instance->UIM) GameManager::instance->UIM->setUserCoins(user.coins);
+    SaveDataLocally();
+}
+
+void PlayConsoleManager::UserValuesUpdated(User& user) {
+    world().log.line("Updating the user values on the db = " + user.userName);
+    CoinsUpdated(user);
 }
 
 void PlayConsoleManager::OnDestroy() {

@@ -37,7 +37,7 @@ namespace services {
 class CloudDatabase;
 }
 
-class PlayConsoleManager : public Behaviour {
+class PlayConsoleManager : public Behaviour, public RecordKeeper {
     ZEST_COMPONENT(PlayConsoleManager)
 public:
     static constexpr const char* kSaveKey = "saveData";
@@ -70,6 +70,10 @@ public:
 
     void LoadLocalData();
     void SaveDataLocally();
+    /// The record's keeper: shows the coins on the coins label, then saves the record locally.
+    void CoinsUpdated(User& user) override;
+    /// Logs the player name, then as `CoinsUpdated`.
+    void UserValuesUpdated(User& user) override;
 
     // ---- sign-in and cloud entry
     void GooglePlaySignIn();

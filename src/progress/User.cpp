@@ -5,11 +5,6 @@
 #include <type_traits>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
-#include "progress/PlayConsoleManager.hpp"
-#include "ui/UIManager.hpp"
-
 namespace zest {
 
 using ordered_json = nlohmann::ordered_json;
@@ -29,26 +24,21 @@ void User::localAddUser() {
     addZero(unlockedBgIndexes);
 }
 
-namespace {
-
-void showCoinsAndSave(const User& user) {
-    if (GameManager::instance && GameManager::instance->UIM)
-        GameManager::instance->UIM->setUserCoins(user.coins);
-    if (PlayConsoleManager::instance) PlayConsoleManager::instance->SaveDataLocally();
+RecordKeeper& RecordKeeper::none() {
+    struct None final : RecordKeeper {
+        void CoinsUpdated(User&) override {}
+        void UserValuesUpdated(User&) override {}
+    };
+    static None none;
+    return none;
 }
-
-}  // namespace
 
 void User::updateCoins(int32_t newCoinsValue) {
     coins = newCoinsValue;
-    showCoinsAndSave(*this);
+    keeper->CoinsUpdated(*this);
 }
 
-void User::updateUserValues() {
-    if (PlayConsoleManager::instance)
-        PlayConsoleManager::instance->world().log.line("Updating the user values on the db = " + userName);
-    showCoinsAndSave(*this);
-}
+void User::updateUserValues() { keeper->UserValuesUpdated(*this); }
 
 std::string User::toJson() const {
     ordered_json j;

@@ -1,13 +1,30 @@
 #pragma once
 // The player record: everything kept about the player from one play to the next, and its one saved
 // form, a compact JSON object whose keys are the field names in declaration order. The same text goes
-// to the local store and to the cloud database.
+// to the local store and to the cloud database. The record is data: it knows neither the interface
+// nor the store, and tells its keeper (the progress controller) when its two operations change it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zest {
+
+class User;
+
+/// Whoever keeps the record hears of the changes made through its operations, and shows and saves it.
+class RecordKeeper {
+public:
+    /// `updateCoins` set the coins.
+    virtual void CoinsUpdated(User& user) = 0;
+    /// `updateUserValues` was called after a shop change.
+    virtual void UserValuesUpdated(User& user) = 0;
+    /// A keeper that does nothing: a record no controller keeps.
+    static RecordKeeper& none();
+
+protected:
+    ~RecordKeeper() = default;
+};
 
 class User {
 public:
@@ -27,13 +44,16 @@ public:
     std::vector<int> unlockedBgIndexes;
     std::vector<int> unlockedBladeIndexes;
 
+    /// Hears of the changes below; not part of the saved form.
+    RecordKeeper* keeper = &RecordKeeper::none();
+
     /// Sets the three identity texts; `isInitial` has no effect.
     void addUser(std::string name, std::string id, std::string randomId, bool isInitial);
     /// Gives a brand-new record its free blade 0 and background 0 (each only when missing).
     void localAddUser();
-    /// Sets the coins, shows them on the coins label and saves the record locally.
+    /// Sets the coins; the keeper shows them on the coins label and saves the record locally.
     void updateCoins(int32_t newCoinsValue);
-    /// Logs the player name, shows the coins and saves the record locally (after a shop change).
+    /// After a shop change: the keeper logs the player name, shows the coins and saves the record.
     void updateUserValues();
 
     /// The saved form: one compact JSON line.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "progress/User.hpp"
 
@@ -208,4 +209,26 @@ TEST(User, StampReadsBackExactlyAtTheEdgesOf64Bits) {
         ASSERT_TRUE(v.readJson(u.toJson(), error)) << error;
         EXPECT_EQ(v.dataTimeStamp, stamp);
     }
+}
+
+// The record is data: its operations change it and tell its keeper, in order, and nothing else.
+TEST(User, OperationsChangeTheRecordAndTellItsKeeperOnly) {
+    struct RecordingKeeper : RecordKeeper {
+        std::vector<std::string> heard;
+        void CoinsUpdated(User& u) override { heard.push_back("coins " + std::to_string(u.coins)); }
+        void UserValuesUpdated(User& u) override { heard.push_back("values " + u.userName); }
+    } keeper;
+    User kept;
+    kept.keeper = &keeper;
+    kept.userName = "Ada";
+    kept.updateCoins(410);
+    kept.updateCoins(410);  // the same value is heard again
+    kept.updateUserValues();
+    EXPECT_EQ(keeper.heard, (std::vector<std::string>{"coins 410", "coins 410", "values Ada"}));
+    EXPECT_EQ(kept.toJson().find("keeper"), std::string::npos);
+
+    User alone;  // kept by no controller: only its field changes
+    alone.updateCoins(7);
+    alone.updateUserValues();
+    EXPECT_EQ(alone.coins, 7);
 }
