@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "TempDir.hpp"
@@ -90,6 +92,8 @@ TEST(FileStore, EveryKindOfBadContentIsKeptAside) {
         {"\"text\"", "is not a JSON object"},
         {"{\"coins\": 400}", "has a value that is not a string (key \"coins\")"},
         {"{\"a\": \"1\", \"b\": null}", "has a value that is not a string (key \"b\")"},
+        {"{\"saveData\": \"{\\\"coins\\\":900}\", \"saveData\": \"{}\"}", "has the key \"saveData\" twice"},
+        {"{\"a\": \"1\", \"b\": \"2\", \"a\": \"1\"}", "has the key \"a\" twice"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -130,4 +134,66 @@ TEST(FileStore, AFailedFlushIsReportedAndKeepsTheValues) {
     std::filesystem::create_directory(dir.path() / "sub");
     EXPECT_TRUE(store.flush()) << "the unsaved change is written by the next flush";
     EXPECT_EQ(FileStore(dir.file("sub/save.json"), nullptr).get("k"), "v");
+}
+
+TEST(FileStore, AFileLargerThanTheLimitIsKeptAsideUnread) {
+    TempDir dir;
+    MemoryLogSink log;
+    dir.write("s.json", "{}");
+    std::filesystem::resize_file(dir.path() / "s.json", FileStore::kMaxFileBytes + 1);  // sparse: cheap
+    FileStore store(dir.file("s.json"), &log);
+    EXPECT_TRUE(store.keys().empty());
+    EXPECT_EQ(store.keptAside(), dir.file("s.json.corrupt-1"));
+    EXPECT_TRUE(log.contains(" is larger than 16 MiB; kept it as", true));
+}
+
+TEST(FileStore, APipeOrADeviceInThePlaceOfTheFileIsNeitherReadNorMovedNorWritten) {
+    struct Case {
+        const char* name;
+        const char* kind;
+    } cases[] = {{"fifo", "is a FIFO"}, {"zero", "is a character device"}, {"link-to-fifo", "is a FIFO"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        MemoryLogSink log;
+        ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+        std::string path = dir.file("pipe");
+        if (std::string(c.name) == "zero") {
+            std::filesystem::create_symlink("/dev/zero", dir.path() / "s.json");
+            path = dir.file("s.json");
+        } else if (std::string(c.name) == "link-to-fifo") {
+            std::filesystem::create_symlink("pipe", dir.path() / "s.json");
+            path = dir.file("s.json");
+        }
+        const auto before = dir.entries();
+        FileStore store(path, &log);  // a FIFO with no writer: opening must not wait for one
+        EXPECT_TRUE(store.keys().empty()) << c.name;
+        EXPECT_TRUE(store.keptAside().empty()) << c.name;
+        EXPECT_TRUE(log.contains(std::string(c.kind), true)) << c.name;
+        store.set("saveData", "{}");
+        EXPECT_FALSE(store.flush()) << c.name;
+        EXPECT_EQ(dir.entries(), before) << c.name;
+        EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "pipe")) << c.name;
+    }
+}
+
+TEST(FileStore, ASymbolicLinkIsWrittenThroughToTheFileItNames) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.path() / "real");
+    dir.write("real/save.json", R"({"saveData":"kept"})");
+    std::filesystem::create_symlink("real/save.json", dir.path() / "save.json");
+    std::filesystem::create_symlink(dir.file("real/later.json"), dir.path() / "later.json");  // names no file yet
+    {
+        FileStore store(dir.file("save.json"), nullptr);
+        EXPECT_EQ(store.get("saveData"), "kept");
+        store.set("saveData", "new");
+        ASSERT_TRUE(store.flush());
+        FileStore later(dir.file("later.json"), nullptr);
+        later.set("k", "v");
+        ASSERT_TRUE(later.flush());
+    }
+    for (const char* link : {"save.json", "later.json"})
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / link)) << link;
+    EXPECT_EQ(FileStore(dir.file("real/save.json"), nullptr).get("saveData"), "new");
+    EXPECT_EQ(FileStore(dir.file("real/later.json"), nullptr).get("k"), "v");
+    EXPECT_THAT(dir.entries(), ElementsAre("later.json", "real", "save.json"));
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "platform/LogSink.hpp"
@@ -30,33 +31,73 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-// Reads a whole file; on failure returns false with errno's reason in `err`.
-bool readFile(const std::string& path, std::string& out, int& err) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Follows symbolic links from `path` to the file they name (which need not exist yet). False when
+// the links go round or run too deep.
+bool resolveLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char buf[4096];
+        ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+        if (n < 0) return true;  // not a link (or missing): this is the file
+        std::string next(buf, size_t(n));
+        if (next.empty() || next[0] != '/') next = directoryOf(target) + "/" + next;
+        target = next;
+    }
+    return false;
+}
+
+enum class Read { Ok, Missing, NotRegular, TooLarge, Failed };
+
+// Reads a whole regular file of at most `limit` bytes. Anything else (a FIFO, a device, a socket)
+// is never read: opening does not wait for a writer, and nothing is read from it.
+Read readFile(const std::string& path, size_t limit, std::string& out, int& err, mode_t& type) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
-        return false;
+        return err == ENOENT ? Read::Missing : Read::Failed;
     }
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
         ::close(fd);
+        return Read::Failed;
+    }
+    type = st.st_mode & S_IFMT;
+    Read result = Read::Ok;
+    if (S_ISDIR(st.st_mode)) {
         err = EISDIR;
-        return false;
+        result = Read::Failed;
+    } else if (!S_ISREG(st.st_mode)) {
+        result = Read::NotRegular;
+    } else if (uint64_t(st.st_size) > limit) {
+        result = Read::TooLarge;
     }
     char buf[16384];
-    for (;;) {
+    while (result == Read::Ok) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
-            ::close(fd);
-            return false;
+            result = Read::Failed;
+        } else if (n == 0) {
+            break;
+        } else {
+            out.append(buf, size_t(n));
+            if (out.size() > limit) result = Read::TooLarge;  // grew while being read
         }
-        if (n == 0) break;
-        out.append(buf, size_t(n));
     }
     ::close(fd);
-    return true;
+    return result;
+}
+
+const char* kindOf(mode_t type) {
+    switch (type) {
+        case S_IFIFO: return "a FIFO";
+        case S_IFCHR: return "a character device";
+        case S_IFBLK: return "a block device";
+        case S_IFSOCK: return "a socket";
+        default: return "not a regular file";
+    }
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -76,7 +117,7 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-FileStore::FileStore(std::string path, LogSink* log) : path_(std::move(path)), log_(log) { open(); }
+FileStore::FileStore(std::string path, LogSink* log) : path_(std::move(path)), file_(path_), log_(log) { open(); }
 
 void FileStore::report(const std::string& line) {
     if (log_) log_->write(line, true);
@@ -84,9 +125,9 @@ void FileStore::report(const std::string& line) {
 
 void FileStore::removeStrayTemporaries() {
     // A save that was killed half-way leaves its temporary file; the store file itself is intact.
-    std::string dirName = directoryOf(path_);
-    size_t slash = path_.rfind('/');
-    std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    std::string dirName = directoryOf(file_);
+    size_t slash = file_.rfind('/');
+    std::string base = slash == std::string::npos ? file_ : file_.substr(slash + 1);
     std::string prefix = base + ".tmp-";
     DIR* dir = ::opendir(dirName.c_str());
     if (!dir) return;
@@ -98,22 +139,57 @@ void FileStore::removeStrayTemporaries() {
     ::closedir(dir);
 }
 
+void FileStore::refuse(const std::string& problem) {
+    writable_ = false;
+    report("Store file " + path_ + " " + problem + "; started an empty store that will not be written to it");
+}
+
 void FileStore::open() {
+    // A link is followed: the file it names is read, kept aside and replaced; the link stays.
+    if (!resolveLinks(path_, file_)) {
+        file_ = path_;
+        refuse("is a symbolic link that goes round or runs too deep");
+        return;
+    }
     removeStrayTemporaries();
     std::string text;
     int err = 0;
-    if (!readFile(path_, text, err)) {
-        if (err == ENOENT) return;  // first run: an empty store
-        setAside("cannot be read (" + errorText(err) + ")");
-        return;
+    mode_t type = 0;
+    switch (readFile(file_, kMaxFileBytes, text, err, type)) {
+        case Read::Ok: break;
+        case Read::Missing: return;  // first run: an empty store
+        case Read::NotRegular:
+            // Not ours to move: a device or a pipe stays where it is, and nothing is written to it.
+            refuse(std::string("is ") + kindOf(type) + (file_ != path_ ? " (" + file_ + ")" : "") +
+                   ", not a regular file");
+            return;
+        case Read::TooLarge:
+            setAside("is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+            return;
+        case Read::Failed:
+            setAside("cannot be read (" + errorText(err) + ")");
+            return;
     }
-    auto j = nlohmann::json::parse(text, nullptr, false);
+    // The same key twice: one of the copies would be lost, and which is right cannot be known.
+    std::set<std::string> seen;
+    std::string twice;
+    auto keys = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event == nlohmann::json::parse_event_t::key && depth == 1 && twice.empty() &&
+            !seen.insert(parsed.get<std::string>()).second)
+            twice = parsed.get<std::string>();
+        return true;
+    };
+    auto j = nlohmann::json::parse(text, keys, false);
     if (j.is_discarded()) {
         setAside(text.empty() ? "is empty" : "is not valid JSON");
         return;
     }
     if (!j.is_object()) {
         setAside("is not a JSON object");
+        return;
+    }
+    if (!twice.empty()) {
+        setAside("has the key \"" + twice + "\" twice");
         return;
     }
     for (auto& [k, v] : j.items()) {
@@ -128,9 +204,9 @@ void FileStore::open() {
 void FileStore::setAside(const std::string& problem) {
     values_.clear();
     for (int n = 1; n < 100000; ++n) {
-        std::string candidate = path_ + ".corrupt-" + std::to_string(n);
+        std::string candidate = file_ + ".corrupt-" + std::to_string(n);
         if (exists(candidate)) continue;
-        if (::rename(path_.c_str(), candidate.c_str()) == 0) {
+        if (::rename(file_.c_str(), candidate.c_str()) == 0) {
             keptAside_ = candidate;
             report("Store file " + path_ + " " + problem + "; kept it as " + candidate + " and started an empty store");
             return;
@@ -197,7 +273,7 @@ bool FileStore::flush() {
     // Values are UTF-8 text; an invalid byte is replaced rather than failing the whole save.
     std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
-    std::string tmpl = path_ + ".tmp-XXXXXX";
+    std::string tmpl = file_ + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) return fail("creating a temporary file", errno, {});
     if (!writeAll(fd, text)) {
@@ -211,10 +287,10 @@ bool FileStore::flush() {
         return fail("syncing", err, tmpl);
     }
     if (::close(fd) != 0) return fail("closing", errno, tmpl);
-    if (::rename(tmpl.c_str(), path_.c_str()) != 0) return fail("renaming", errno, tmpl);
+    if (::rename(tmpl.c_str(), file_.c_str()) != 0) return fail("renaming", errno, tmpl);
 
     // Make the rename itself durable. Some file systems cannot sync a directory; that is no error.
-    int dir = ::open(directoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(directoryOf(file_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         if (::fsync(dir) != 0 && errno != EINVAL && errno != EROFS) {
             int err = errno;
