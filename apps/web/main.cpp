@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/World.hpp"
+#include "ads/AdManager.hpp"
 #include "platform/Platform.hpp"
 #include "assets/GameArt.hpp"
 #include "platform/gl/GlRenderer.hpp"
@@ -124,7 +125,9 @@ void tick(void*) {
 
 /// The test hook behind window.zest.state(): the simulator's state snapshot as JSON text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_state_json() {
-    game->stateText = zest::sim::stateJson(game->app->world(), game->store, game->services->ads().showing());
+    std::string ad = game->services->ads().showing();
+    if (ad.empty() && zest::AdManager::instance && zest::AdManager::instance->houseAdShowing()) ad = "rewarded";
+    game->stateText = zest::sim::stateJson(game->app->world(), game->store, ad);
     return game->stateText.c_str();
 }
 
@@ -159,6 +162,7 @@ int main() {
     }
     p.gpu = game->drawing ? static_cast<zest::Gpu*>(&game->gl) : &game->gpu;
     p.services = &game->services->services();
+    p.settings.set("appCanQuit", "false");  // a page cannot close its tab
     zest::WebStore::requestPersistence();
 
     zest::AppOptions options;

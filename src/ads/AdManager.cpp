@@ -8,6 +8,8 @@
 #include "platform/services/Ads.hpp"
 #include "platform/services/Services.hpp"
 #include "progress/Analytics.hpp"
+#include "shop/BasicBladeShopManager.hpp"
+#include "shop/ItemHolder.hpp"
 
 namespace zest {
 
@@ -47,7 +49,8 @@ void AdManager::Awake() {
         }));
     }
     world().DontDestroyOnLoad(gameObject());
-    if (p && p->services && p->services->placeholderAds) AdOverlay::build(world(), gameObject());
+    // The card shows the simulated networks' placeholders and the game's own house advertisement.
+    overlay_ = &AdOverlay::build(world(), gameObject());
 }
 
 void AdManager::Start() {
@@ -180,6 +183,12 @@ void AdManager::DisplayRewardAd() {
     // The flag starts true before any advertisement object exists; showing then takes the
     // "not loaded" branch instead of showing nothing while promising a continue.
     bool present = USE_ADMOB ? AdMobReward && AdMobReward->isLoaded() : GGAds && GGAds->rewardedLoaded();
+    // Offered, but no network has one to show (none loaded yet, offline): the house advertisement
+    // plays instead, so an offered continue always works.
+    if (REWARD_AD_LOADED && !present && showHouseAd()) {
+        setCanContinue(true);
+        return;
+    }
     if (!REWARD_AD_LOADED || !present) {
         world().log.line("The reward ad failed to load");
         setCanContinue(false);
@@ -242,6 +251,39 @@ void AdManager::AdMobReward_OnAdClosed() {
         }
         REWARD_AD_LOADED = false;
     });
+}
+
+// ---- the house advertisement
+
+bool AdManager::showHouseAd() {
+    if (!overlay_ || overlay_->showing()) return false;
+    // A blade of the shop other than the first, a different one each time.
+    std::string item = "Ember";
+    int index = 1;
+    GameManager* gm = GameManager::instance;
+    if (gm && gm->BBSM && gm->BBSM->itemHolder && gm->BBSM->itemHolder->listOfBlades.size() > 1) {
+        const auto& blades = gm->BBSM->itemHolder->listOfBlades;
+        index = 1 + houseAdsShown_ % int(blades.size() - 1);
+        if (blades[size_t(index)]) item = blades[size_t(index)]->name();
+    }
+    ++houseAdsShown_;
+    world().log.line("Showing the house ad");
+    world().trace.emit("ad", {{"network", "house"}, {"kind", "rewarded"}, {"action", "show"}});
+    World* w = &world();
+    overlay_->showHouse(item, "blade_icon_" + std::to_string(index), [this, w](bool earned) {
+        w->trace.emit("ad", {{"network", "house"}, {"kind", "rewarded"}, {"action", earned ? "watched" : "closed"}});
+        GiveReward(earned);
+    });
+    return true;
+}
+
+bool AdManager::adOnScreen() const { return overlay_ && overlay_->showing(); }
+
+bool AdManager::houseAdShowing() const { return overlay_ && overlay_->showingHouse(); }
+
+bool AdManager::driveHouseAd(std::string_view event, std::string& error) {
+    if (!overlay_) return error = "no ad is showing", false;
+    return overlay_->driveHouse(event, error);
 }
 
 bool AdManager::inspect(FieldVisitor& in) const {

@@ -11,11 +11,14 @@
 // own executor as well.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ads/FirstNetworkAdapter.hpp"
 #include "engine/core/Behaviour.hpp"
 
 namespace zest {
+
+class AdOverlay;
 
 namespace services {
 class SecondAdNetwork;
@@ -53,9 +56,17 @@ public:
     void DisplayRewardAd();
     void GiveReward(bool canReward);
 
+    /// An advertisement covers the game (a network's placeholder card or the house ad): the game
+    /// waits with a new game's lead-in until it closes.
+    bool adOnScreen() const;
+    /// The house advertisement is on screen, and how a tool ends it ("watched", "closed").
+    bool houseAdShowing() const;
+    bool driveHouseAd(std::string_view event, std::string& error);
+
     bool inspect(FieldVisitor& in) const override;
 
 private:
+    bool showHouseAd();
     void AdMobReward_OnAdLoaded();
     void AdMobReward_OnAdFailedToLoad(const std::string& error);
     void AdMobReward_OnAdClosed();
@@ -71,6 +82,8 @@ private:
     std::string ADM_INTER_AD_ID;
     std::string ADM_REWARD_AD_ID;
     bool AdMob_canReward = false;
+    AdOverlay* overlay_ = nullptr;
+    int houseAdsShown_ = 0;
 };
 
 }  // namespace zest

@@ -8,6 +8,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/RenderRegistry.hpp"
+#include "engine/render/SpriteAtlas.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Ads.hpp"
 #include "platform/services/Services.hpp"
@@ -53,6 +55,16 @@ AdOverlay& AdOverlay::build(World& w, GameObject& parent) {
     overlay.close_ = &close.AddComponent<Button>();
     overlay.closeLabel_ = &label(widget(w, "Label", close, {0.5f, 0.5f}, {0, 0}, {340, 90}), "Close", 44, Color::white());
     overlay.close_->onClick.add([&overlay] { overlay.Close(); });
+
+    // The house advertisement's shop item: its picture between the title and the countdown.
+    GameObject& picture = widget(w, "HouseItem", card, {0.5f, 0.5f}, {0, 0}, {900, 240});
+    GameObject& icon = widget(w, "Picture", picture, {0.5f, 0.5f}, {-260, 0}, {220, 220});
+    overlay.houseImage_ = &icon.AddComponent<Image>();
+    overlay.houseImage_->preserveAspect = true;
+    overlay.houseItem_ = &label(widget(w, "Name", picture, {0.5f, 0.5f}, {110, 50}, {560, 80}), "", 60,
+                                Color{0.55f, 0.22f, 0.05f, 1});
+    overlay.housePicture_ = &picture;
+    picture.SetActive(false);
     root.SetActive(false);
     return overlay;
 }
@@ -68,7 +80,7 @@ void AdOverlay::OnDestroy() {
 }
 
 void AdOverlay::presentation(bool open, const std::string& kind) {
-    if (open == open_) return;
+    if (open == open_ || house_) return;  // a network's card never replaces the house ad
     open_ = open;
     kind_ = kind;
     remaining_ = kind == "rewarded" ? kRewardedSeconds : kInterstitialSeconds;
@@ -85,7 +97,7 @@ void AdOverlay::Update() {
 
 void AdOverlay::refresh() {
     bool rewarded = kind_ == "rewarded";
-    title_->text = rewarded ? "Rewarded video" : "Advertisement";
+    title_->text = house_ ? "From the Zest shop" : rewarded ? "Rewarded video" : "Advertisement";
     int seconds = int(std::ceil(remaining_));
     if (rewarded)
         countdown_->text = seconds > 0 ? "Reward in " + std::to_string(seconds) : "Reward earned!";
@@ -95,9 +107,52 @@ void AdOverlay::refresh() {
 }
 
 void AdOverlay::Close() {
+    if (house_) {
+        closeHouse(remaining_ <= 0);
+        return;
+    }
     if (!open_ || !driver_) return;
     std::string error;
     driver_->drive(kind_ == "rewarded" && remaining_ <= 0 ? "watched" : "closed", error);
+}
+
+}  // namespace zest
+
+namespace zest {
+
+void AdOverlay::showHouse(const std::string& item, std::string_view picture, std::function<void(bool)> done) {
+    if (open_) return;  // one advertisement at a time
+    house_ = std::move(done);
+    open_ = true;
+    kind_ = "rewarded";
+    remaining_ = kRewardedSeconds;
+    const SpriteAtlas* atlas = world().renderables().atlas;
+    houseImage_->sprite = atlas ? atlas->find(picture) : nullptr;
+    houseItem_->text = item;
+    housePicture_->SetActive(true);
+    countdown_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0.5f}, {110, -40}, {560, 100});
+    gameObject().SetActive(true);
+    refresh();
+    world().queueFocus(false);
+}
+
+void AdOverlay::closeHouse(bool earned) {
+    auto done = std::move(house_);
+    house_ = nullptr;
+    open_ = false;
+    housePicture_->SetActive(false);
+    countdown_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0.5f}, {0, 10}, {820, 120});
+    gameObject().SetActive(false);
+    world().queueFocus(true);
+    if (done) done(earned);
+}
+
+bool AdOverlay::driveHouse(std::string_view event, std::string& error) {
+    if (!showingHouse()) return error = "no ad is showing", false;
+    if (event != "watched" && event != "closed")
+        return error = "unknown ad event \"" + std::string(event) + "\" (watched, closed)", false;
+    closeHouse(event == "watched");
+    return true;
 }
 
 }  // namespace zest

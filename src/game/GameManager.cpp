@@ -236,7 +236,13 @@ Routine GameManager::FruitSpawnerEnableDelay(float delay) {
 
 // ---- the mode timer
 
-void GameManager::Update() { modeTimer(); }
+void GameManager::Update() {
+    if (waitingForAd_ && !(AdManager::instance && AdManager::instance->adOnScreen())) {
+        waitingForAd_ = false;
+        startNextGame();
+    }
+    modeTimer();
+}
 
 void GameManager::modeTimer() {
     if (!GameModeTimerEnabled) return;
@@ -351,6 +357,16 @@ void GameManager::PlayAgain() {
         UIM->DisablePauseMenu();
     }
     if (!CONTINUED_GAME && AdManager::instance) AdManager::instance->DisplayInterstitialAd();
+    // While an advertisement covers the screen the new game waits: its lead-in (title, HUD, the
+    // first throws, the timer) starts when the advertisement closes.
+    if (AdManager::instance && AdManager::instance->adOnScreen()) {
+        waitingForAd_ = true;
+        return;
+    }
+    startNextGame();
+}
+
+void GameManager::startNextGame() {
     endRunningGame();
     GameModeFruitSliced(GMM ? GMM->currentModeIndex() : 2);
 }

@@ -156,6 +156,7 @@ private:
     void stopCameraShake();
     void stopSpecialModes();
     void endRunningGame();
+    void startNextGame();
     void MuteCheck();
     void modeTimer();
 
@@ -171,6 +172,7 @@ private:
     RoutineId freeze_{};
     RoutineId frenzy_{};
     Vec2 cameraRest_{};
+    bool waitingForAd_ = false;  ///< a new game waits for the advertisement on screen to close
 };
 
 }  // namespace zest

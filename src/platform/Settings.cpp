@@ -23,6 +23,7 @@ const std::pair<const char*, const char*> kDefaults[] = {
     {"secondRewarded", "Rewarded-10003"},
     {"gameServiceDebugLog", "false"},
     {"sweptBlade", "true"},
+    {"appCanQuit", "true"},  // false where the game cannot end its application (a web page)
 };
 const std::string kEmpty;
 }  // namespace

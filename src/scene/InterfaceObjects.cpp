@@ -28,6 +28,7 @@
 #include "engine/ui/VerticalLayoutGroup.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
+#include "platform/Platform.hpp"
 #include "progress/PlayConsoleManager.hpp"
 #include "scene/SceneWidgets.hpp"
 #include "ui/LoadingScript.hpp"
@@ -398,6 +399,8 @@ void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
 
     Button& exit = roundButton(w, menu, "ExitButton", {0, 0}, {9, 9}, 10, "button_round_red", "icon_exit");
     exit.onClick.add([&ui] { ui.ShowPopUp(true, "Are you sure you want to exit?"); });
+    // A page has no exit of its own: the browser's tab is closed instead.
+    if (w.platform && !w.platform->settings.getBool("appCanQuit")) exit.gameObject().SetActive(false);
 }
 
 void buildPauseScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {

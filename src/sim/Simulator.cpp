@@ -17,6 +17,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UISystem.hpp"
 #include "engine/core/World.hpp"
+#include "ads/AdManager.hpp"
 #include "platform/Platform.hpp"
 #include "platform/posix/FileStore.hpp"
 #include "platform/headless/FixedClock.hpp"
@@ -317,16 +318,25 @@ struct Simulator::Impl {
         if (!world().ui().press(*o, &why)) fail("press: " + why);
     }
 
+    // The ad on screen: a simulated network's, or the game's own house ad (a rewarded one).
+    std::string adShowing() {
+        std::string kind = services->ads().showing();
+        if (kind.empty() && AdManager::instance && AdManager::instance->houseAdShowing()) kind = "rewarded";
+        return kind;
+    }
+    bool driveAd(const std::string& event, std::string& error) {
+        if (AdManager::instance && AdManager::instance->houseAdShowing() && (event == "watched" || event == "closed"))
+            return AdManager::instance->driveHouseAd(event, error);
+        return services->ads().drive(event, error);
+    }
+
     void cmdAd(const Fields& f, Json&) {
         std::string event = f.text("event");
         std::string error;
-        if (!services->ads().drive(event, error)) fail("ad: " + error);
+        if (!driveAd(event, error)) fail("ad: " + error);
     }
 
-    void cmdState(const Fields&, Json& s) {
-        std::string showing = services->ads().showing();
-        sim::writeState(world(), *store, showing, s);
-    }
+    void cmdState(const Fields&, Json& s) { sim::writeState(world(), *store, adShowing(), s); }
 
     void cmdHash(const Fields&, Json& extra) { extra["hash"] = stateHash(); }
 
@@ -374,7 +384,7 @@ struct Simulator::Impl {
     /// FNV-1a over the controllers' fields, the tagged objects, the record, the frame and the scene.
     std::string stateHash() {
         Json s = Json::object();
-        sim::writeState(world(), *store, services->ads().showing(), s);
+        sim::writeState(world(), *store, adShowing(), s);
         Json h = Json::object();
         h["frame"] = world().time.frameCount;
         h["scene"] = s["scene"];
@@ -534,10 +544,8 @@ void Simulator::step(int frames) { impl_->step(frames); }
 App& Simulator::app() { return *impl_->app; }
 World& Simulator::world() { return impl_->world(); }
 KeyValueStore& Simulator::store() { return *impl_->store; }
-std::string Simulator::adShowing() { return impl_->services->ads().showing(); }
-bool Simulator::driveAd(std::string_view event, std::string& error) {
-    return impl_->services->ads().drive(std::string(event), error);
-}
+std::string Simulator::adShowing() { return impl_->adShowing(); }
+bool Simulator::driveAd(std::string_view event, std::string& error) { return impl_->driveAd(std::string(event), error); }
 std::string Simulator::stateHash() { return impl_->stateHash(); }
 const std::string& Simulator::initialStore() const { return impl_->initialStore; }
 

@@ -103,8 +103,16 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
             visit(*kids[i], path + "/" + name);
         }
     };
-    for (GameObject* r : w.roots())
-        if (r->GetComponent<Canvas>()) visit(*r, r->name());
+    for (GameObject* r : w.roots()) {
+        if (r->GetComponent<Canvas>()) {
+            visit(*r, r->name());
+            continue;
+        }
+        // A canvas one level down a plain root: the advertisement card under the kept ad manager.
+        if (!r->activeInHierarchy()) continue;
+        for (GameObject* c : r->children())
+            if (c->GetComponent<Canvas>()) visit(*c, r->name() + "/" + c->name());
+    }
     s["ui"] = std::move(ui);
 
     std::optional<std::string> save = kv.get("saveData");

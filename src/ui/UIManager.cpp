@@ -15,6 +15,7 @@
 #include "engine/core/TweenSystem.hpp"
 #include "engine/ui/UITweens.hpp"
 #include "engine/core/World.hpp"
+#include "platform/Platform.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/BladeManager.hpp"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr float kHudShownY = 0;
 constexpr float kHudHiddenY = 300;
+constexpr const char* kGoodbye = "Thanks for playing! You can close this page now.";
 
 void setActive(GameObject* obj, bool on) {
     if (obj) obj->SetActive(on);
@@ -364,7 +366,8 @@ void UIManager::UpdateBestScore(int /*scoreToUpdate*/, bool newBestEffect) {
     User& user = *gm->currentLocalUser;
     int score = gm->TTL_FRUITS_CUT;
     if (gm->GMM->ClassicModeEnabled) {
-        if (score < user.bestClassicScore) {
+        // A best needs a score: a game that cut nothing is no new best, even against a best of 0.
+        if (score < user.bestClassicScore || score <= 0) {
             w.log.line("You did not make a high score in classic mode");
             setActive(NewHighScoreTitle, false);
             return;
@@ -372,7 +375,7 @@ void UIManager::UpdateBestScore(int /*scoreToUpdate*/, bool newBestEffect) {
         w.log.line("You made a new high score in classic mode");
         user.bestClassicScore = score;
     } else if (gm->GMM->ArcadeModeEnabled) {
-        if (score < user.bestArcadeScore) {
+        if (score < user.bestArcadeScore || score <= 0) {
             w.log.line("You did not make a high score in arcade mode");
             setActive(NewHighScoreTitle, false);
             return;
@@ -494,6 +497,9 @@ void UIManager::ExitGame() {
     World& w = world();
     w.Quit();
     w.log.line("Quitting game");
+    // A page cannot close its own tab: where the application cannot end (the web), the exit
+    // question turns into a goodbye, and its close button brings the player back.
+    if (w.platform && !w.platform->settings.getBool("appCanQuit")) ShowPopUp(false, kGoodbye);
 }
 
 void UIManager::delayFunctionCall(std::string_view functionName, float delay) {

@@ -69,7 +69,7 @@ struct Game {
     }
 };
 
-TEST(AdManager, RewardFlagStartsTrueButShowingWithNoAdTakesTheNotLoadedBranch) {
+TEST(AdManager, RewardFlagStartsTrueAndShowingWithNoNetworkAdPlaysTheHouseAd) {
     Game g(R"({"secondAds": {"load": {"result": "manual"}}})");
     ASSERT_NE(AdManager::instance, nullptr);
     EXPECT_TRUE(g.ads().REWARD_AD_LOADED);
@@ -77,10 +77,22 @@ TEST(AdManager, RewardFlagStartsTrueButShowingWithNoAdTakesTheNotLoadedBranch) {
     EXPECT_TRUE(g.logged("Using already loaded reward ad"));
     EXPECT_TRUE(g.gm().canContinueGame);
     g.ads().DisplayRewardAd();
+    EXPECT_TRUE(g.logged("Showing the house ad"));
+    EXPECT_FALSE(g.logged("The reward ad failed to load"));
+    EXPECT_TRUE(g.gm().canContinueGame) << "the offered continue still works";
+    EXPECT_TRUE(g.ads().houseAdShowing());
+    EXPECT_TRUE(g.ads().adOnScreen());
+    EXPECT_EQ(g.sim->ads().showing(), "") << "no network's advertisement";
+}
+
+TEST(AdManager, ShowingWithTheFlagClearTakesTheNotLoadedBranch) {
+    Game g(R"({"secondAds": {"load": {"result": "manual"}}})");
+    g.ads().REWARD_AD_LOADED = false;
+    g.ads().DisplayRewardAd();
     EXPECT_TRUE(g.logged("The reward ad failed to load"));
     EXPECT_FALSE(g.gm().canContinueGame);
     EXPECT_FALSE(g.ads().REWARD_AD_LOADED);
-    EXPECT_EQ(g.sim->ads().showing(), "");
+    EXPECT_FALSE(g.ads().adOnScreen());
 }
 
 TEST(AdManager, SecondNetworkRewardWatchedContinuesAndClosedDeclines) {

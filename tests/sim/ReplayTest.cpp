@@ -37,11 +37,12 @@ struct Recorded {
     const char* name;
     const char* hash;
 };
-// The recorded games: one autoplayed session in each mode (seed 3, skill 0.6; 100 s, zen 150 s).
+// The recorded games: one autoplayed session in each mode (seed 3, skill 0.6; classic 100 s, arcade
+// 120 s, zen 180 s: long enough for a continued game to end too).
 constexpr Recorded kRecorded[] = {
-    {"classic", "7bcb32344267cee1"},
-    {"arcade", "3a0ed9b8a20aa017"},
-    {"zen", "dd6e7ae3851f68e7"},
+    {"classic", "95520ba068177197"},
+    {"arcade", "b2e44b5f1d7846fd"},
+    {"zen", "9ef657c734e3a519"},
 };
 
 }  // namespace

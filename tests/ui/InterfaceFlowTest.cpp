@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "InterfaceSim.hpp"
+#include "../platform/TempDir.hpp"
 #include "ads/AdManager.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/render/ParticleSystem.hpp"
@@ -21,6 +22,7 @@
 using namespace zest;
 using namespace zest::testing::paths;
 using zest::testing::InterfaceSim;
+using zest::testing::TempDir;
 using json = nlohmann::json;
 
 namespace {
@@ -187,8 +189,9 @@ TEST(InterfaceFlow, FocusLossOnTheContinueScreenShowsGameOverAtOnceAndTheCoinsAr
     EXPECT_EQ(ui[kRows + "/Coins earned/Value"]["text"], "7");
     EXPECT_EQ(s.state()["user"]["coins"], 407);
 
-    // The reward comes after all: the game goes on, keeping its coins.
-    AdManager::instance->GiveReward(true);
+    // The reward comes after all (the advertisement watched to the end): the game goes on,
+    // keeping its coins.
+    s.send({{"cmd", "ad"}, {"event", "watched"}});
     s.frames(1);
     EXPECT_FALSE(s.shows(kGameOver));
     EXPECT_FALSE(s.shows(kRows + "/Coins earned")) << "the rows are cleared for the continued game";
@@ -316,7 +319,10 @@ TEST(InterfaceFlow, TheBackKeyOnTheGameOverScreenDoesNothingUnlessASaveBroughtTh
         s.chooseMode(0);
         s.seconds(3.6f);
         GameManager* gm = GameManager::instance;
-        if (!newBest) gm->currentLocalUser->bestClassicScore = 50;  // a score of 0 saves nothing
+        if (newBest)
+            gm->TTL_FRUITS_CUT = 1;  // a best needs a score above 0
+        else
+            gm->currentLocalUser->bestClassicScore = 50;  // a score below the best saves nothing
         gm->GameOver();
         s.toGameOverScreen();
         ASSERT_TRUE(s.shows(kGameOver));
@@ -372,4 +378,62 @@ TEST(InterfaceFlow, AThreeFruitSwipeShowsTheComboBadgeAndThreeScoreMessages) {
     EXPECT_GE(plusOne, 3) << "a message at each cut";
     s.seconds(1.05f);
     EXPECT_FALSE(s.shows("Canvas/FruitComboParent"));
+}
+
+TEST(InterfaceFlow, ANewBestNeedsAScoreAboveZero) {
+    struct Case {
+        int mode, score;
+        const char* line;
+    };
+    for (Case c : {Case{0, 0, "You did not make a high score in classic mode"},
+                   Case{0, 1, "You made a new high score in classic mode"},
+                   Case{1, 0, "You did not make a high score in arcade mode"},
+                   Case{1, 3, "You made a new high score in arcade mode"}}) {
+        SCOPED_TRACE(c.line);
+        InterfaceSim s;  // a new player: both bests 0
+        s.chooseMode(c.mode);
+        s.seconds(3.6f);
+        GameManager* gm = GameManager::instance;
+        gm->TTL_FRUITS_CUT = c.score;
+        s.events.clear();
+        gm->GameOver();
+        s.toGameOverScreen();
+        ASSERT_TRUE(s.shows(kGameOver));
+        EXPECT_EQ(s.logged(c.line), 1);
+        EXPECT_EQ(s.shows(kGameOverPanel + "/NewHighScoreTitle"), c.score > 0);
+        EXPECT_EQ(s.count("store", "key", "saveData") > 0, c.score > 0) << "only a best is saved";
+        json user = s.state()["user"];
+        EXPECT_EQ(user[c.mode == 0 ? "bestClassicScore" : "bestArcadeScore"], c.score);
+    }
+}
+
+TEST(InterfaceFlow, WhereTheGameCannotQuitExitIsHiddenAndTheExitQuestionSaysGoodbye) {
+    TempDir dir;
+    dir.write("settings.json", R"({"appCanQuit": false})");
+    SimOptions o;
+    o.settingsPath = dir.file("settings.json");
+    InterfaceSim s(o);
+    s.seconds(1.5f);
+    ASSERT_TRUE(s.shows(kStart));
+    EXPECT_FALSE(s.shows(kStart + "/StartMenuOptions/ExitButton"));
+    EXPECT_TRUE(s.shows(kStart + "/StartMenuOptions/ShopButton"));
+
+    s.back();  // the back key (Escape on a page) still asks
+    s.seconds(0.4f);
+    EXPECT_EQ(s.text(kPopUpPanel + "/PopUpText"), "Are you sure you want to exit?");
+    s.press(kPopUpPanel + "/PopUpButtons/YesButton");
+    s.seconds(0.4f);
+    EXPECT_EQ(s.text(kPopUpPanel + "/PopUpText"), "Thanks for playing! You can close this page now.");
+    EXPECT_FALSE(s.shows(kPopUpPanel + "/PopUpButtons"));
+    EXPECT_EQ(s.logged("Quitting game"), 1);
+
+    // Its close button brings the player back to the start screen, which still plays.
+    s.press(kPopUpPanel + "/CloseButton");
+    s.seconds(0.45f);
+    EXPECT_FALSE(s.shows(kPopUp));
+    std::string start = s.fruit("start");
+    ASSERT_FALSE(start.empty());
+    s.send({{"cmd", "slice"}, {"name", start}});
+    s.seconds(3);
+    EXPECT_FALSE(s.fruit("mode", 0).empty());
 }
