@@ -47,6 +47,7 @@ private:
     Vec2 sweepFrom_{};      // centre at the previous step, or where it was switched on
     bool fresh_ = true;     // no previous centre: nothing to sweep from
     bool inStep_ = false;   // takes part in the current step
+    uint32_t contacts_ = 0; // contacts it is in
     bool swept_ = false;    // its shape is a capsule from sweepFrom_ to shape_.center
 };
 

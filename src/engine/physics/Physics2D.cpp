@@ -40,7 +40,88 @@ bool isStatic(const Collider2D& c) {
     return !b || b->bodyType == BodyType::Static;
 }
 
+// The grid's cell, in world units (a fruit's circle covers up to four), and the most cells one box
+// may cover before it is tested against every other box instead.
+constexpr float kCellSize = 1.0f;
+constexpr float kInvCellSize = 1.0f / kCellSize;
+constexpr int64_t kMaxCellsPerBox = 64;
+
+int32_t cellCoord(float v) {
+    const float c = std::floor(v * kInvCellSize);
+    return int32_t(std::clamp(c, -1.0e9f, 1.0e9f));
+}
+
+uint64_t packCell(int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); }
+
+bool overlaps(float a0, float a1, float b0, float b1) { return a0 <= b1 && b0 <= a1; }
+
 }  // namespace
+
+// [SECTION] the contact map
+
+size_t Physics2D::PairMap::home(const Collider2D* lo, const Collider2D* hi) const {
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(lo)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(reinterpret_cast<uintptr_t>(hi)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return size_t(h) & (slots_.size() - 1);
+}
+
+size_t Physics2D::PairMap::slotOf(const Collider2D* lo, const Collider2D* hi) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = home(lo, hi);
+    while (slots_[i].index != kNone && (slots_[i].lo != lo || slots_[i].hi != hi)) i = (i + 1) & mask;
+    return i;
+}
+
+uint32_t Physics2D::PairMap::find(const Collider2D* a, const Collider2D* b) const {
+    if (slots_.empty()) return kNone;
+    if (std::less<>{}(b, a)) std::swap(a, b);
+    return slots_[slotOf(a, b)].index;
+}
+
+void Physics2D::PairMap::insert(const Collider2D* a, const Collider2D* b, uint32_t index) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    if (std::less<>{}(b, a)) std::swap(a, b);
+    Slot& s = slots_[slotOf(a, b)];
+    if (s.index == kNone) ++used_;
+    s = {a, b, index};
+}
+
+void Physics2D::PairMap::reindex(const Collider2D* a, const Collider2D* b, uint32_t index) {
+    if (std::less<>{}(b, a)) std::swap(a, b);
+    slots_[slotOf(a, b)].index = index;
+}
+
+void Physics2D::PairMap::erase(const Collider2D* a, const Collider2D* b) {
+    if (slots_.empty()) return;
+    if (std::less<>{}(b, a)) std::swap(a, b);
+    const size_t mask = slots_.size() - 1;
+    size_t hole = slotOf(a, b);
+    if (slots_[hole].index == kNone) return;
+    --used_;
+    // Backward shift: move up every later entry of the run that may live in the hole.
+    for (size_t i = (hole + 1) & mask; slots_[i].index != kNone; i = (i + 1) & mask) {
+        const size_t want = home(slots_[i].lo, slots_[i].hi);
+        if (((i - want) & mask) >= ((i - hole) & mask)) {
+            slots_[hole] = slots_[i];
+            hole = i;
+        }
+    }
+    slots_[hole] = Slot{};
+}
+
+void Physics2D::PairMap::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    used_ = 0;
+    for (const Slot& s : old)
+        if (s.index != kNone) {
+            slots_[slotOf(s.lo, s.hi)] = s;
+            ++used_;
+        }
+}
 
 // [SECTION] registration
 
@@ -149,15 +230,55 @@ void Physics2D::prepareColliders() {
 }
 
 Physics2D::Contact* Physics2D::findContact(const Collider2D* a, const Collider2D* b) {
-    for (Contact& k : contacts_)
-        if ((k.a == a && k.b == b) || (k.a == b && k.b == a)) return &k;
-    return nullptr;
+    const uint32_t i = contactIndex_.find(a, b);
+    return i == PairMap::kNone ? nullptr : &contacts_[i];
 }
 
-Physics2D::Contact* Physics2D::findContact(uint32_t serial) {
-    for (Contact& k : contacts_)
-        if (k.serial == serial) return &k;
-    return nullptr;
+Physics2D::Contact* Physics2D::findContact(const Event& e) {
+    // Contacts begin only in findContacts, so the pair's contact is this event's while it lasts.
+    Contact* k = findContact(e.a, e.b);
+    return k && k->serial == e.serial ? k : nullptr;
+}
+
+void Physics2D::addContact(uint32_t i, uint32_t j) {
+    Collider2D* a = active_[i];
+    Collider2D* b = active_[j];
+    uint32_t serial = nextSerial_++;
+    if (nextSerial_ == 0) nextSerial_ = 1;
+    contactIndex_.insert(a, b, uint32_t(contacts_.size()));
+    contacts_.push_back({a, b, a->objectId(), b->objectId(), serial, true, false, false});
+    ++a->contacts_;
+    ++b->contacts_;
+    events_.push_back({EventKind::Enter, serial, a, b, a->objectId(), b->objectId(), true, true});
+}
+
+void Physics2D::removeContactAt(size_t index) {
+    Contact& k = contacts_[index];
+    contactIndex_.erase(k.a, k.b);
+    --k.a->contacts_;
+    --k.b->contacts_;
+    if (index + 1 != contacts_.size()) {
+        k = contacts_.back();
+        contactIndex_.reindex(k.a, k.b, uint32_t(index));
+    }
+    contacts_.pop_back();
+}
+
+void Physics2D::testPair(uint32_t i, uint32_t j) {
+    Collider2D* a = active_[i];
+    Collider2D* b = active_[j];
+    if (!a->isTrigger && !b->isTrigger) return;
+    if (a->body_ == b->body_) return;  // one body, or both without one
+    if (isStatic(*a) && isStatic(*b)) return;
+    const float r = a->shape_.radius + b->shape_.radius;
+    const Vec2 a0 = a->swept_ ? a->sweepFrom_ : a->shape_.center;
+    const Vec2 b0 = b->swept_ ? b->sweepFrom_ : b->shape_.center;
+    if (sqrDistanceSegments(a0, a->shape_.center, b0, b->shape_.center) > r * r) return;
+    if (Contact* k = findContact(a, b)) {
+        k->touched = true;
+        return;
+    }
+    newPairs_.push_back(uint64_t(i) << 32 | j);
 }
 
 bool Physics2D::touching(const Collider2D& a, const Collider2D& b) const {
@@ -166,28 +287,70 @@ bool Physics2D::touching(const Collider2D& a, const Collider2D& b) const {
 
 void Physics2D::findContacts() {
     for (Contact& k : contacts_) k.touched = false;
-    const size_t n = active_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Collider2D* a = active_[i];
-        for (size_t j = i + 1; j < n; ++j) {
-            Collider2D* b = active_[j];
-            if (!a->isTrigger && !b->isTrigger) continue;
-            if (a->body_ == b->body_) continue;  // one body, or both without one
-            if (isStatic(*a) && isStatic(*b)) continue;
-            const float r = a->shape_.radius + b->shape_.radius;
-            const Vec2 a0 = a->swept_ ? a->sweepFrom_ : a->shape_.center;
-            const Vec2 b0 = b->swept_ ? b->sweepFrom_ : b->shape_.center;
-            if (sqrDistanceSegments(a0, a->shape_.center, b0, b->shape_.center) > r * r) continue;
-            if (Contact* k = findContact(a, b)) {
-                k->touched = true;
-                continue;
+    newPairs_.clear();
+    const uint32_t n = uint32_t(active_.size());
+    // Boxes, padded so that rounding in the exact test can never find a pair the boxes miss.
+    boxes_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Collider2D* c = active_[i];
+        const Vec2 p1 = c->shape_.center;
+        const Vec2 p0 = c->swept_ ? c->sweepFrom_ : p1;
+        const float pad = 1e-4f * (1.0f + std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)}));
+        const float r = c->shape_.radius + pad;
+        boxes_[i] = {std::min(p0.x, p1.x) - r, std::min(p0.y, p1.y) - r, std::max(p0.x, p1.x) + r, std::max(p0.y, p1.y) + r};
+    }
+    // The grid: one entry per box and cell covered, sorted by cell.
+    cells_.clear();
+    large_.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        const Box& b = boxes_[i];
+        const int32_t cx0 = cellCoord(b.x0), cx1 = cellCoord(b.x1), cy0 = cellCoord(b.y0), cy1 = cellCoord(b.y1);
+        if (!(std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1)) ||
+            (int64_t(cx1) - cx0 + 1) * (int64_t(cy1) - cy0 + 1) > kMaxCellsPerBox) {
+            large_.push_back(i);
+            continue;
+        }
+        for (int32_t y = cy0; y <= cy1; ++y)
+            for (int32_t x = cx0; x <= cx1; ++x) cells_.push_back({packCell(x, y), i});
+    }
+    std::sort(cells_.begin(), cells_.end(), [](const CellEntry& p, const CellEntry& q) {
+        return p.cell != q.cell ? p.cell < q.cell : p.index < q.index;
+    });
+    for (size_t run = 0; run < cells_.size();) {
+        size_t end = run + 1;
+        while (end < cells_.size() && cells_[end].cell == cells_[run].cell) ++end;
+        const int32_t cx = int32_t(uint32_t(cells_[run].cell >> 32)), cy = int32_t(uint32_t(cells_[run].cell));
+        for (size_t p = run; p < end; ++p) {
+            const uint32_t i = cells_[p].index;
+            const Box& bi = boxes_[i];
+            for (size_t q = p + 1; q < end; ++q) {
+                const uint32_t j = cells_[q].index;
+                const Box& bj = boxes_[j];
+                if (!overlaps(bi.x0, bi.x1, bj.x0, bj.x1) || !overlaps(bi.y0, bi.y1, bj.y0, bj.y1)) continue;
+                // Tested in the first cell of the boxes' overlap only.
+                if (cellCoord(std::max(bi.x0, bj.x0)) != cx || cellCoord(std::max(bi.y0, bj.y0)) != cy) continue;
+                testPair(i, j);  // i < j: entries of a cell are sorted by index
             }
-            uint32_t serial = nextSerial_++;
-            if (nextSerial_ == 0) nextSerial_ = 1;
-            contacts_.push_back({a, b, a->objectId(), b->objectId(), serial, true, false, false});
-            events_.push_back({EventKind::Enter, serial, a, b, a->objectId(), b->objectId(), true, true});
+        }
+        run = end;
+    }
+    for (size_t l = 0; l < large_.size(); ++l) {
+        const uint32_t i = large_[l];
+        const Box& bi = boxes_[i];
+        for (uint32_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            // A pair of two large boxes is tested once, from the earlier of them.
+            if (std::find(large_.begin(), large_.begin() + long(l), j) != large_.begin() + long(l)) continue;
+            const Box& bj = boxes_[j];
+            if (!(overlaps(bi.x0, bi.x1, bj.x0, bj.x1) && overlaps(bi.y0, bi.y1, bj.y0, bj.y1)) &&
+                std::isfinite(bi.x0 + bi.x1 + bi.y0 + bi.y1) && std::isfinite(bj.x0 + bj.x1 + bj.y0 + bj.y1))
+                continue;
+            testPair(std::min(i, j), std::max(i, j));
         }
     }
+    // New contacts in the order of a test of every pair: by i, then j.
+    std::sort(newPairs_.begin(), newPairs_.end());
+    for (uint64_t pair : newPairs_) addContact(uint32_t(pair >> 32), uint32_t(pair));
     // Pairs no longer touching: their exits go first.
     size_t enters = events_.size();
     for (size_t i = 0; i < contacts_.size();) {
@@ -197,8 +360,7 @@ void Physics2D::findContacts() {
             continue;
         }
         events_.push_back({EventKind::Exit, k.serial, k.a, k.b, k.aObj, k.bObj, k.enteredA, k.enteredB});
-        k = contacts_.back();
-        contacts_.pop_back();
+        removeContactAt(i);
     }
     std::rotate(events_.begin(), events_.begin() + long(enters), events_.end());
     for (Collider2D* c : active_) c->sweepFrom_ = c->shape_.center;
@@ -238,11 +400,11 @@ void Physics2D::deliverEvents() {
             if (e.toB && alive(e.a, e.aObj) && alive(e.b, e.bObj)) notify(*e.b, *e.a, EventKind::Exit);
             continue;
         }
-        if (Contact* k = findContact(e.serial)) {
+        if (Contact* k = findContact(e)) {
             k->enteredA = true;
             notify(*e.a, *e.b, EventKind::Enter);
         }
-        if (Contact* k = findContact(e.serial)) {  // still touching after side a's handlers
+        if (Contact* k = findContact(e)) {  // still touching after side a's handlers
             k->enteredB = true;
             notify(*e.b, *e.a, EventKind::Enter);
         }
@@ -251,12 +413,11 @@ void Physics2D::deliverEvents() {
 }
 
 void Physics2D::endContacts(Collider2D& c) {
-    for (;;) {
+    while (c.contacts_ > 0) {
         auto it = std::find_if(contacts_.begin(), contacts_.end(), [&c](const Contact& k) { return k.a == &c || k.b == &c; });
         if (it == contacts_.end()) return;
         const Contact k = *it;
-        *it = contacts_.back();
-        contacts_.pop_back();
+        removeContactAt(size_t(it - contacts_.begin()));
         if (k.enteredA && alive(k.a, k.aObj) && alive(k.b, k.bObj)) notify(*k.a, *k.b, EventKind::Exit);
         if (k.enteredB && alive(k.a, k.aObj) && alive(k.b, k.bObj)) notify(*k.b, *k.a, EventKind::Exit);
     }

@@ -9,10 +9,16 @@
 //      world circle; a collider of a kinematic body is swept as a capsule from where it was at the
 //      previous step (or where it was switched on) to where it is now, so a fast blade still meets a
 //      circle it crossed between two steps;
-//   3. all pairs are tested (brute force: the game has a few dozen colliders); a pair counts when at
-//      least one is a trigger, they belong to different bodies and not both are static;
-//   4. pairs that stopped touching give exits, new pairs give enters. The events are collected
-//      during the step and delivered after it, exits first, each once per pair.
+//   3. broad phase: each circle's box (a swept one's covers the capsule) goes into the cells of a
+//      uniform grid it covers; two colliders are tested only where they share a cell, once, in the
+//      first cell of their boxes' overlap. A box that covers very many cells is tested against all
+//      the others instead. A pair counts when at least one is a trigger, they belong to different
+//      bodies and not both are static;
+//   4. pairs that stopped touching give exits, new pairs give enters, in the order a test of every
+//      pair (i < j over the colliders taking part) would meet them, so the broad phase changes no
+//      event and no serial. The events are collected during the step and delivered after it, exits
+//      first, each once per pair. The contacts are a list (its order gives the exits' order) with a
+//      map from the pair to its place in the list.
 // Events go to the active behaviours on each collider's object and, when different, on its body's
 // object. A collider that is switched off or destroyed ends its contacts at once: the side that has
 // seen the enter gets its exit right away (a contact whose enter was still queued is dropped).
@@ -80,13 +86,45 @@ private:
         ObjectId aObj, bObj;
         bool toA, toB;    // exits: which sides had seen the enter
     };
+    /// Open addressing (linear probing, backward-shift removal) from an unordered pair of
+    /// colliders to the contact's index in contacts_. Grows only when it is half full.
+    class PairMap {
+    public:
+        uint32_t find(const Collider2D* a, const Collider2D* b) const;  ///< kNone when absent
+        void insert(const Collider2D* a, const Collider2D* b, uint32_t index);
+        void erase(const Collider2D* a, const Collider2D* b);
+        void reindex(const Collider2D* a, const Collider2D* b, uint32_t index);
+        static constexpr uint32_t kNone = ~0u;
+
+    private:
+        struct Slot {
+            const Collider2D* lo = nullptr;
+            const Collider2D* hi = nullptr;
+            uint32_t index = kNone;
+        };
+        size_t home(const Collider2D* lo, const Collider2D* hi) const;
+        size_t slotOf(const Collider2D* lo, const Collider2D* hi) const;  ///< occupied or first empty
+        void grow();
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+    };
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    struct CellEntry {
+        uint64_t cell;   // packed cell coordinates
+        uint32_t index;  // into active_
+    };
 
     void integrate(float dt);
     void prepareColliders();
     void findContacts();
     void deliverEvents();
+    void testPair(uint32_t i, uint32_t j);
+    void addContact(uint32_t i, uint32_t j);
+    void removeContactAt(size_t index);
     Contact* findContact(const Collider2D* a, const Collider2D* b);
-    Contact* findContact(uint32_t serial);
+    Contact* findContact(const Event& e);
     bool participates(const Collider2D& c) const;
     static bool bodyTakesPart(const Rigidbody2D* b);
     bool alive(const Collider2D* c, ObjectId id) const;
@@ -97,7 +135,12 @@ private:
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     std::vector<Collider2D*> active_;  // taking part in this step
+    std::vector<Box> boxes_;           // of active_, padded
+    std::vector<CellEntry> cells_;     // grid entries, sorted by cell
+    std::vector<uint32_t> large_;      // active_ boxes covering too many cells for the grid
+    std::vector<uint64_t> newPairs_;   // (i << 32 | j) of pairs that began touching in this step
     std::vector<Contact> contacts_;
+    PairMap contactIndex_;
     std::vector<Event> events_;
     uint32_t nextSerial_ = 1;
 };

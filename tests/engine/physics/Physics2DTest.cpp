@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "engine/physics/CircleCollider2D.hpp"
 #include "engine/physics/Physics2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/core/Random.hpp"
 #include "engine/core/World.hpp"
 
 using namespace zest;
@@ -419,4 +421,89 @@ TEST(Physics2D, InstantiatedTemplateBodiesAndCollidersJoin) {
     s.w.frame(0.001f);
     EXPECT_EQ(s.w.physics().bodyCount(), 0u);
     EXPECT_EQ(s.w.physics().colliderCount(), 0u);
+}
+
+// ---- many colliders: the broad phase misses no pair and keeps the order of a test of every pair
+
+namespace {
+
+float sqrDistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float len2 = ab.sqrLength();
+    const float t = len2 > 0 ? std::clamp(Vec2::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + ab * t)).sqrLength();
+}
+
+}  // namespace
+
+TEST(Physics2DTriggers, ManyCollidersReportEveryTouchingPairInPairOrder) {
+    struct Case { const char* name; uint64_t seed; int count; float spread, maxRadius, bladeJump; bool wall; };
+    const Case cases[] = {
+        {"crowded", 1, 160, 6, 0.6f, 2, false},
+        {"spread with small circles", 2, 200, 40, 0.3f, 5, false},
+        {"large circles across many cells", 3, 60, 10, 6, 1, false},
+        {"a blade sweeping far and a static wall over everything", 4, 120, 12, 0.5f, 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        Random rnd(c.seed);
+        std::vector<GameObject*> objs;
+        std::vector<float> radius;
+        for (int i = 0; i < c.count; ++i) {
+            const std::string name = "c" + std::to_string(i);
+            radius.push_back(rnd.Range(0.05f, c.maxRadius));
+            objs.push_back(&s.body(name.c_str(), {0, 0}, BodyType::Dynamic, radius.back()));
+        }
+        GameObject& blade = s.body("blade", {0, 0}, BodyType::Kinematic, 0.25f);
+        if (c.wall) {
+            GameObject& wall = s.w.create("wall");
+            wall.AddComponent<CircleCollider2D>(100.0f);
+            wall.AddComponent<TriggerLog>().log = &s.log;
+        }
+        Vec2 bladeFrom{};  // the blade sweeps from where it was switched on
+        std::vector<char> touching(size_t(c.count + 1) * size_t(c.count + 1), 0);
+        auto pairIndex = [&](int i, int j) { return size_t(i) * size_t(c.count + 1) + size_t(j); };
+        for (int step = 0; step < 12; ++step) {
+            for (GameObject* o : objs) o->transform().localPosition = {rnd.Range(-c.spread, c.spread), rnd.Range(-c.spread, c.spread)};
+            const Vec2 bladeTo{rnd.Range(-c.bladeJump, c.bladeJump), rnd.Range(-c.bladeJump, c.bladeJump)};
+            blade.transform().localPosition = bladeTo;
+            s.log.clear();
+            s.step();
+            // The pairs touching now, by circles (the blade: a capsule from its last place).
+            std::vector<std::pair<int, int>> expectedEnters;
+            for (int i = 0; i < c.count; ++i) {
+                const Vec2 pi = objs[size_t(i)]->transform().position();
+                for (int j = i + 1; j <= c.count; ++j) {
+                    bool now;
+                    if (j == c.count) {
+                        const float r = radius[size_t(i)] + 0.25f;
+                        now = sqrDistanceToSegment(pi, bladeFrom, bladeTo) <= r * r;
+                    } else {
+                        const float r = radius[size_t(i)] + radius[size_t(j)];
+                        now = (pi - objs[size_t(j)]->transform().position()).sqrLength() <= r * r;
+                    }
+                    const Collider2D& a = *objs[size_t(i)]->GetComponent<CircleCollider2D>();
+                    const Collider2D& b = *(j == c.count ? blade : *objs[size_t(j)]).GetComponent<CircleCollider2D>();
+                    ASSERT_EQ(s.w.physics().touching(a, b), now) << "step " << step << ": c" << i << " and " << j;
+                    if (now && !touching[pairIndex(i, j)]) expectedEnters.emplace_back(i, j);
+                    touching[pairIndex(i, j)] = now;
+                }
+            }
+            bladeFrom = bladeTo;
+            // Enters as side a hears them (a is the earlier collider), in pair order.
+            std::vector<std::pair<int, int>> enters;
+            for (const std::string& line : s.log) {
+                const size_t at = line.find(" enter ");
+                if (at == std::string::npos) continue;
+                auto index = [&](const std::string& n) {
+                    return n == "blade" ? c.count : n == "wall" ? -1 : std::stoi(n.substr(1));
+                };
+                const int i = index(line.substr(0, at)), j = index(line.substr(at + 7));
+                if (i >= 0 && j >= 0 && i < j) enters.emplace_back(i, j);
+            }
+            EXPECT_EQ(enters, expectedEnters) << "step " << step;
+            if (c.wall && step == 0) EXPECT_EQ(s.count("wall enter c0"), 1);  // a box over many cells
+        }
+    }
 }
