@@ -1,5 +1,5 @@
 // How the engine scales with many objects: the classic field (ten fruits, the blade swiping) with K
-// extra fruit-sized trigger bodies in the air, thrown up from the bottom edge across the field's
+// extra fruit-sized trigger bodies in the air (filtered as the game's fruits are), thrown up from the bottom edge across the field's
 // width and thrown again when they fall out. Reports the CPU time of a whole frame; the time per
 // doubling of K shows the growth (linear: 2×).
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include "engine/physics/Physics2D.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "scene/PlayObjects.hpp"
 
 namespace {
 
@@ -22,7 +23,9 @@ struct Crowd {
         for (int i = 0; i < count; ++i) {
             zest::GameObject& o = world.create("Extra fruit");
             auto& rb = o.AddComponent<zest::Rigidbody2D>();
-            o.AddComponent<zest::CircleCollider2D>(0.55f, true);
+            auto& c = o.AddComponent<zest::CircleCollider2D>(0.55f, true);
+            c.category = zest::kFruitCategory;  // as the game's fruits
+            c.collidesWith = ~zest::kFruitCategory;
             bodies.push_back(&rb);
             throwUp(rb, random.Range(-6.0f, 6.0f));
         }

@@ -103,7 +103,9 @@ GameObject& fruitTemplate(World& w, const PlaySprites& s) {
     // its spin.
     auto& rb = t.AddComponent<Rigidbody2D>();
     rb.gravityScale = Fruit::kPlayGravityScale;
-    t.AddComponent<CircleCollider2D>(kFruitRadius, true);
+    auto& area = t.AddComponent<CircleCollider2D>(kFruitRadius, true);
+    area.category = kFruitCategory;
+    area.collidesWith = ~kFruitCategory;
     addSprite(t, s.fruits.empty() ? nullptr : s.fruits.front(), play_order::kFruit);
     Fruit& fruit = t.AddComponent<Fruit>();
 

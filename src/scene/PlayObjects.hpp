@@ -3,6 +3,7 @@
 // halves, juice burst), stains, splashes, markers, the special fruit effects, the blade with its
 // trail, the mode flags, and the critical-strike area that each bomb carries. The game scene calls
 // `buildPlayObjects` once and wires the results into the game controller.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -18,6 +19,10 @@ class World;
 namespace art {
 class GameArt;
 }
+
+/// Collider category of fruits. Fruits do not meet fruits: no behaviour on either side listens for
+/// it, and a crowded field would otherwise track every overlapping pair of them.
+constexpr uint32_t kFruitCategory = 1u << 1;
 
 /// The pictures the play objects draw; any may be null (drawn as nothing).
 struct PlaySprites {

@@ -22,10 +22,15 @@ struct WorldCircle {
 class Collider2D : public Component {
 public:
     Collider2D() = default;
-    Collider2D(const Collider2D& o) : Component(o), offset(o.offset), isTrigger(o.isTrigger) {}
+    Collider2D(const Collider2D& o)
+        : Component(o), offset(o.offset), isTrigger(o.isTrigger), category(o.category), collidesWith(o.collidesWith) {}
 
     Vec2 offset{};  ///< local offset of the shape from the object's origin
     bool isTrigger = false;
+    /// Filtering: two colliders can touch only when each one's category is among the other's
+    /// `collidesWith` bits. By default every collider meets every other.
+    uint32_t category = 1;
+    uint32_t collidesWith = ~0u;
 
     /// The shape in world space now (from the transform, not from the last step).
     virtual WorldCircle worldCircle() const = 0;

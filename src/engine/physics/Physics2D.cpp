@@ -45,6 +45,8 @@ bool isStatic(const Collider2D& c) {
 constexpr float kCellSize = 1.0f;
 constexpr float kInvCellSize = 1.0f / kCellSize;
 constexpr int64_t kMaxCellsPerBox = 64;
+// Up to this many colliders taking part, every pair is tested (cheaper than building the grid).
+constexpr uint32_t kPairByPairLimit = 48;
 
 int32_t cellCoord(float v) {
     const float c = std::floor(v * kInvCellSize);
@@ -54,6 +56,16 @@ int32_t cellCoord(float v) {
 uint64_t packCell(int32_t x, int32_t y) { return uint64_t(uint32_t(x)) << 32 | uint32_t(y); }
 
 bool overlaps(float a0, float a1, float b0, float b1) { return a0 <= b1 && b0 <= a1; }
+
+size_t bucketOf(uint64_t cell) {
+    cell *= 0x9E3779B97F4A7C15ull;
+    return size_t(cell ^ (cell >> 29));
+}
+
+template <class B>
+bool filtersMeet(const B& a, const B& b) {
+    return (a.category & b.collidesWith) != 0 && (b.category & a.collidesWith) != 0;
+}
 
 }  // namespace
 
@@ -264,6 +276,68 @@ void Physics2D::removeContactAt(size_t index) {
     contacts_.pop_back();
 }
 
+void Physics2D::broadPhaseGrid() {
+    const uint32_t n = uint32_t(active_.size());
+    // One entry per box and cell covered, in collider order.
+    cells_.clear();
+    large_.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        const Box& b = boxes_[i];
+        const int32_t cx0 = cellCoord(b.x0), cx1 = cellCoord(b.x1), cy0 = cellCoord(b.y0), cy1 = cellCoord(b.y1);
+        if (!(std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1)) ||
+            (int64_t(cx1) - cx0 + 1) * (int64_t(cy1) - cy0 + 1) > kMaxCellsPerBox) {
+            large_.push_back(i);
+            continue;
+        }
+        for (int32_t y = cy0; y <= cy1; ++y)
+            for (int32_t x = cx0; x <= cx1; ++x) cells_.push_back({packCell(x, y), i});
+    }
+    // Counting sort into buckets; each bucket keeps collider order.
+    size_t bucketCount = 64;
+    while (bucketCount < 2 * cells_.size()) bucketCount *= 2;
+    const size_t mask = bucketCount - 1;
+    bucketStart_.assign(bucketCount + 1, 0);
+    for (const CellEntry& e : cells_) ++bucketStart_[(bucketOf(e.cell) & mask) + 1];
+    for (size_t k = 1; k <= bucketCount; ++k) bucketStart_[k] += bucketStart_[k - 1];
+    buckets_.resize(cells_.size());
+    for (const CellEntry& e : cells_) buckets_[bucketStart_[bucketOf(e.cell) & mask]++] = e;
+    // bucketStart_[k] is now the end of bucket k, the start of bucket k + 1.
+    size_t begin = 0;
+    for (size_t k = 0; k < bucketCount; ++k) {
+        const size_t end = bucketStart_[k];
+        for (size_t p = begin; p + 1 < end; ++p) {
+            const CellEntry& ep = buckets_[p];
+            const Box& bi = boxes_[ep.index];
+            for (size_t q = p + 1; q < end; ++q) {
+                const CellEntry& eq = buckets_[q];
+                const Box& bj = boxes_[eq.index];
+                if (eq.cell != ep.cell || !filtersMeet(bi, bj)) continue;
+                if (!overlaps(bi.x0, bi.x1, bj.x0, bj.x1) || !overlaps(bi.y0, bi.y1, bj.y0, bj.y1)) continue;
+                // Tested in the first cell of the boxes' overlap only.
+                if (packCell(cellCoord(std::max(bi.x0, bj.x0)), cellCoord(std::max(bi.y0, bj.y0))) != ep.cell) continue;
+                testPair(ep.index, eq.index);  // in collider order within a bucket
+            }
+        }
+        begin = end;
+    }
+    for (size_t l = 0; l < large_.size(); ++l) {
+        const uint32_t i = large_[l];
+        const Box& bi = boxes_[i];
+        const bool finiteI = std::isfinite(bi.x0 + bi.x1 + bi.y0 + bi.y1);
+        for (uint32_t j = 0; j < n; ++j) {
+            const Box& bj = boxes_[j];
+            if (j == i || !filtersMeet(bi, bj)) continue;
+            // A pair of two large boxes is tested once, from the earlier of them.
+            if (std::find(large_.begin(), large_.begin() + long(l), j) != large_.begin() + long(l)) continue;
+            // Boxes that do not overlap cannot touch (a box that is not finite may: test it).
+            if (finiteI && std::isfinite(bj.x0 + bj.x1 + bj.y0 + bj.y1) &&
+                !(overlaps(bi.x0, bi.x1, bj.x0, bj.x1) && overlaps(bi.y0, bi.y1, bj.y0, bj.y1)))
+                continue;
+            testPair(std::min(i, j), std::max(i, j));
+        }
+    }
+}
+
 void Physics2D::testPair(uint32_t i, uint32_t j) {
     Collider2D* a = active_[i];
     Collider2D* b = active_[j];
@@ -297,56 +371,15 @@ void Physics2D::findContacts() {
         const Vec2 p0 = c->swept_ ? c->sweepFrom_ : p1;
         const float pad = 1e-4f * (1.0f + std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y)}));
         const float r = c->shape_.radius + pad;
-        boxes_[i] = {std::min(p0.x, p1.x) - r, std::min(p0.y, p1.y) - r, std::max(p0.x, p1.x) + r, std::max(p0.y, p1.y) + r};
+        boxes_[i] = {std::min(p0.x, p1.x) - r, std::min(p0.y, p1.y) - r, std::max(p0.x, p1.x) + r,
+                     std::max(p0.y, p1.y) + r, c->category, c->collidesWith};
     }
-    // The grid: one entry per box and cell covered, sorted by cell.
-    cells_.clear();
-    large_.clear();
-    for (uint32_t i = 0; i < n; ++i) {
-        const Box& b = boxes_[i];
-        const int32_t cx0 = cellCoord(b.x0), cx1 = cellCoord(b.x1), cy0 = cellCoord(b.y0), cy1 = cellCoord(b.y1);
-        if (!(std::isfinite(b.x0) && std::isfinite(b.x1) && std::isfinite(b.y0) && std::isfinite(b.y1)) ||
-            (int64_t(cx1) - cx0 + 1) * (int64_t(cy1) - cy0 + 1) > kMaxCellsPerBox) {
-            large_.push_back(i);
-            continue;
-        }
-        for (int32_t y = cy0; y <= cy1; ++y)
-            for (int32_t x = cx0; x <= cx1; ++x) cells_.push_back({packCell(x, y), i});
-    }
-    std::sort(cells_.begin(), cells_.end(), [](const CellEntry& p, const CellEntry& q) {
-        return p.cell != q.cell ? p.cell < q.cell : p.index < q.index;
-    });
-    for (size_t run = 0; run < cells_.size();) {
-        size_t end = run + 1;
-        while (end < cells_.size() && cells_[end].cell == cells_[run].cell) ++end;
-        const int32_t cx = int32_t(uint32_t(cells_[run].cell >> 32)), cy = int32_t(uint32_t(cells_[run].cell));
-        for (size_t p = run; p < end; ++p) {
-            const uint32_t i = cells_[p].index;
-            const Box& bi = boxes_[i];
-            for (size_t q = p + 1; q < end; ++q) {
-                const uint32_t j = cells_[q].index;
-                const Box& bj = boxes_[j];
-                if (!overlaps(bi.x0, bi.x1, bj.x0, bj.x1) || !overlaps(bi.y0, bi.y1, bj.y0, bj.y1)) continue;
-                // Tested in the first cell of the boxes' overlap only.
-                if (cellCoord(std::max(bi.x0, bj.x0)) != cx || cellCoord(std::max(bi.y0, bj.y0)) != cy) continue;
-                testPair(i, j);  // i < j: entries of a cell are sorted by index
-            }
-        }
-        run = end;
-    }
-    for (size_t l = 0; l < large_.size(); ++l) {
-        const uint32_t i = large_[l];
-        const Box& bi = boxes_[i];
-        for (uint32_t j = 0; j < n; ++j) {
-            if (j == i) continue;
-            // A pair of two large boxes is tested once, from the earlier of them.
-            if (std::find(large_.begin(), large_.begin() + long(l), j) != large_.begin() + long(l)) continue;
-            const Box& bj = boxes_[j];
-            if (!(overlaps(bi.x0, bi.x1, bj.x0, bj.x1) && overlaps(bi.y0, bi.y1, bj.y0, bj.y1)) &&
-                std::isfinite(bi.x0 + bi.x1 + bi.y0 + bi.y1) && std::isfinite(bj.x0 + bj.x1 + bj.y0 + bj.y1))
-                continue;
-            testPair(std::min(i, j), std::max(i, j));
-        }
+    if (n <= kPairByPairLimit) {
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = i + 1; j < n; ++j)
+                if (filtersMeet(boxes_[i], boxes_[j])) testPair(i, j);
+    } else {
+        broadPhaseGrid();
     }
     // New contacts in the order of a test of every pair: by i, then j.
     std::sort(newPairs_.begin(), newPairs_.end());

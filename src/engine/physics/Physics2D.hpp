@@ -10,10 +10,12 @@
 //      previous step (or where it was switched on) to where it is now, so a fast blade still meets a
 //      circle it crossed between two steps;
 //   3. broad phase: each circle's box (a swept one's covers the capsule) goes into the cells of a
-//      uniform grid it covers; two colliders are tested only where they share a cell, once, in the
-//      first cell of their boxes' overlap. A box that covers very many cells is tested against all
-//      the others instead. A pair counts when at least one is a trigger, they belong to different
-//      bodies and not both are static;
+//      uniform grid it covers (a hash of the cell picks its bucket; a counting sort keeps each
+//      bucket in collider order); two colliders are tested only where they share a cell, once, in
+//      the first cell of their boxes' overlap. A box that covers very many cells is tested against
+//      all the others instead, and a few colliders are simply tested pair by pair. A pair counts
+//      when their filters let them meet (category, collidesWith), at least one is a trigger, they
+//      belong to different bodies and not both are static;
 //   4. pairs that stopped touching give exits, new pairs give enters, in the order a test of every
 //      pair (i < j over the colliders taking part) would meet them, so the broad phase changes no
 //      event and no serial. The events are collected during the step and delivered after it, exits
@@ -110,11 +112,13 @@ private:
     };
     struct Box {
         float x0, y0, x1, y1;
+        uint32_t category, collidesWith;
     };
     struct CellEntry {
         uint64_t cell;   // packed cell coordinates
         uint32_t index;  // into active_
     };
+    void broadPhaseGrid();
 
     void integrate(float dt);
     void prepareColliders();
@@ -136,7 +140,9 @@ private:
     std::vector<Collider2D*> colliders_;
     std::vector<Collider2D*> active_;  // taking part in this step
     std::vector<Box> boxes_;           // of active_, padded
-    std::vector<CellEntry> cells_;     // grid entries, sorted by cell
+    std::vector<CellEntry> cells_;     // grid entries, in collider order
+    std::vector<CellEntry> buckets_;   // the same, by bucket
+    std::vector<uint32_t> bucketStart_;
     std::vector<uint32_t> large_;      // active_ boxes covering too many cells for the grid
     std::vector<uint64_t> newPairs_;   // (i << 32 | j) of pairs that began touching in this step
     std::vector<Contact> contacts_;

@@ -437,12 +437,14 @@ float sqrDistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
 }  // namespace
 
 TEST(Physics2DTriggers, ManyCollidersReportEveryTouchingPairInPairOrder) {
-    struct Case { const char* name; uint64_t seed; int count; float spread, maxRadius, bladeJump; bool wall; };
+    struct Case { const char* name; uint64_t seed; int count; float spread, maxRadius, bladeJump; bool wall, filtered; };
     const Case cases[] = {
-        {"crowded", 1, 160, 6, 0.6f, 2, false},
-        {"spread with small circles", 2, 200, 40, 0.3f, 5, false},
-        {"large circles across many cells", 3, 60, 10, 6, 1, false},
-        {"a blade sweeping far and a static wall over everything", 4, 120, 12, 0.5f, 30, true},
+        {"a few, pair by pair", 5, 20, 2, 0.6f, 2, false, false},
+        {"crowded", 1, 160, 6, 0.6f, 2, false, false},
+        {"spread with small circles", 2, 200, 40, 0.3f, 5, false, false},
+        {"large circles across many cells", 3, 60, 10, 6, 1, false, false},
+        {"a blade sweeping far and a static wall over everything", 4, 120, 12, 0.5f, 30, true, false},
+        {"even ones do not meet even ones", 6, 160, 6, 0.6f, 2, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,6 +456,11 @@ TEST(Physics2DTriggers, ManyCollidersReportEveryTouchingPairInPairOrder) {
             const std::string name = "c" + std::to_string(i);
             radius.push_back(rnd.Range(0.05f, c.maxRadius));
             objs.push_back(&s.body(name.c_str(), {0, 0}, BodyType::Dynamic, radius.back()));
+            if (c.filtered && i % 2 == 0) {
+                auto* collider = objs.back()->GetComponent<CircleCollider2D>();
+                collider->category = 2;
+                collider->collidesWith = ~2u;
+            }
         }
         GameObject& blade = s.body("blade", {0, 0}, BodyType::Kinematic, 0.25f);
         if (c.wall) {
@@ -481,7 +488,8 @@ TEST(Physics2DTriggers, ManyCollidersReportEveryTouchingPairInPairOrder) {
                         now = sqrDistanceToSegment(pi, bladeFrom, bladeTo) <= r * r;
                     } else {
                         const float r = radius[size_t(i)] + radius[size_t(j)];
-                        now = (pi - objs[size_t(j)]->transform().position()).sqrLength() <= r * r;
+                        now = (pi - objs[size_t(j)]->transform().position()).sqrLength() <= r * r &&
+                              !(c.filtered && i % 2 == 0 && j % 2 == 0);
                     }
                     const Collider2D& a = *objs[size_t(i)]->GetComponent<CircleCollider2D>();
                     const Collider2D& b = *(j == c.count ? blade : *objs[size_t(j)]).GetComponent<CircleCollider2D>();
