@@ -21,7 +21,7 @@
 #include "platform/headless/NullVibration.hpp"
 #include "platform/posix/StderrLogSink.hpp"
 #include "platform/posix/SystemClock.hpp"
-#include "platform/sdl/CurlHttp.hpp"
+#include "platform/curl/CurlHttp.hpp"
 #include "platform/sdl/PngFile.hpp"
 #include "platform/sdl/SdlAudioSink.hpp"
 #include "platform/services/offline/OfflineServices.hpp"

@@ -282,8 +282,8 @@ public:
 
 class AnsweringHttp : public Http {
 public:
-    void get(const std::string& u, std::function<void(const HttpResult&)> done) override {
-        url = u;
+    void send(const HttpRequest& request, std::function<void(const HttpResult&)> done) override {
+        url = request.url;
         HttpResult r;
         r.ok = true;
         r.status = 204;

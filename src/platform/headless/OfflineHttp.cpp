@@ -2,8 +2,8 @@
 
 namespace zest {
 
-void OfflineHttp::get(const std::string& url, std::function<void(const HttpResult&)> done) {
-    requested_.push_back(url);
+void OfflineHttp::send(const HttpRequest& request, std::function<void(const HttpResult&)> done) {
+    requested_.push_back(request.url);
     waiting_.push_back(std::move(done));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// HTTP as without a connection: every GET fails with "no connection". As with a real client the
+// HTTP as without a connection: every request fails with "no connection". As with a real client the
 // result is delivered by `poll` on the frame loop, never from inside `get`.
 #include <vector>
 
@@ -9,10 +9,10 @@ namespace zest {
 
 class OfflineHttp : public Http {
 public:
-    void get(const std::string& url, std::function<void(const HttpResult&)> done) override;
+    void send(const HttpRequest& request, std::function<void(const HttpResult&)> done) override;
     /// Fails every request made before this call; requests made by the callbacks wait for the next.
     void poll() override;
-    /// Requests made so far (the simulator and tests look at them).
+    /// Addresses of the requests made so far (the simulator and tests look at them).
     const std::vector<std::string>& requested() const { return requested_; }
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
-// One GET through the browser's fetch; the answer is handed over on the frame loop by `poll`.
+// HTTP through the browser's fetch; the answer is handed over on the frame loop by `poll`. Requests
+// go in the ordinary CORS mode (same-origin ones need nothing of the server), never with cookies:
+// the game authorises its calls with its own headers.
 #include <map>
 #include <vector>
 
@@ -11,7 +13,7 @@ class WebHttp : public Http {
 public:
     WebHttp();
     ~WebHttp() override;
-    void get(const std::string& url, std::function<void(const HttpResult&)> done) override;
+    void send(const HttpRequest& request, std::function<void(const HttpResult&)> done) override;
     void poll() override;
     /// Called from the page's script when a fetch ends.
     void finished(int id, HttpResult result);

@@ -11,7 +11,7 @@ namespace zest::services::sim {
 class SimHttp : public Http {
 public:
     explicit SimHttp(Shared& s) : s_(s) {}
-    void get(const std::string& url, std::function<void(const HttpResult&)> done) override {
+    void send(const HttpRequest& request, std::function<void(const HttpResult&)> done) override {
         Plan p = s_.sc.connectivity;
         pending_.push_back({p.frames, [p, done = std::move(done)] {
                                 HttpResult r;
@@ -23,7 +23,7 @@ public:
                                 }
                                 done(r);
                             }});
-        (void)url;
+        (void)request;
     }
     void poll() override {
         for (size_t i = 0; i < pending_.size();) {
