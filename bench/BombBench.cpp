@@ -20,6 +20,7 @@ void PlayFrameWithBombs(benchmark::State& state) {
     }
     state.counters["bombs_out"] = double(bombsOut) / double(play.frames ? play.frames : 1);
     state.counters["allocs_per_quiet_frame"] = play.allocationsPerQuietFrame();
+    state.counters["allocs_per_frame"] = play.allocationsPerFrame();
     if (play.gm->GAMEOVER) state.SkipWithError("the game ended during the benchmark");
 }
 BENCHMARK(PlayFrameWithBombs)->Unit(benchmark::kMicrosecond);

@@ -25,7 +25,7 @@ struct ClassicPlay {
     zest::GameManager* gm = nullptr;
     int64_t frame = 0;
     bool bombs = false;
-    size_t frames = 0, quietFrames = 0, quietAllocations = 0;  // of measuredNext
+    size_t frames = 0, quietFrames = 0, quietAllocations = 0, allocations = 0;  // of measuredNext
 
     explicit ClassicPlay(bool withBombs) : bombs(withBombs) {
         zest::SimOptions options;
@@ -67,19 +67,22 @@ struct ClassicPlay {
         world->input.queueTouch(0, zest::TouchPhase::Moved, pixel(frame));
         sim->step(1);
     }
-    /// One frame, counting its heap allocations when it creates or destroys no object.
+    /// One frame, counting its heap allocations: of every frame, and of frames that create or destroy
+    /// no object.
     void measuredNext() {
         size_t before = world->objectCount();
         startCountingAllocations();
         next();
-        size_t allocations = stopCountingAllocations();
+        size_t made = stopCountingAllocations();
+        allocations += made;
         if (world->objectCount() == before) {
             ++quietFrames;
-            quietAllocations += allocations;
+            quietAllocations += made;
         }
         ++frames;
     }
     double allocationsPerQuietFrame() const { return double(quietAllocations) / double(quietFrames ? quietFrames : 1); }
+    double allocationsPerFrame() const { return double(allocations) / double(frames ? frames : 1); }
     int bombsOut() const {
         int n = 0;
         for (zest::GameObject* b : gm->BS->pool()) n += b->activeSelf() ? 1 : 0;

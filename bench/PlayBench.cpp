@@ -19,6 +19,7 @@ void PlayFrame(benchmark::State& state) {
     }
     state.counters["fruits_out"] = double(fruitsOut) / double(play.frames ? play.frames : 1);
     state.counters["allocs_per_quiet_frame"] = play.allocationsPerQuietFrame();
+    state.counters["allocs_per_frame"] = play.allocationsPerFrame();
     state.counters["score"] = double(play.gm->TTL_FRUITS_CUT);
     if (play.gm->GAMEOVER) state.SkipWithError("the game ended during the benchmark");
 }

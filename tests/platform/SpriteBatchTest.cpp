@@ -152,3 +152,45 @@ TEST(SpriteBatch, BackdropCanvasesGoBehindTheWorldAndTheInterfaceOnTop) {
     EXPECT_EQ(v[4].g, 255);  // then the world
     EXPECT_EQ(v[8].r, 255);  // the interface last
 }
+
+TEST(SpriteBatch, QuadsWhollyOffScreenOrOutsideTheirClipAreLeftOut) {
+    struct Case { const char* name; Vec2 at; bool masked; int quads, culled, drawCalls; };
+    const Case cases[] = {
+        {"on screen", {0, 0}, false, 1, 0, 1},
+        {"across the left edge", {-960, 0}, false, 1, 0, 1},
+        {"wholly left of the screen", {-1100, 0}, false, 0, 1, 0},
+        {"wholly below the screen (a closed panel)", {0, -1700}, false, 0, 1, 0},
+        {"in a masked view and inside its clip", {0, 0}, true, 1, 0, 1},
+        {"in a masked view but outside its clip", {300, 0}, true, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        GameObject* parent = s.canvas;
+        if (c.masked) {
+            parent = &s.ui("View", *s.canvas, {0, 0}, {200, 200});
+            parent->AddComponent<RectMask2D>();
+        }
+        s.image(s.ui("Coin", *parent, c.at, {100, 100}), "coin");
+        s.build();
+        EXPECT_EQ(s.quads(), c.quads);
+        EXPECT_EQ(int(s.batch.culled()), c.culled);
+        EXPECT_EQ(s.batch.drawCalls(), c.drawCalls);
+        s.batch.setCulling(false);
+        s.build();
+        EXPECT_EQ(s.quads(), 1);  // without culling everything is drawn
+    }
+}
+
+TEST(SpriteBatch, WorldSpritesOffScreenAreLeftOut) {
+    Scene s;
+    // The camera shows a half-height of 5 units: y = -12 is wholly below the screen.
+    for (float y : {0.0f, -12.0f}) {
+        GameObject& o = s.w.create("Fruit");
+        o.transform().localPosition = {0, y};
+        o.AddComponent<SpriteRenderer>(&GameArt::shared().sprite("bomb"));
+    }
+    s.build();
+    EXPECT_EQ(s.quads(), 1);
+    EXPECT_EQ(s.batch.culled(), 1u);
+}

@@ -39,6 +39,7 @@ void SpriteBatch::begin() {
     indices_.clear();
     batches_.clear();
     clipped_ = false;
+    culled_ = 0;
 }
 
 void SpriteBatch::startBatch(int page) {
@@ -55,7 +56,27 @@ void SpriteBatch::setClip(bool clipped, Rect clip) {
     clip_ = clip;
 }
 
+bool SpriteBatch::outside(float x0, float y0, float x1, float y1) const {
+    // The visible area: the screen, narrowed to the clip rectangle when there is one.
+    float vx0 = 0, vy0 = 0, vx1 = view_.x, vy1 = view_.y;
+    if (clipped_) {
+        vx0 = std::max(vx0, clip_.x);
+        vy0 = std::max(vy0, clip_.y);
+        vx1 = std::min(vx1, clip_.x + clip_.w);
+        vy1 = std::min(vy1, clip_.y + clip_.h);
+    }
+    return x1 < vx0 || x0 > vx1 || y1 < vy0 || y0 > vy1;
+}
+
 void SpriteBatch::push(const Vec2 p[4], const Vec2 uv[4], const Style& s, int page) {
+    if (cull_ && viewKnown_) {
+        const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+        const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+        if (outside(x0, y0, x1, y1)) {
+            ++culled_;
+            return;
+        }
+    }
     if (batches_.empty() || batches_.back().page != page || batches_.back().clipped != clipped_ ||
         (clipped_ && !(batches_.back().clip == clip_)))
         startBatch(page);
@@ -83,6 +104,17 @@ void SpriteBatch::quad(const Vec2 p[4], const Vec2 uv[4], Color c, int page, boo
 
 void SpriteBatch::triangles(const std::vector<BatchVertex>& verts, const std::vector<uint32_t>& tris, int page) {
     if (tris.empty()) return;
+    if (cull_ && viewKnown_) {
+        float x0 = verts[0].x, x1 = x0, y0 = verts[0].y, y1 = y0;
+        for (const BatchVertex& v : verts) {
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+            y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        if (outside(x0, y0, x1, y1)) {
+            culled_ += tris.size() / 6;
+            return;
+        }
+    }
     if (batches_.empty() || batches_.back().page != page || batches_.back().clipped != clipped_) startBatch(page);
     uint32_t base = uint32_t(vertices_.size());
     vertices_.insert(vertices_.end(), verts.begin(), verts.end());
@@ -100,6 +132,8 @@ void SpriteBatch::build(World& world) {
     }
     fonts_ = reg.fonts;
     camera_ = &world.camera;
+    view_ = {float(world.screen.width), float(world.screen.height)};
+    viewKnown_ = true;
 
     const std::vector<Graphic*>& graphics = world.ui().drawList();
     size_t g = 0;

@@ -8,6 +8,9 @@
 //
 // Draw order: interface canvases with a negative sorting order (backdrops), then the world's
 // renderers by sorting layer and order, then the other canvases (the interface on top).
+//
+// Culling: a quad (or a trail's or fill's triangles) whose box lies wholly outside the screen, or
+// outside its clip rectangle, is left out before it can start a draw call; nothing visible changes.
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +55,10 @@ public:
     const std::vector<uint32_t>& indices() const { return indices_; }
     const std::vector<DrawBatch>& batches() const { return batches_; }
     int drawCalls() const { return int(batches_.size()); }
+    /// Quads left out of the last frame as wholly off screen (a triangle list counts as its size / 6).
+    size_t culled() const { return culled_; }
+    /// Leave out what lies off screen (on by default; off shows what culling saves).
+    void setCulling(bool on) { cull_ = on; }
 
     // ---- pieces, public for tests
     void begin();
@@ -67,6 +74,7 @@ private:
         float threshold = 0.5f, softness = 0;
     };
     void push(const Vec2 p[4], const Vec2 uv[4], const Style& s, int page);
+    bool outside(float x0, float y0, float x1, float y1) const;
     void triangles(const std::vector<BatchVertex>& verts, const std::vector<uint32_t>& tris, int page);
     void startBatch(int page);
     void setClip(bool clipped, Rect clip);
@@ -89,6 +97,10 @@ private:
     const Camera* camera_ = nullptr;
     bool clipped_ = false;
     Rect clip_{};
+    Vec2 view_{};           ///< the screen's size in pixels, once build() has seen a world
+    bool viewKnown_ = false;  ///< pieces drawn without a world are never culled
+    bool cull_ = true;
+    size_t culled_ = 0;
 };
 
 }  // namespace zest
