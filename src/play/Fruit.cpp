@@ -48,8 +48,11 @@ void Fruit::Awake() {
 }
 
 void Fruit::OnEnable() {
+    // Each throw is a new life: nothing it touched or was about to score in the last one carries over.
     fruitIsSliced = false;
     thrownAway_ = false;
+    FruitNearBomb = false;
+    CriticalStrike = false;
     fruitRB = gameObject().GetComponent<Rigidbody2D>();
     if (!fruitRB) return;
     // A pooled body starts at rest: throws and spins are impulses added to it.

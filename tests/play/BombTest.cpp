@@ -12,6 +12,7 @@
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/FruitCriticalStrike.hpp"
+#include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
 #include "ui/UIManager.hpp"
 
@@ -38,6 +39,16 @@ struct Playing : PlayingWorld {
     /// Bombs that never come down again (they stay out).
     void weightless() {
         for (GameObject* b : bs().pool()) b->GetComponent<Rigidbody2D>()->gravityScale = 0;
+    }
+};
+
+/// Records the ends of touches as "<object> exit <other>".
+class ExitLog : public Behaviour {
+    ZEST_COMPONENT(ExitLog)
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerExit2D(Collider2D& other) override {
+        log->push_back(gameObject().name() + " exit " + other.gameObject().name());
     }
 };
 
@@ -204,4 +215,73 @@ TEST(Bombs, TheFuseFallsSilentDuringAPauseAndAnUncutBombCostsNothing) {
     EXPECT_EQ(g.out(), 0) << "fell below the line";
     EXPECT_FALSE(g.gm->GAMEOVER);
     EXPECT_EQ(g.gm->TTL_FRUITS_CUT, 7);
+}
+
+TEST(Bombs, ABombLeavingPlayEndsTheTouchOfTheFruitInItsAreaSoItsNextCutIsNoCriticalStrike) {
+    enum class How { FallsOut, ExplodedAndReturned, Destroyed, FruitBackInItsPool };
+    for (How how : {How::FallsOut, How::ExplodedAndReturned, How::Destroyed, How::FruitBackInItsPool}) {
+        SCOPED_TRACE(int(how));
+        std::vector<std::string> log;  // outlives the world, whose teardown still ends touches
+        Playing g(1);
+        const float line = g.gm->ScreenBounds.y - 10;
+        GameObject* bomb = g.bs().pool()[0];
+        if (how == How::Destroyed) bomb = &g.world.Instantiate(*g.bs().bombPref, &g.bs().gameObject());
+        bomb->SetActive(true);
+        bomb->GetComponent<Rigidbody2D>()->gravityScale = 0;
+        bomb->transform().setPosition({0, line + 0.5f});
+        GameObject* area = bomb->find("Critical Strike Area");
+        ASSERT_NE(area, nullptr);
+        area->AddComponent<ExitLog>().log = &log;
+        Fruit* fruit = g.gm->FS->getPooledFruit();
+        fruit->gameObject().AddComponent<ExitLog>().log = &log;
+        fruit->body()->gravityScale = 0;
+        // Inside the critical-strike area (1.3 + 0.55), outside the bomb's own circle (0.45 + 0.55).
+        fruit->transform().setPosition({1.2f, line + 0.5f});
+        g.step(3);
+        ASSERT_TRUE(fruit->FruitNearBomb);
+        ASSERT_TRUE(log.empty());
+
+        switch (how) {
+        case How::FallsOut:  // the fruit stays above the line, inside the area
+            bomb->transform().setPosition({0, line - 0.01f});
+            g.step();
+            ASSERT_FALSE(bomb->activeSelf());
+            break;
+        case How::ExplodedAndReturned:  // its area stays on while it hangs exploded
+            g.bs().activateExplosion(*bomb->GetComponent<Bomb>());
+            g.step();
+            ASSERT_TRUE(fruit->FruitNearBomb);
+            g.seconds(1.1f);
+            ASSERT_FALSE(bomb->activeSelf());
+            break;
+        case How::Destroyed:
+            g.world.Destroy(*bomb);
+            g.step();
+            break;
+        case How::FruitBackInItsPool:
+            fruit->ResetFruit();
+            break;
+        }
+        const std::string name = fruit->gameObject().name();
+        std::sort(log.begin(), log.end());
+        EXPECT_EQ(log, (std::vector<std::string>{"Critical Strike Area exit " + name, name + " exit Critical Strike Area"}))
+            << "both sides, once";
+        EXPECT_FALSE(fruit->FruitNearBomb);
+
+        // The fruit's next cut, in this life or the next, is an ordinary one.
+        if (how == How::FruitBackInItsPool) {
+            fruit = g.gm->FS->getPooledFruit();
+            fruit->body()->gravityScale = 0;
+            fruit->transform().setPosition({1.2f, line + 0.5f});
+            bomb->SetActive(false);
+            g.step();
+        }
+        EXPECT_FALSE(fruit->FruitNearBomb);
+        const int score = g.gm->TTL_FRUITS_CUT;
+        g.take();
+        fruit->FruitSliced({1, 0}, 1);
+        EXPECT_EQ(g.gm->TTL_FRUITS_CUT, score + 1);
+        EXPECT_EQ(g.gm->CRITICAL_FRUIT_SLICED_1GAME, 0);
+        EXPECT_EQ(countLines(g.take({"log"}), "log:CRITICAL STRIKE"), 0);
+    }
 }

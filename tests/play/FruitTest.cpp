@@ -116,6 +116,21 @@ TEST(Fruit, LeavingABombsAreaClearsTheMarkAndHalvesAreIgnored) {
     EXPECT_FALSE(f->FruitNearBomb);
 }
 
+TEST(Fruit, EveryThrowStartsWithItsTouchFlagsClear) {
+    PlayRig rig;
+    Fruit& f = rig.throwAt(0);
+    f.FruitNearBomb = true;  // as a touch whose end was never heard would leave it
+    f.CriticalStrike = true;
+    f.ResetFruit();
+    Fruit* again = rig.fs().getPooledFruit();
+    ASSERT_EQ(again, &f) << "the same pooled fruit, thrown again";
+    EXPECT_FALSE(again->FruitNearBomb);
+    EXPECT_FALSE(again->CriticalStrike);
+    again->FruitSliced({1, 0}, 1);
+    EXPECT_EQ(rig.gm->TTL_FRUITS_CUT, 1);
+    EXPECT_EQ(rig.gm->CRITICAL_FRUIT_SLICED_1GAME, 0);
+}
+
 TEST(Fruit, HalvesThatFellOutFirstAreSwitchedOffAgainAndNothingCountsTwice) {
     PlayRig rig;
     rig.play.modes->ClassicModeEnabled = true;

@@ -4,7 +4,8 @@
 //
 // Contacts are reported between trigger colliders (at least one of the pair a trigger) through
 // Behaviour::OnTriggerEnter2D / OnTriggerExit2D; solid contacts are not resolved by this physics.
-// Switching a collider off (disabled, object switched off, destroyed) ends its contacts at once.
+// Switching a collider off (disabled, object switched off, destroyed) ends its contacts at once;
+// both sides hear the exit, the one switched off included.
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Math.hpp"
 

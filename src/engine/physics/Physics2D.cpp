@@ -412,7 +412,10 @@ void Physics2D::notify(Collider2D& self, Collider2D& other, EventKind kind) {
         const ObjectId id = o->id();
         for (size_t i = 0; i < o->components().size(); ++i) {
             auto* beh = dynamic_cast<Behaviour*>(o->components()[i].get());
-            if (!beh || !beh->awoken() || !beh->isActiveAndEnabled()) continue;
+            if (!beh || !beh->awoken()) continue;
+            // An exit ends a touch whatever state the listener is in: a behaviour on an object being
+            // switched off or destroyed must still hear it, or it keeps what the enter set.
+            if (kind == EventKind::Enter && !beh->isActiveAndEnabled()) continue;
             if (kind == EventKind::Enter)
                 beh->OnTriggerEnter2D(other);
             else

@@ -21,9 +21,11 @@
 //      event and no serial. The events are collected during the step and delivered after it, exits
 //      first, each once per pair. The contacts are a list (its order gives the exits' order) with a
 //      map from the pair to its place in the list.
-// Events go to the active behaviours on each collider's object and, when different, on its body's
-// object. A collider that is switched off or destroyed ends its contacts at once: the side that has
-// seen the enter gets its exit right away (a contact whose enter was still queued is dropped).
+// Events go to the behaviours on each collider's object and, when different, on its body's object:
+// enters to the active ones, exits to every behaviour that has woken, whatever its state. A collider
+// that is switched off (itself, its object or an ancestor), destroyed or moved back to a pool ends
+// its contacts at once, and each side that has seen the enter gets its exit right away, the
+// switched-off side included (a contact whose enter was still queued is dropped).
 // Nothing is allocated in steady stepping: the contact and event lists keep their capacity.
 #include <cstdint>
 #include <vector>

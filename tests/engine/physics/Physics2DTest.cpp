@@ -316,9 +316,8 @@ TEST(Physics2DTriggers, SwitchingOffEndsContactAtOnce) {
             s.w.Destroy(fruit);
             s.w.frame(0.001f);  // destroyed at the end of the frame, no fixed step yet
         }
-        // The other side hears the exit right away; an inactive or destroyed fruit hears nothing.
-        std::vector<std::string> expected{"area exit fruit"};
-        if (how == How::DisableCollider) expected.insert(expected.begin(), "fruit exit area");
+        // Both sides hear the exit right away, the switched-off or destroyed fruit included.
+        const std::vector<std::string> expected{"fruit exit area", "area exit fruit"};
         EXPECT_EQ(s.log, expected);
         EXPECT_EQ(s.w.physics().contactCount(), 0u);
         s.step(3);
@@ -329,6 +328,68 @@ TEST(Physics2DTriggers, SwitchingOffEndsContactAtOnce) {
             EXPECT_EQ(s.count("area enter fruit"), 1);  // touching again
         }
         (void)area;
+    }
+}
+
+TEST(Physics2DTriggers, LeavingPlayEndsEveryTouchOnBothSidesWhateverTheState) {
+    // A bomb (its critical-strike area on a child) with a fruit in the area, and a blade inside a
+    // second fruit. However one of them leaves play, each touch it was in ends at once and every
+    // side hears its exit once: the side leaving too, and a listener that is switched off itself.
+    enum class How { SwitchOff, Destroy, PoolSwitchedOff, ListenerDisabledThenSwitchOff };
+    struct Case {
+        const char* leaving;
+        How how;
+        std::vector<std::string> exits;  // sorted
+    };
+    const std::vector<std::string> bombExits{"area exit fruit", "bomb exit fruit", "fruit exit area"};
+    const std::vector<std::string> bladeExits{"blade exit fruit2", "fruit2 exit blade"};
+    const Case cases[] = {
+        {"bomb", How::SwitchOff, bombExits},
+        {"bomb", How::Destroy, bombExits},
+        {"bomb", How::PoolSwitchedOff, bombExits},
+        {"bomb", How::ListenerDisabledThenSwitchOff, bombExits},
+        {"fruit", How::SwitchOff, bombExits},
+        {"fruit", How::Destroy, bombExits},
+        {"blade", How::SwitchOff, bladeExits},
+        {"blade", How::Destroy, bladeExits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.leaving << " how " << int(c.how));
+        Scene s;
+        GameObject& pool = s.w.create("pool");
+        GameObject& bomb = s.body("bomb", {0, 0}, BodyType::Dynamic, 0.2f);
+        bomb.setParent(&pool, true);
+        GameObject& area = s.w.create("area", &bomb);
+        area.AddComponent<CircleCollider2D>(1.0f);
+        area.AddComponent<TriggerLog>().log = &s.log;
+        s.body("fruit", {0.8f, 0}, BodyType::Dynamic, 0.3f);
+        s.body("blade", {5, 0}, BodyType::Kinematic, 0.2f);
+        s.body("fruit2", {5.2f, 0}, BodyType::Dynamic, 0.3f);
+        s.step();
+        ASSERT_EQ(s.w.physics().contactCount(), 2u) << "area-fruit and blade-fruit2";
+        s.log.clear();
+
+        GameObject* target = std::string(c.leaving) == "bomb" ? &bomb : s.w.findPath(c.leaving);
+        ASSERT_NE(target, nullptr);
+        switch (c.how) {
+        case How::SwitchOff: target->SetActive(false); break;
+        case How::PoolSwitchedOff: pool.SetActive(false); break;
+        case How::ListenerDisabledThenSwitchOff:
+            area.GetComponent<TriggerLog>()->setEnabled(false);
+            target->SetActive(false);
+            break;
+        case How::Destroy:
+            s.w.Destroy(*target);
+            s.w.frame(0.001f);  // destroyed at the end of the frame, before any fixed step
+            break;
+        }
+        std::vector<std::string> heard = s.log;
+        std::sort(heard.begin(), heard.end());
+        EXPECT_EQ(heard, c.exits);
+        EXPECT_EQ(s.w.physics().contactCount(), 1u) << "the other touch goes on";
+        s.step(3);
+        std::sort(s.log.begin(), s.log.end());
+        EXPECT_EQ(s.log, c.exits) << "each exit exactly once";
     }
 }
 
