@@ -192,13 +192,13 @@ void GameManager::GameModeFruitSliced(int gameModeIndex) {
     }
     if (MainMenuSound) MainMenuSound->Stop();
     switch (gameModeIndex) {
-    case 2:
+    case GameMode::Zen:
         if (GMM) GMM->enableZenMode();
         currentGameModeTime_ = totalGameModeTime;
         CONTINUED_GAME = false;
         canContinueGame = false;
         break;
-    case 1:
+    case GameMode::Arcade:
         if (GMM) GMM->enableAracedMode();
         if (ArcadeModeMusic) {
             ArcadeModeMusic->volume = 1;
@@ -206,7 +206,7 @@ void GameManager::GameModeFruitSliced(int gameModeIndex) {
         }
         currentGameModeTime_ = totalGameModeTime;
         break;
-    case 0:
+    case GameMode::Classic:
         if (GMM) GMM->enableClassicMode();
         GameModeTimerEnabled = false;
         break;
@@ -368,7 +368,7 @@ void GameManager::PlayAgain() {
 
 void GameManager::startNextGame() {
     endRunningGame();
-    GameModeFruitSliced(GMM ? GMM->currentModeIndex() : 2);
+    GameModeFruitSliced(GMM ? GMM->currentModeIndex() : GameMode::Zen);
 }
 
 void GameManager::endRunningGame() {

@@ -1,14 +1,19 @@
 #pragma once
-// Which game mode is on and the rule flags that come with it. Mode index: 0 classic, 1 arcade,
-// 2 zen — the index of the mode fruits, the mode titles and the HUD set-up.
+// Which game mode is on and the rule flags that come with it. The mode index (`GameMode`) is the
+// index of the mode fruits, the mode titles and the HUD set-up.
 #include "engine/core/Behaviour.hpp"
 
 namespace zest {
 
+/// The mode indexes, as the game's operations and fields carry them (plain ints).
+namespace GameMode {
+enum : int { Classic = 0, Arcade = 1, Zen = 2, Count = 3 };
+}
+
 class GameModemanager : public Behaviour {
     ZEST_COMPONENT(GameModemanager)
 public:
-    int noOfGameModes = 3;  ///< mode fruits thrown; one per mode and per mode title
+    int noOfGameModes = GameMode::Count;  ///< mode fruits thrown; one per mode and per mode title
     bool ArcadeModeEnabled = false;
     bool ZenModeEnabled = false;
     bool ClassicModeEnabled = false;
@@ -24,8 +29,10 @@ public:
     /// All six flags off.
     void disableAllModes();
 
-    /// The index of the mode that is on: 0 classic, else 1 arcade, else 2 (zen, also when none is).
-    int currentModeIndex() const { return ClassicModeEnabled ? 0 : ArcadeModeEnabled ? 1 : 2; }
+    /// The index of the mode that is on: classic, else arcade, else zen (also when none is).
+    int currentModeIndex() const {
+        return ClassicModeEnabled ? GameMode::Classic : ArcadeModeEnabled ? GameMode::Arcade : GameMode::Zen;
+    }
 
     bool inspect(FieldVisitor& in) const override;
 

@@ -11,6 +11,7 @@
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
+#include "game/GameModemanager.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/AuthService.hpp"
 #include "platform/services/CloudDatabase.hpp"
@@ -540,7 +541,7 @@ void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
     Analytics::Log(w, "PostedScoreLeaderBoard");
     services::GameService* game = gameService(w);
     if (!game) return;
-    const std::string& leaderboard = w.platform->settings.get(GameModeIndex == 0 ? "leaderboardClassic" : "leaderboardArcade");
+    const std::string& leaderboard = w.platform->settings.get(GameModeIndex == GameMode::Classic ? "leaderboardClassic" : "leaderboardArcade");
     game->reportScore(int64_t(score), leaderboard, whileAlive([this](bool success) {
         world().log.line(std::string("The status for posting the score is = ") + trueFalse(success));
     }));

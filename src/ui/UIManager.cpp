@@ -188,7 +188,7 @@ Routine UIManager::DisableSpecialFruitName() {
 
 void UIManager::EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt) {
     setActive(GameModeTitlesParent, true);
-    if (GameModeIndex < 0 || GameModeIndex > 2 || size_t(GameModeIndex) >= GameModeTitles.size()) return;
+    if (GameModeIndex < 0 || GameModeIndex >= GameMode::Count || size_t(GameModeIndex) >= GameModeTitles.size()) return;
     GameObject* title = GameModeTitles[size_t(GameModeIndex)];
     if (!title) return;
     title->SetActive(true);
@@ -232,18 +232,18 @@ void UIManager::EnableGameModeUI(int GameModeIndex) {
     GameObject* bestPanel = bestGameScore ? bestGameScore->gameObject().parent() : nullptr;
     User* user = GameManager::instance ? GameManager::instance->currentLocalUser : nullptr;
     switch (GameModeIndex) {
-    case 0:
+    case GameMode::Classic:
         setActive(CurrentLivesGO, true);
         setActive(bestPanel, true);
         if (user) setText(bestGameScore, std::to_string(user->bestClassicScore));
         setActive(GameModeTimer, false);
         break;
-    case 1:
+    case GameMode::Arcade:
         setActive(CurrentLivesGO, false);
         setActive(bestPanel, true);
         if (user) setText(bestGameScore, std::to_string(user->bestArcadeScore));
         break;
-    case 2:
+    case GameMode::Zen:
         setActive(bestPanel, false);
         setActive(CurrentLivesGO, false);
         break;

@@ -26,12 +26,14 @@ bool readPlan(const json& j, const char* key, Plan& plan, std::string& error) {
         bool known = false;
         for (const char* r : kResults) known |= plan.result == r;
         if (!known) {
-            error = std::string("\"") + key + ".result\" is not one of ok, failed, cancelled, throttled, pending, manual";
+            error =
+                std::string("\"") + key + ".result\" is not one of ok, failed, cancelled, throttled, pending, manual";
             return false;
         }
     }
     if (p.contains("frames")) {
-        if (!p["frames"].is_number_integer() || p["frames"].get<int64_t>() < 0 || p["frames"].get<int64_t>() > 1000000) {
+        if (!p["frames"].is_number_integer() || p["frames"].get<int64_t>() < 0 ||
+            p["frames"].get<int64_t>() > 1000000) {
             error = std::string("\"") + key + ".frames\" must be a whole number from 0";
             return false;
         }
@@ -89,7 +91,8 @@ bool parseJson(const json& root, Scenario& s, std::string& error) {
 
     if (!section(root, "dependencies", sec, error)) return false;
     if (sec->contains("status")) {
-        if (!(*sec)["status"].is_string() || !parseDependencyStatus((*sec)["status"].get<std::string>(), s.dependencies))
+        if (!(*sec)["status"].is_string() ||
+            !parseDependencyStatus((*sec)["status"].get<std::string>(), s.dependencies))
             return error = "\"dependencies.status\" must name a dependency status (e.g. Available)", false;
     }
     if (sec->contains("frames")) {
@@ -113,7 +116,8 @@ bool parseJson(const json& root, Scenario& s, std::string& error) {
                 return error = "cloud node \"" + path + "\" needs an object with \"value\"", false;
             Scenario::Node n;
             if (node.contains("owner")) {
-                if (!node["owner"].is_string()) return error = "cloud node \"" + path + "\": owner must be a string", false;
+                if (!node["owner"].is_string())
+                    return error = "cloud node \"" + path + "\": owner must be a string", false;
                 n.owner = node["owner"].get<std::string>();
             }
             n.json = node["value"].dump();

@@ -27,9 +27,12 @@ void SimFirstInterstitial::load() {
 void SimFirstInterstitial::show() {
     if (!loaded_) return;
     std::weak_ptr<SimFirstInterstitial> self = weak_from_this();
-    ads_.open("first", "interstitial", [self] {
-        if (auto ad = self.lock()) ad->closed();
-    }, nullptr);
+    ads_.open(
+        "first", "interstitial",
+        [self] {
+            if (auto ad = self.lock()) ad->closed();
+        },
+        nullptr);
 }
 void SimFirstRewarded::load() {
     loaded_ = false;
@@ -39,10 +42,13 @@ void SimFirstRewarded::show() {
     if (!loaded_) return;
     loaded_ = false;
     std::weak_ptr<SimFirstRewarded> self = weak_from_this();
-    ads_.open("first", "rewarded", [self] {
-        if (auto ad = self.lock(); ad && ad->onClosed) ad->onClosed();
-    }, [self] {
-        if (auto ad = self.lock(); ad && ad->onUserEarnedReward) ad->onUserEarnedReward();
-    });
+    ads_.open(
+        "first", "rewarded",
+        [self] {
+            if (auto ad = self.lock(); ad && ad->onClosed) ad->onClosed();
+        },
+        [self] {
+            if (auto ad = self.lock(); ad && ad->onUserEarnedReward) ad->onUserEarnedReward();
+        });
 }
 }  // namespace zest::services::sim

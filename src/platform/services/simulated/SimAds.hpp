@@ -54,7 +54,9 @@ public:
 class SimFirstBanner : public FirstAdBanner {
 public:
     SimFirstBanner(Shared& s, std::string unit) : s_(s), unit_(std::move(unit)) {}
-    void load() override { s_.emit("ad", {{"network", "first"}, {"kind", "banner"}, {"action", "load"}, {"unit", unit_}}); }
+    void load() override {
+        s_.emit("ad", {{"network", "first"}, {"kind", "banner"}, {"action", "load"}, {"unit", unit_}});
+    }
     void destroy() override {
         if (destroyed_) return;
         destroyed_ = true;
@@ -119,32 +121,41 @@ public:
     SecondAdInterstitial* loadInterstitial(const std::string& unit) override {
         secondInter_ = std::make_unique<SimSecondInterstitial>();
         SimSecondInterstitial* ad = secondInter_.get();
-        startLoad("second", "interstitial", unit, s_.sc.secondLoad, [this, ad](bool ok, const std::string& err) {
-            if (secondInter_.get() != ad) return;  // replaced meanwhile
-            ad->loaded_ = ok;
-            if (ok && ad->onLoaded) ad->onLoaded();
-            if (!ok && ad->onFailedToLoad) ad->onFailedToLoad(err);
-        }, false);
+        startLoad(
+            "second", "interstitial", unit, s_.sc.secondLoad,
+            [this, ad](bool ok, const std::string& err) {
+                if (secondInter_.get() != ad) return;  // replaced meanwhile
+                ad->loaded_ = ok;
+                if (ok && ad->onLoaded) ad->onLoaded();
+                if (!ok && ad->onFailedToLoad) ad->onFailedToLoad(err);
+            },
+            false);
         return ad;
     }
     SecondAdInterstitial* interstitial() override { return secondInter_.get(); }
     void showInterstitial() override {
         if (!secondInter_ || !secondInter_->loaded_) return;
-        open("second", "interstitial", [this] {
-            if (!secondInter_) return;
-            secondInter_->loaded_ = false;
-            if (secondInter_->onClosed) secondInter_->onClosed();
-        }, nullptr);
+        open(
+            "second", "interstitial",
+            [this] {
+                if (!secondInter_) return;
+                secondInter_->loaded_ = false;
+                if (secondInter_->onClosed) secondInter_->onClosed();
+            },
+            nullptr);
     }
     SecondAdRewarded* loadRewarded(const std::string& unit) override {
         secondRewards_.push_back(std::make_unique<SimSecondRewarded>());
         SimSecondRewarded* ad = secondRewards_.back().get();
         currentSecondReward_ = ad;
-        startLoad("second", "rewarded", unit, s_.sc.secondLoad, [ad](bool ok, const std::string& err) {
-            ad->loaded_ = ok;
-            if (ok && ad->onLoaded) ad->onLoaded();
-            if (!ok && ad->onFailedToLoad) ad->onFailedToLoad(err);
-        }, false);
+        startLoad(
+            "second", "rewarded", unit, s_.sc.secondLoad,
+            [ad](bool ok, const std::string& err) {
+                ad->loaded_ = ok;
+                if (ok && ad->onLoaded) ad->onLoaded();
+                if (!ok && ad->onFailedToLoad) ad->onFailedToLoad(err);
+            },
+            false);
         return ad;
     }
     bool rewardedLoaded() const override { return currentSecondReward_ && currentSecondReward_->loaded_; }
@@ -153,7 +164,8 @@ public:
         if (!ad || !ad->loaded_) return;
         ad->loaded_ = false;
         auto earned = std::make_shared<bool>(false);
-        open("second", "rewarded", [earned, done = std::move(done)] { done(*earned); }, [earned] { *earned = true; });
+        open(
+            "second", "rewarded", [earned, done = std::move(done)] { done(*earned); }, [earned] { *earned = true; });
     }
 
     // -- driver
@@ -171,7 +183,8 @@ public:
         }
         if (event == "watched" || event == "closed") {
             if (showing_.empty()) return error = "no ad is showing", false;
-            if (event == "watched" && showingKind_ != "rewarded") return error = "only a rewarded ad can be watched for a reward", false;
+            if (event == "watched" && showingKind_ != "rewarded")
+                return error = "only a rewarded ad can be watched for a reward", false;
             close(event == "watched");
             return true;
         }
@@ -214,7 +227,8 @@ public:
         }
         worker_.post(std::move(fn));
     }
-    void open(const char* network, const std::string& kind, std::function<void()> onClose, std::function<void()> onEarn) {
+    void open(const char* network, const std::string& kind, std::function<void()> onClose,
+              std::function<void()> onEarn) {
         showing_ = network;
         showingKind_ = kind;
         closeAction_ = std::move(onClose);

@@ -15,7 +15,8 @@ public:
 
 class SimPush : public PushMessaging {
 public:
-    void subscribe(std::function<void(const std::string&)> onToken, std::function<void(const std::string&)> onMessage) override {
+    void subscribe(std::function<void(const std::string&)> onToken,
+                   std::function<void(const std::string&)> onMessage) override {
         onToken_ = std::move(onToken);
         onMessage_ = std::move(onMessage);
     }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/services/AuthService.hpp"
-#include "platform/services/simulated/SimGameService.hpp"
 #include "platform/services/simulated/Delivery.hpp"
+#include "platform/services/simulated/SimGameService.hpp"
 
 namespace zest::services::sim {
 

@@ -35,7 +35,8 @@ void SimCloud::read(const std::string& path, std::function<void(const DbRead&)> 
     });
 }
 
-void SimCloud::write(const std::string& path, const std::string& raw, std::function<void(TaskStatus, const std::string&)> done) {
+void SimCloud::write(const std::string& path, const std::string& raw,
+                     std::function<void(TaskStatus, const std::string&)> done) {
     Plan p = s_.sc.cloudWrite;
     std::string user = s_.authUser;
     s_.queue.post(p.frames, [this, p, path, raw, user, done = std::move(done)] {

@@ -12,10 +12,9 @@ class SimCloud : public CloudDatabase {
 public:
     explicit SimCloud(Shared& s) : s_(s) {}
     void read(const std::string& path, std::function<void(const DbRead&)> done) override;
-    void write(const std::string& path, const std::string& raw, std::function<void(TaskStatus, const std::string&)> done) override;
-    std::string describe(const std::string& path) const override {
-        return "https://zest-sim.firebaseio.test/" + path;
-    }
+    void write(const std::string& path, const std::string& raw,
+               std::function<void(TaskStatus, const std::string&)> done) override;
+    std::string describe(const std::string& path) const override { return "https://zest-sim.firebaseio.test/" + path; }
 
 private:
     Shared& s_;

@@ -1,9 +1,8 @@
 #pragma once
 // Remote configuration: defaults, fetches (ok, failed, throttled, pending, cancelled), activation.
 #include <functional>
-#include <string>
-
 #include <map>
+#include <string>
 
 #include "platform/services/RemoteConfig.hpp"
 #include "platform/services/simulated/Delivery.hpp"

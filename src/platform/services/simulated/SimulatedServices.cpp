@@ -21,7 +21,8 @@ namespace {
 
 class Impl : public SimulatedServices {
 public:
-    explicit Impl(const Scenario& sc) : http_(shared_), game_(shared_), auth_(shared_, game_), cloud_(shared_), config_(shared_), ads_(shared_) {
+    explicit Impl(const Scenario& sc)
+        : http_(shared_), game_(shared_), auth_(shared_, game_), cloud_(shared_), config_(shared_), ads_(shared_) {
         shared_.sc = sc;
         game_.startSignedIn();
         services_.game = &game_;
