@@ -1,0 +1,507 @@
+#include "server/Api.hpp"
+
+#include <sodium.h>
+
+#include <charconv>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "progress/CloudPath.hpp"
+#include "server/Crypto.hpp"
+#include "server/JsonLimits.hpp"
+#include "server/Log.hpp"
+#include "server/ReportView.hpp"
+
+namespace zest::server {
+
+using nlohmann::json;
+
+namespace {
+
+/// A refusal that ends a request: the status and the message of its JSON error.
+struct Refusal {
+    int status;
+    std::string message;
+    std::string extra;  ///< more members of the error object, already JSON ("\"version\":3")
+};
+
+bool idChars(std::string_view s, size_t min, size_t max) {
+    if (s.size() < min || s.size() > max) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+    return true;
+}
+
+bool printable(std::string_view s) {
+    for (char c : s) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+std::string bearer(const Request& req) {
+    std::string_view h = req.header("authorization");
+    if (h.size() > 7 && (h.substr(0, 7) == "Bearer " || h.substr(0, 7) == "bearer ")) return std::string(h.substr(7));
+    return {};
+}
+
+}  // namespace
+
+struct Api::Impl {
+    GameStore& store;
+    Tokens tokens;
+    ApiOptions options;
+    RateLimiter byAddress, byAccount, configFetches, eventBatches;
+    std::string dummyHash;  // verified against when a device is unknown, so both cases take as long
+
+    struct ConfigSnapshot {
+        std::string body;
+        std::string etag;
+        int64_t loadedMs = 0;
+    };
+    std::mutex configMutex;
+    std::shared_ptr<const ConfigSnapshot> configCache;
+
+    Impl(GameStore& s, std::string key, ApiOptions o)
+        : store(s),
+          tokens(std::move(key)),
+          options(std::move(o)),
+          byAddress(options.addressPerMinute, std::max(20.0, options.addressPerMinute / 10)),
+          byAccount(options.accountPerMinute, std::max(20.0, options.accountPerMinute / 10)),
+          configFetches(options.configPerMinute, std::max(1.0, options.configPerMinute)),
+          eventBatches(options.eventBatchesPerMinute, std::max(1.0, options.eventBatchesPerMinute)) {
+        if (!options.clock)
+            options.clock = [] {
+                using namespace std::chrono;
+                return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+            };
+    }
+
+    int64_t nowMs() const { return options.clock(); }
+    int64_t nowSeconds() const { return nowMs() / 1000; }
+
+    // [SECTION] Helpers
+
+    void limit(RateLimiter& limiter, const std::string& key) {
+        if (auto wait = limiter.take(key, static_cast<double>(nowMs()) / 1000.0))
+            throw Refusal{429, "too many requests", "\"retryAfter\":" + std::to_string(*wait)};
+    }
+
+    json body(const Request& req) {
+        if (!jsonDepthWithin(req.body, options.maxJsonDepth))
+            throw Refusal{400, "the JSON is nested more than " + std::to_string(options.maxJsonDepth) + " deep", ""};
+        json j = json::parse(req.body, nullptr, false);
+        if (j.is_discarded()) throw Refusal{400, "the body is not valid JSON", ""};
+        if (!j.is_object()) throw Refusal{400, "the body must be a JSON object", ""};
+        return j;
+    }
+
+    static std::string text(const json& j, const char* field, bool required = true) {
+        auto it = j.find(field);
+        if (it == j.end() || it->is_null()) {
+            if (required) throw Refusal{400, std::string(field) + " is missing", ""};
+            return {};
+        }
+        if (!it->is_string()) throw Refusal{400, std::string(field) + " must be a string", ""};
+        return it->get<std::string>();
+    }
+
+    TokenClaims session(const Request& req, std::optional<TokenKind> kind) {
+        std::string token = bearer(req);
+        if (token.empty()) throw Refusal{401, "an Authorization: Bearer token is needed", ""};
+        auto claims = tokens.verify(token, nowSeconds());
+        if (!claims) throw Refusal{401, "the session token is invalid or expired", ""};
+        if (kind && claims->kind != *kind)
+            throw Refusal{401, *kind == TokenKind::Auth ? "this needs an auth session" : "this needs a game session", ""};
+        limit(byAccount, claims->userId);
+        return *claims;
+    }
+
+    static void checkName(const std::string& name) {
+        std::string why;
+        if (!zest::CloudPath::forUser(name, why)) throw Refusal{400, why, ""};
+        // Names are shown to other players and kept as text: they must be valid UTF-8.
+        if (!json::accept(jsonString(name))) throw Refusal{400, "the display name is not valid UTF-8", ""};
+    }
+
+    std::string sessionAnswer(TokenKind kind, const Account& a, const char* tokenField) {
+        int64_t expires = nowSeconds() + options.sessionSeconds;
+        return std::string("{\"") + tokenField + "\":" + jsonString(tokens.issue(kind, a.userId, expires)) +
+               ",\"expiresAt\":" + std::to_string(expires) + ",\"userId\":" + jsonString(a.userId) +
+               ",\"displayName\":" + jsonString(a.displayName);
+    }
+
+    std::string newCode(const std::string& userId) {
+        std::string code = Crypto::randomText(32);
+        store.addCode(Crypto::sha256Hex(code), userId, nowSeconds() + options.codeSeconds);
+        return code;
+    }
+
+    // [SECTION] Accounts, sessions, codes
+
+    void createAccount(const Request& req, Response& res) {
+        json j = body(req);
+        std::string deviceId = text(j, "deviceId"), secret = text(j, "secret"), name = text(j, "displayName", false);
+        if (!idChars(deviceId, 16, 128)) throw Refusal{400, "deviceId must be 16 to 128 characters of A-Z a-z 0-9 - _", ""};
+        if (secret.size() < 32 || secret.size() > 256 || !printable(secret))
+            throw Refusal{400, "secret must be 32 to 256 printable bytes", ""};
+        bool chosen = j.contains("displayName") && !j["displayName"].is_null();
+        if (chosen) checkName(name);
+        Account a{"u_" + Crypto::randomText(12), deviceId, Crypto::hashSecret(secret), name};
+        for (int attempt = 0;; ++attempt) {
+            if (!chosen) {
+                unsigned char r[3];
+                randombytes_buf(r, sizeof r);
+                char hex[7];
+                sodium_bin2hex(hex, sizeof hex, r, sizeof r);
+                a.displayName = std::string("Player-") + hex;
+            }
+            auto outcome = store.createAccount(a, nowSeconds());
+            if (outcome == GameStore::CreateOutcome::Created) break;
+            if (outcome == GameStore::CreateOutcome::DeviceTaken) throw Refusal{409, "the device already has an account", ""};
+            if (chosen || attempt >= 8) throw Refusal{409, "the display name is taken", ""};
+        }
+        res.json(201, "{\"userId\":" + jsonString(a.userId) + ",\"displayName\":" + jsonString(a.displayName) + "}");
+    }
+
+    void signIn(const Request& req, Response& res) {
+        json j = body(req);
+        std::string deviceId = text(j, "deviceId"), secret = text(j, "secret");
+        auto account = idChars(deviceId, 16, 128) ? store.accountByDevice(deviceId) : std::nullopt;
+        bool ok = false;
+        if (account) ok = Crypto::verifySecret(account->secretHash, secret);
+        else Crypto::verifySecret(dummy(), secret);
+        if (!ok) throw Refusal{401, "unknown device or wrong secret", ""};
+        std::string code = newCode(account->userId);
+        res.json(200, sessionAnswer(TokenKind::Game, *account, "session") + ",\"serverAuthCode\":" + jsonString(code) + "}");
+    }
+
+    const std::string& dummy() {
+        static std::once_flag once;
+        std::call_once(once, [this] { dummyHash = Crypto::hashSecret(Crypto::randomText(32)); });
+        return dummyHash;
+    }
+
+    void renew(const Request& req, Response& res) {
+        TokenClaims c = session(req, std::nullopt);
+        int64_t expires = nowSeconds() + options.sessionSeconds;
+        res.json(200, "{\"session\":" + jsonString(tokens.issue(c.kind, c.userId, expires)) +
+                          ",\"expiresAt\":" + std::to_string(expires) + "}");
+    }
+
+    void code(const Request& req, Response& res) {
+        TokenClaims c = session(req, TokenKind::Game);
+        res.json(201, "{\"serverAuthCode\":" + jsonString(newCode(c.userId)) + ",\"expiresIn\":" +
+                          std::to_string(options.codeSeconds) + "}");
+    }
+
+    void authSignIn(const Request& req, Response& res) {
+        json j = body(req);
+        std::string code = text(j, "serverAuthCode");
+        std::optional<std::string> userId;
+        if (!code.empty() && code.size() <= 128) userId = store.useCode(Crypto::sha256Hex(code), nowSeconds());
+        auto account = userId ? store.accountById(*userId) : std::nullopt;
+        if (!account) throw Refusal{401, "the server authorisation code is unknown, used or expired", ""};
+        res.json(200, sessionAnswer(TokenKind::Auth, *account, "authSession") + "}");
+    }
+
+    Account me(const TokenClaims& c) {
+        auto a = store.accountById(c.userId);
+        if (!a) throw Refusal{401, "the account no longer exists", ""};
+        return *a;
+    }
+
+    void getMe(const Request& req, Response& res) {
+        Account a = me(session(req, std::nullopt));
+        res.json(200, "{\"userId\":" + jsonString(a.userId) + ",\"displayName\":" + jsonString(a.displayName) + "}");
+    }
+
+    void rename(const Request& req, Response& res) {
+        TokenClaims c = session(req, TokenKind::Game);
+        json j = body(req);
+        std::string name = text(j, "displayName");
+        checkName(name);
+        switch (store.rename(c.userId, name)) {
+            case GameStore::RenameOutcome::Renamed: break;
+            case GameStore::RenameOutcome::NameTaken: throw Refusal{409, "the display name is taken", ""};
+            case GameStore::RenameOutcome::NoAccount: throw Refusal{401, "the account no longer exists", ""};
+        }
+        res.json(200, "{\"displayName\":" + jsonString(name) + "}");
+    }
+
+    // [SECTION] Cloud record
+
+    void cloud(const Request& req, Response& res, std::string_view encodedName) {
+        auto name = percentDecode(encodedName);
+        if (!name) throw Refusal{400, "the entry name is not a valid percent-encoded text", ""};
+        checkName(*name);
+        std::string path = "users/" + *name;
+        if (req.method == "GET") {
+            TokenClaims c = session(req, TokenKind::Auth);
+            auto entry = store.cloudEntry(path);
+            if (!entry) throw Refusal{404, "no such entry", ""};
+            if (entry->owner != c.userId) throw Refusal{403, "the entry belongs to another player", ""};
+            res.json(200, "{\"path\":" + jsonString(path) + ",\"version\":" + std::to_string(entry->version) +
+                              ",\"value\":" + entry->value + "}");
+            res.set("ETag", "\"" + std::to_string(entry->version) + "\"");
+            return;
+        }
+        if (req.method != "PUT") throw Refusal{405, "method not allowed", ""};
+        TokenClaims c = session(req, TokenKind::Auth);
+        if (req.body.size() > options.cloudMaxBytes)
+            throw Refusal{413, "the value is larger than " + std::to_string(options.cloudMaxBytes) + " bytes", ""};
+        if (!jsonDepthWithin(req.body, options.maxJsonDepth))
+            throw Refusal{400, "the JSON is nested more than " + std::to_string(options.maxJsonDepth) + " deep", ""};
+        if (!json::accept(req.body)) throw Refusal{400, "the value is not valid JSON", ""};
+        std::string_view ifMatch = req.header("if-match");
+        CloudWrite w;
+        if (ifMatch.empty()) {
+            w = store.createCloudEntry(path, *name, c.userId, req.body, nowSeconds());
+        } else {
+            std::string_view v = ifMatch;
+            if (v.substr(0, 2) == "W/") v.remove_prefix(2);
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+            int64_t expected = 0;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), expected);
+            if (ec != std::errc() || p != v.data() + v.size() || expected < 1)
+                throw Refusal{400, "If-Match must hold the entry's version, as \"3\"", ""};
+            w = store.replaceCloudEntry(path, c.userId, expected, req.body, nowSeconds());
+        }
+        switch (w.outcome) {
+            case CloudOutcome::Created: res.json(201, "{\"version\":1}"); break;
+            case CloudOutcome::Replaced: res.json(200, "{\"version\":" + std::to_string(w.version) + "}"); break;
+            case CloudOutcome::Conflict:
+                throw Refusal{409, "the entry has changed", "\"version\":" + std::to_string(w.version)};
+            case CloudOutcome::NotOwner: throw Refusal{403, "the entry belongs to another player", ""};
+            case CloudOutcome::Missing: throw Refusal{404, "no such entry", ""};
+        }
+        res.set("ETag", "\"" + std::to_string(w.outcome == CloudOutcome::Created ? 1 : w.version) + "\"");
+    }
+
+    // [SECTION] Configuration
+
+    std::shared_ptr<const ConfigSnapshot> currentConfig() {
+        int64_t now = nowMs();
+        std::lock_guard lock(configMutex);
+        // Values set by the operator (from another process, or another server) show within a second.
+        if (!configCache || now - configCache->loadedMs >= 1000 || now < configCache->loadedMs) {
+            auto snap = std::make_shared<ConfigSnapshot>();
+            std::string values;
+            for (auto& [key, value] : store.config()) values += (values.empty() ? "" : ",") + jsonString(key) + ":" + value;
+            snap->body = "{\"values\":{" + values + "}}";
+            snap->etag = "\"" + Crypto::sha256Hex(snap->body).substr(0, 20) + "\"";
+            snap->loadedMs = now;
+            configCache = std::move(snap);
+        }
+        return configCache;
+    }
+
+    void config(const Request& req, Response& res) {
+        std::string_view client = req.header("x-zest-client");
+        std::string key = idChars(client, 8, 128) ? "c:" + std::string(client) : "a:" + req.remoteAddress;
+        if (auto wait = configFetches.take(key, static_cast<double>(nowMs()) / 1000.0))
+            throw Refusal{429, "throttled", "\"retryAfter\":" + std::to_string(*wait)};
+        auto snap = currentConfig();
+        res.set("ETag", snap->etag);
+        res.set("Cache-Control", "no-cache");
+        std::string_view inm = req.header("if-none-match");
+        if (!inm.empty() && inm.find(snap->etag) != std::string_view::npos) {
+            res.status = 304;
+            return;
+        }
+        res.set("Content-Type", "application/json");
+        res.status = 200;
+        res.body = snap->body;
+    }
+
+    // [SECTION] Leaderboards and events
+
+    void score(const Request& req, Response& res) {
+        TokenClaims c = session(req, TokenKind::Game);
+        json j = body(req);
+        std::string board = text(j, "leaderboard");
+        if (!idChars(board, 1, 64)) throw Refusal{400, "leaderboard must be 1 to 64 characters of A-Z a-z 0-9 - _", ""};
+        auto s = j.find("score");
+        if (s == j.end() || !s->is_number_integer() || s->get<int64_t>() < 0 || s->get<int64_t>() > 2147483647)
+            throw Refusal{400, "score must be a whole number from 0 to 2147483647", ""};
+        std::optional<std::string> mode;
+        if (j.contains("mode") && !j["mode"].is_null()) {
+            mode = text(j, "mode");
+            if (*mode != "classic" && *mode != "arcade" && *mode != "zen")
+                throw Refusal{400, "mode must be classic, arcade or zen", ""};
+        }
+        int64_t best = store.addScore(c.userId, board, s->get<int64_t>(), mode, nowMs());
+        res.json(200, "{\"best\":" + std::to_string(best) + "}");
+    }
+
+    void leaderboard(const Request& req, Response& res, std::string_view board) {
+        if (!idChars(board, 1, 64)) throw Refusal{404, "no such leaderboard", ""};
+        int limit = 20;
+        if (std::string l = req.queryValue("limit"); !l.empty()) {
+            auto [p, ec] = std::from_chars(l.data(), l.data() + l.size(), limit);
+            if (ec != std::errc() || p != l.data() + l.size() || limit < 1 || limit > 100)
+                throw Refusal{400, "limit must be 1 to 100", ""};
+        }
+        std::string entries;
+        int rank = 0;
+        for (auto& e : store.leaderboard(std::string(board), limit)) {
+            if (rank++) entries += ",";
+            entries += "{\"rank\":" + std::to_string(rank) + ",\"displayName\":" + jsonString(e.displayName) +
+                       ",\"score\":" + std::to_string(e.score) + "}";
+        }
+        res.json(200, "{\"leaderboard\":" + jsonString(board) + ",\"entries\":[" + entries + "]}");
+    }
+
+    void events(const Request& req, Response& res) {
+        std::optional<std::string> userId;
+        if (!bearer(req).empty()) userId = session(req, TokenKind::Game).userId;
+        json j = body(req);
+        std::string client = text(j, "client");
+        if (!idChars(client, 8, 128)) throw Refusal{400, "client must be 8 to 128 characters of A-Z a-z 0-9 - _", ""};
+        limit(eventBatches, "c:" + client);
+        limit(eventBatches, "a:" + req.remoteAddress);
+        auto list = j.find("events");
+        if (list == j.end() || !list->is_array()) throw Refusal{400, "events must be an array", ""};
+        if (list->size() > 100) throw Refusal{400, "a batch holds at most 100 events", ""};
+        std::vector<Event> batch;
+        int64_t now = nowMs();
+        for (size_t i = 0; i < list->size(); ++i) {
+            const json& e = (*list)[i];
+            std::string where = "events[" + std::to_string(i) + "]";
+            if (!e.is_object()) throw Refusal{400, where + " must be an object", ""};
+            auto n = e.find("name");
+            if (n == e.end() || n->is_null()) throw Refusal{400, where + ".name is missing", ""};
+            if (!n->is_string()) throw Refusal{400, where + ".name must be a string", ""};
+            std::string name = n->get<std::string>();
+            if (name.empty() || name.size() > 100 || !printable(name))
+                throw Refusal{400, where + ".name must be 1 to 100 bytes without control characters", ""};
+            int64_t at = now;
+            if (auto t = e.find("atMs"); t != e.end() && !t->is_null()) {
+                if (!t->is_number_integer()) throw Refusal{400, where + ".atMs must be a whole number", ""};
+                at = t->get<int64_t>();
+                if (at < 0 || at > now + 86400000) at = now;
+            }
+            batch.push_back({std::move(name), at});
+        }
+        store.appendEvents(client, userId, batch);
+        res.json(202, "{\"accepted\":" + std::to_string(batch.size()) + "}");
+    }
+
+    // [SECTION] Routing
+
+    void route(const Request& req, Response& res) {
+        std::string_view path = req.path;
+        std::string_view rest = path.substr(3);  // after "/v1"
+        const std::string& m = req.method;
+        auto only = [&](const char* allowed) {
+            if (m != allowed) {
+                res.set("Allow", allowed);
+                throw Refusal{405, "method not allowed", ""};
+            }
+        };
+        if (rest == "/health") {
+            only("GET");
+            bool ok = true;
+            try {
+                store.database().read([](SqlConnection& c) { c.run("SELECT 1"); });
+            } catch (const DatabaseError&) {
+                ok = false;
+            }
+            if (ok) res.json(200, std::string("{\"status\":\"ok\",\"db\":\"") + store.database().engine() + "\"}");
+            else res.json(503, "{\"status\":\"unavailable\",\"error\":\"the database is unavailable\"}");
+            return;
+        }
+        limit(byAddress, req.remoteAddress);
+        if (rest == "/config") return only("GET"), config(req, res);
+        if (rest == "/accounts") return only("POST"), createAccount(req, res);
+        if (rest == "/sessions") return only("POST"), signIn(req, res);
+        if (rest == "/sessions/renew") return only("POST"), renew(req, res);
+        if (rest == "/codes") return only("POST"), code(req, res);
+        if (rest == "/auth") return only("POST"), authSignIn(req, res);
+        if (rest == "/me") return only("GET"), getMe(req, res);
+        if (rest == "/me/name") return only("PUT"), rename(req, res);
+        if (rest == "/events") return only("POST"), events(req, res);
+        if (rest == "/scores") return only("POST"), score(req, res);
+        constexpr std::string_view cloudPrefix = "/cloud/users/";
+        if (rest.substr(0, cloudPrefix.size()) == cloudPrefix) {
+            if (m != "GET" && m != "PUT") {
+                res.set("Allow", "GET, PUT");
+                throw Refusal{405, "method not allowed", ""};
+            }
+            return cloud(req, res, rest.substr(cloudPrefix.size()));
+        }
+        constexpr std::string_view boardPrefix = "/leaderboards/";
+        if (rest.substr(0, boardPrefix.size()) == boardPrefix) return only("GET"), leaderboard(req, res, rest.substr(boardPrefix.size()));
+        throw Refusal{404, "no such endpoint", ""};
+    }
+
+    void refuse(Response& res, const Refusal& r) {
+        std::string body = "{\"error\":" + jsonString(r.message) + (r.extra.empty() ? "" : "," + r.extra) + "}";
+        res.json(r.status, body);
+        if (r.status == 429) {
+            auto at = r.extra.find(':');
+            res.set("Retry-After", r.extra.substr(at + 1));
+        }
+    }
+};
+
+Api::Api(GameStore& store, std::string sessionKey, ApiOptions options)
+    : impl_(std::make_unique<Impl>(store, std::move(sessionKey), std::move(options))) {}
+
+Api::~Api() = default;
+
+void Api::handle(const Request& req, Response& res) {
+    try {
+        impl_->route(req, res);
+    } catch (const Refusal& r) {
+        impl_->refuse(res, r);
+    } catch (const DatabaseError& e) {
+        log("database error: " + std::string(e.what()));
+        res = Response{};
+        res.error(503, "the database is unavailable");
+    }
+    if (res.status != 304 && !res.body.empty()) {
+        bool hasCache = false;
+        for (auto& h : res.headers) hasCache |= h.name == "Cache-Control";
+        if (!hasCache) res.set("Cache-Control", "no-store");
+    }
+}
+
+void Api::admin(const Request& req, Response& res) {
+    auto& s = *impl_;
+    if (s.options.adminToken.empty() || req.path != "/admin/report") {
+        res.error(404, "no such page");
+        return;
+    }
+    std::string given = bearer(req);
+    std::string_view h = req.header("authorization");
+    if (given.empty() && h.size() > 6 && h.substr(0, 6) == "Basic ") {
+        std::string raw(h.substr(6));
+        std::vector<unsigned char> bin(raw.size());
+        size_t n = 0;
+        if (sodium_base642bin(bin.data(), bin.size(), raw.data(), raw.size(), nullptr, &n, nullptr, sodium_base64_VARIANT_ORIGINAL) == 0) {
+            std::string pair(bin.begin(), bin.begin() + static_cast<long>(n));
+            if (auto colon = pair.find(':'); colon != std::string::npos) given = pair.substr(colon + 1);
+        }
+    }
+    // Digests first, so the comparison takes the same time whatever the lengths.
+    if (given.empty() || !Crypto::equal(Crypto::sha256Hex(given), Crypto::sha256Hex(s.options.adminToken))) {
+        res.error(401, "the operator token is needed");
+        res.set("WWW-Authenticate", "Basic realm=\"zest operator\", charset=\"UTF-8\"");
+        return;
+    }
+    try {
+        Report rep = s.store.report(30, s.nowMs());
+        res.status = 200;
+        res.set("Content-Type", "text/html; charset=utf-8");
+        res.set("Cache-Control", "no-store");
+        res.set("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'");
+        res.body = reportHtml(rep);
+    } catch (const DatabaseError& e) {
+        log("database error: " + std::string(e.what()));
+        res.error(503, "the database is unavailable");
+    }
+}
+
+}  // namespace zest::server

@@ -1,0 +1,37 @@
+#pragma once
+// The whole server in one object: the database, the API, the web build and the HTTP layer, on one
+// origin. apps/server's main and the tests start it the same way.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/Api.hpp"
+#include "server/HttpServer.hpp"
+
+namespace zest::server {
+
+struct GameServerOptions {
+    HttpServerOptions http;
+    std::string dbUrl;                 ///< "" : SQLite under dataDir
+    std::string dataDir = "zest-data";
+    std::string site = "build/web/site";
+    ApiOptions api;
+    bool accessLog = false;
+};
+
+class GameServer {
+public:
+    /// Opens the database and brings its schema up to date; throws on failure.
+    explicit GameServer(GameServerOptions options);
+    ~GameServer();
+    /// Starts serving; returns the port.
+    uint16_t start();
+    void stop();
+    const char* engine() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zest::server

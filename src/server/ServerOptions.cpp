@@ -1,0 +1,116 @@
+#include "server/ServerOptions.hpp"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace zest::server {
+
+namespace {
+
+double number(const std::string& option, const std::string& text, double min, double max) {
+    double v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < min || v > max)
+        throw std::invalid_argument(option + " takes a number from " + std::to_string(static_cast<long long>(min)) + " to " +
+                                    std::to_string(static_cast<long long>(max)) + ", not \"" + text + "\"");
+    return v;
+}
+
+std::string firstLineOf(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) throw std::invalid_argument("--admin-token-file: cannot read " + file);
+    std::string line;
+    std::getline(in, line);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+std::string serverHelp() {
+    return R"(zest-server: the game's server (its API under /v1 and the web build at /, on one origin)
+
+  zest-server [options]                 serve
+  zest-server config list [--data DIR | --db URL]
+  zest-server config set KEY VALUE [--data DIR | --db URL]
+                                        VALUE true, false or a number is kept as that JSON value,
+                                        anything else as a string
+  zest-server report [--days N] [--data DIR | --db URL]
+                                        daily players, games per mode, scores, event counts
+
+options:
+  --host ADDR             address to listen on (default 127.0.0.1)
+  --port N                port (default 8080; 0 picks a free one)
+  --lan                   listen on every address (0.0.0.0) and print the machine's addresses
+  --data DIR              directory of the SQLite database zest.db (default ./zest-data)
+  --db URL                a PostgreSQL database instead, postgresql://user@host:port/name (keep the
+                          password in ~/.pgpass or PGPASSWORD, not in the URL); also ZEST_DB
+  --site DIR              the web build to serve at / (default build/web/site)
+  --threads N             threads serving connections (default 8)
+  --access-log            one log line per request (method, path, status, time)
+  --admin-token-file FILE the operator token of /admin/report (also ZEST_ADMIN_TOKEN); without
+                          one the page is off
+  --rate N                /v1 requests a minute from one address (default 1200; 0: no limit)
+  --account-rate N        requests a minute from one account (default 600; 0: no limit)
+  --config-fetches N      configuration fetches a minute from one client before "throttled"
+                          (default 10; 0: no limit)
+  --event-batches N       event batches a minute from one client (default 30; 0: no limit)
+  --session-minutes N     lifetime of a session token (default 60)
+  --help                  this text
+)";
+}
+
+ServerCommand parseServerCommand(const std::vector<std::string>& args) {
+    ServerCommand cmd;
+    auto& o = cmd.server;
+    if (const char* db = std::getenv("ZEST_DB")) o.dbUrl = db;
+    if (const char* token = std::getenv("ZEST_ADMIN_TOKEN")) o.api.adminToken = token;
+    size_t i = 0;
+    if (!args.empty() && args[0] == "config") {
+        if (args.size() >= 2 && args[1] == "list") {
+            cmd.kind = ServerCommand::Kind::ConfigList;
+            i = 2;
+        } else if (args.size() >= 4 && args[1] == "set") {
+            cmd.kind = ServerCommand::Kind::ConfigSet;
+            cmd.key = args[2];
+            cmd.value = args[3];
+            i = 4;
+        } else {
+            throw std::invalid_argument("config takes: list, or set KEY VALUE");
+        }
+    } else if (!args.empty() && args[0] == "report") {
+        cmd.kind = ServerCommand::Kind::Report;
+        i = 1;
+    }
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") cmd.kind = ServerCommand::Kind::Help;
+        else if (a == "--host") o.http.host = value();
+        else if (a == "--port") o.http.port = static_cast<uint16_t>(number(a, value(), 0, 65535));
+        else if (a == "--lan") cmd.lan = true, o.http.host = "0.0.0.0";
+        else if (a == "--data") o.dataDir = value();
+        else if (a == "--db") o.dbUrl = value();
+        else if (a == "--site") o.site = value();
+        else if (a == "--threads") o.http.threads = static_cast<int>(number(a, value(), 1, 256));
+        else if (a == "--access-log") o.accessLog = true;
+        else if (a == "--admin-token-file") o.api.adminToken = firstLineOf(value());
+        else if (a == "--rate") o.api.addressPerMinute = number(a, value(), 0, 1e9);
+        else if (a == "--account-rate") o.api.accountPerMinute = number(a, value(), 0, 1e9);
+        else if (a == "--config-fetches") o.api.configPerMinute = number(a, value(), 0, 1e9);
+        else if (a == "--event-batches") o.api.eventBatchesPerMinute = number(a, value(), 0, 1e9);
+        else if (a == "--session-minutes") o.api.sessionSeconds = static_cast<int64_t>(number(a, value(), 1, 60 * 24 * 30)) * 60;
+        else if (a == "--days" && cmd.kind == ServerCommand::Kind::Report) cmd.days = static_cast<int>(number(a, value(), 1, 366));
+        else throw std::invalid_argument("unknown option " + a + " (zest-server --help lists them)");
+    }
+    if (!o.api.adminToken.empty() && o.api.adminToken.size() < 16)
+        throw std::invalid_argument("the operator token must be at least 16 characters");
+    return cmd;
+}
+
+}  // namespace zest::server

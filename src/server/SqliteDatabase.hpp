@@ -1,0 +1,38 @@
+#pragma once
+// SQLite in WAL mode: one writer connection, taken in turn (so writers never wait in SQLite's busy
+// loop), and a pool of reader connections that read beside it.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/Database.hpp"
+
+namespace zest::server {
+
+class SqliteConnection;
+
+class SqliteDatabase : public Database {
+public:
+    SqliteDatabase(const std::string& dataDir, int readers);
+    ~SqliteDatabase() override;
+    const char* engine() const override { return "sqlite"; }
+    void read(const std::function<void(SqlConnection&)>& fn) override;
+    void write(const std::function<void(SqlConnection&)>& fn) override;
+    std::string serialKey() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
+    std::string schemaLock() const override { return ""; }
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+    std::mutex writeMutex_;
+    std::unique_ptr<SqliteConnection> writer_;
+    std::mutex poolMutex_;
+    std::condition_variable poolFree_;
+    std::vector<std::unique_ptr<SqliteConnection>> idle_;
+    int open_ = 0;
+    int maxReaders_;
+};
+
+}  // namespace zest::server

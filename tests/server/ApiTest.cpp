@@ -1,0 +1,355 @@
+// The API of docs/server.md against both engines: every test runs once on SQLite and once on a
+// throwaway PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ServerFixture.hpp"
+
+namespace zest::server::test {
+namespace {
+
+using nlohmann::json;
+
+class Api : public ::testing::TestWithParam<std::string> {
+protected:
+    std::unique_ptr<TestServer> start(const std::function<void(GameServerOptions&)>& tune = {}) {
+        auto s = std::make_unique<TestServer>(GetParam(), tune);
+        if (!s->ready()) return nullptr;
+        return s;
+    }
+    void SetUp() override {
+        server = start();
+        if (!server) GTEST_SKIP() << TestServer(GetParam()).skipReason();
+    }
+    json parsed(const Reply& r) { return json::parse(r.body, nullptr, false); }
+    std::unique_ptr<TestServer> server;
+};
+
+// The game's record as it saves it: the stamp needs every one of its 64 bits.
+const std::string kRecord =
+    R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":0,"bestClassicScore":12,"bestArcadeScore":0,)"
+    R"("coins":400,"selectedBladeIndex":0,"selectedBladeName":"","dataTimeStamp":-8584975396854775808,)"
+    R"("selectedBackgroundIndex":0,"selectedBackgroundName":"","unlockedBgIndexes":[0],"unlockedBladeIndexes":[0]})";
+
+TEST_P(Api, HealthNamesTheEngine) {
+    Reply r = server->get("/v1/health");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(parsed(r)["db"], GetParam());
+}
+
+TEST_P(Api, SignInCodeExchangeAndCloudEntryRoundTrip) {
+    Player ann = signUp(*server, "Ann");
+    EXPECT_EQ(ann.displayName, "Ann");
+    ASSERT_FALSE(ann.code.empty());
+    authenticate(*server, ann);
+
+    Reply r = server->get("/v1/cloud/users/Ann", bearer(ann.authSession));
+    EXPECT_EQ(r.status, 404) << r.body;
+    r = server->put("/v1/cloud/users/Ann", kRecord, bearer(ann.authSession));
+    EXPECT_EQ(r.status, 201) << r.body;
+    EXPECT_EQ(parsed(r)["version"], 1);
+
+    r = server->get("/v1/cloud/users/Ann", bearer(ann.authSession));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.header("etag"), "\"1\"");
+    // Byte for byte, not re-serialised.
+    EXPECT_EQ(r.body, R"({"path":"users/Ann","version":1,"value":)" + kRecord + "}");
+
+    r = server->get("/v1/me", bearer(ann.authSession));
+    EXPECT_EQ(parsed(r)["displayName"], "Ann");
+    EXPECT_EQ(parsed(r)["userId"], ann.userId);
+}
+
+TEST_P(Api, ServerAuthorisationCodeIsSingleUseAndShortLived) {
+    Player ann = signUp(*server, "Ann");
+    const json exchange = {{"serverAuthCode", ann.code}};
+    EXPECT_EQ(server->post("/v1/auth", exchange.dump()).status, 200);
+    Reply again = server->post("/v1/auth", exchange.dump());
+    EXPECT_EQ(again.status, 401);
+    EXPECT_EQ(parsed(again)["error"], "the server authorisation code is unknown, used or expired");
+
+    // A fresh code from the kept game session, exchanged too late.
+    Reply fresh = server->post("/v1/codes", "", bearer(ann.session));
+    ASSERT_EQ(fresh.status, 201) << fresh.body;
+    server->advance(61'000);
+    EXPECT_EQ(server->post("/v1/auth", json{{"serverAuthCode", parsed(fresh)["serverAuthCode"]}}.dump()).status, 401);
+    EXPECT_EQ(server->post("/v1/auth", R"({"serverAuthCode":"made-up"})").status, 401);
+}
+
+TEST_P(Api, SessionsExpireAndRenew) {
+    Player ann = signUp(*server, "Ann");
+    server->advance(3000'000);  // 50 minutes into the first token's hour: renewed, it lives on
+    Reply renewed = server->post("/v1/sessions/renew", "", bearer(ann.session));
+    ASSERT_EQ(renewed.status, 200) << renewed.body;
+    std::string fresh = parsed(renewed)["session"];
+    server->advance(700'000);   // past the first token's hour
+    EXPECT_EQ(server->get("/v1/me", bearer(ann.session)).status, 401);
+    EXPECT_EQ(server->get("/v1/me", bearer(fresh)).status, 200);
+    EXPECT_EQ(server->post("/v1/sessions/renew", "", bearer(ann.session)).status, 401);
+
+    std::string forged = fresh;
+    forged[forged.size() - 3] = forged[forged.size() - 3] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(server->get("/v1/me", bearer(forged)).status, 401);
+    // The user id is part of what is signed.
+    std::string other = fresh;
+    other.replace(2, 3, "u_x");
+    EXPECT_EQ(server->get("/v1/me", bearer(other)).status, 401);
+}
+
+TEST_P(Api, CloudEntryIsOwnerOnly) {
+    Player ann = signUp(*server, "Ann"), bob = signUp(*server, "Bob");
+    authenticate(*server, ann);
+    authenticate(*server, bob);
+    ASSERT_EQ(server->put("/v1/cloud/users/Ann", kRecord, bearer(ann.authSession)).status, 201);
+
+    EXPECT_EQ(server->get("/v1/cloud/users/Ann", bearer(bob.authSession)).status, 403);
+    EXPECT_EQ(server->put("/v1/cloud/users/Ann", "{}", {{"Authorization", "Bearer " + bob.authSession}, {"If-Match", "\"1\""}}).status, 403);
+    // Nobody creates an entry under another player's name, even a missing one.
+    EXPECT_EQ(server->put("/v1/cloud/users/Carl", "{}", bearer(bob.authSession)).status, 403);
+    // The cloud takes an auth session only.
+    EXPECT_EQ(server->get("/v1/cloud/users/Ann", bearer(ann.session)).status, 401);
+    EXPECT_EQ(server->get("/v1/cloud/users/Ann").status, 401);
+    // After a rename the old entry stays its owner's, and the new name's entry can be made.
+    ASSERT_EQ(server->put("/v1/me/name", R"({"displayName":"Anna"})", bearer(ann.session)).status, 200);
+    EXPECT_EQ(server->get("/v1/cloud/users/Ann", bearer(ann.authSession)).status, 200);
+    EXPECT_EQ(server->put("/v1/cloud/users/Anna", "{}", bearer(ann.authSession)).status, 201);
+}
+
+TEST_P(Api, StaleWritesAreRefusedWithTheCurrentVersion) {
+    Player ann = signUp(*server, "Ann");
+    authenticate(*server, ann);
+    auto as = [&](const std::string& ifMatch) {
+        auto h = bearer(ann.authSession);
+        if (!ifMatch.empty()) h["If-Match"] = ifMatch;
+        return h;
+    };
+    ASSERT_EQ(server->put("/v1/cloud/users/Ann", R"({"coins":1})", as("")).status, 201);
+    Reply twice = server->put("/v1/cloud/users/Ann", R"({"coins":2})", as(""));
+    EXPECT_EQ(twice.status, 409);
+    EXPECT_EQ(parsed(twice)["version"], 1);
+    Reply next = server->put("/v1/cloud/users/Ann", R"({"coins":3})", as("\"1\""));
+    EXPECT_EQ(next.status, 200) << next.body;
+    EXPECT_EQ(parsed(next)["version"], 2);
+    Reply stale = server->put("/v1/cloud/users/Ann", R"({"coins":4})", as("\"1\""));
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_EQ(parsed(stale)["error"], "the entry has changed");
+    EXPECT_EQ(parsed(stale)["version"], 2);
+    EXPECT_EQ(parsed(server->get("/v1/cloud/users/Ann", as("")))["value"]["coins"], 3);
+    EXPECT_EQ(server->put("/v1/cloud/users/Ann", "{}", as("two")).status, 400);
+    Player bob = signUp(*server, "Bob");
+    authenticate(*server, bob);
+    EXPECT_EQ(server->put("/v1/cloud/users/Bob", "{}", {{"Authorization", "Bearer " + bob.authSession}, {"If-Match", "\"1\""}}).status, 404);
+}
+
+TEST_P(Api, DisplayNamesFollowTheCloudPathRules) {
+    struct Case {
+        std::string name;
+        int status;
+    };
+    const Case cases[] = {
+        {"", 400}, {"a/b", 400}, {"a.b", 400}, {"a$b", 400}, {"a#b", 400}, {"a[b", 400}, {"a]b", 400},
+        {std::string("a\x01" "b"), 400}, {"a\x7f", 400}, {std::string(769, 'x'), 400}, {"\xff\xfe", 400},
+        {std::string(768, 'y'), 201}, {"Ann Lee", 201}, {"Zoë", 201},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        json req = {{"deviceId", "rules-device-" + std::to_string(++n) + "-abcdef"}, {"secret", std::string(40, 's')}};
+        req["displayName"] = json::parse(json(c.name).dump(-1, ' ', false, json::error_handler_t::ignore), nullptr, false);
+        if (c.name == "\xff\xfe") req["displayName"] = nullptr;  // not expressible in JSON: sent raw below
+        std::string body = req.dump();
+        if (c.name == "\xff\xfe") body.replace(body.find("null"), 4, "\"\xff\xfe\"");
+        Reply r = server->post("/v1/accounts", body);
+        EXPECT_EQ(r.status, c.status) << "name of " << c.name.size() << " bytes: " << r.body;
+    }
+    // The cloud path is checked the same way after percent-decoding.
+    Player ann = signUp(*server, "Ann Lee2");
+    authenticate(*server, ann);
+    EXPECT_EQ(server->get("/v1/cloud/users/a%2Fb", bearer(ann.authSession)).status, 400);
+    EXPECT_EQ(server->get("/v1/cloud/users/..", bearer(ann.authSession)).status, 400);
+    EXPECT_EQ(server->put("/v1/cloud/users/Ann%20Lee2", "{}", bearer(ann.authSession)).status, 201);
+}
+
+TEST_P(Api, AccountsAndSignInRefusals) {
+    Player ann = signUp(*server, "Ann");
+    struct Case {
+        const char* what;
+        std::string target, body;
+        int status;
+        std::string error;
+    };
+    const std::string secret(40, 'z');
+    const Case cases[] = {
+        {"same device", "/v1/accounts", json{{"deviceId", ann.deviceId}, {"secret", secret}}.dump(), 409, "the device already has an account"},
+        {"taken name", "/v1/accounts", json{{"deviceId", "another-device-123456"}, {"secret", secret}, {"displayName", "Ann"}}.dump(), 409, "the display name is taken"},
+        {"short device id", "/v1/accounts", json{{"deviceId", "short"}, {"secret", secret}}.dump(), 400, ""},
+        {"short secret", "/v1/accounts", json{{"deviceId", "another-device-123456"}, {"secret", "tiny"}}.dump(), 400, ""},
+        {"missing secret", "/v1/accounts", json{{"deviceId", "another-device-123456"}}.dump(), 400, "secret is missing"},
+        {"not JSON", "/v1/accounts", "{deviceId:", 400, "the body is not valid JSON"},
+        {"not an object", "/v1/accounts", "[1,2]", 400, "the body must be a JSON object"},
+        {"too deep", "/v1/accounts", std::string(33, '[') + std::string(33, ']'), 400, "the JSON is nested more than 32 deep"},
+        {"wrong secret", "/v1/sessions", json{{"deviceId", ann.deviceId}, {"secret", secret}}.dump(), 401, "unknown device or wrong secret"},
+        {"unknown device", "/v1/sessions", json{{"deviceId", "nobody-device-123456"}, {"secret", secret}}.dump(), 401, "unknown device or wrong secret"},
+        {"unknown endpoint", "/v1/nothing", "{}", 404, "no such endpoint"},
+        {"wrong method", "/v1/health", "{}", 405, "method not allowed"},
+    };
+    for (const auto& c : cases) {
+        Reply r = server->post(c.target, c.body);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        if (!c.error.empty()) {
+            EXPECT_EQ(parsed(r).value("error", ""), c.error) << c.what;
+        }
+        EXPECT_EQ(r.header("content-type"), "application/json") << c.what;
+    }
+    // The server names players who choose no name, each differently.
+    Player first = signUp(*server, ""), second = signUp(*server, "");
+    EXPECT_EQ(first.displayName.rfind("Player-", 0), 0u);
+    EXPECT_NE(first.displayName, second.displayName);
+    EXPECT_EQ(server->put("/v1/me/name", R"({"displayName":"Ann"})", bearer(first.session)).status, 409);
+}
+
+TEST_P(Api, BodyAndValueSizeLimits) {
+    Player ann = signUp(*server, "Ann");
+    authenticate(*server, ann);
+    std::string big = "{\"a\":\"" + std::string(65 * 1024, 'x') + "\"}";
+    Reply r = server->put("/v1/cloud/users/Ann", big, bearer(ann.authSession));
+    EXPECT_EQ(r.status, 413);
+    EXPECT_EQ(parsed(r)["error"], "the value is larger than 65536 bytes");
+    r = server->post("/v1/events", std::string(300 * 1024, ' '));
+    EXPECT_EQ(r.status, 413);
+    EXPECT_EQ(parsed(r)["error"], "the request body is too large");
+    EXPECT_EQ(server->put("/v1/cloud/users/Ann", "{\"coins\":", bearer(ann.authSession)).status, 400);
+    EXPECT_EQ(server->put("/v1/cloud/users/Ann", std::string(40, '[') + std::string(40, ']'), bearer(ann.authSession)).status, 400);
+    // Nothing was written by the refused requests.
+    EXPECT_EQ(server->get("/v1/cloud/users/Ann", bearer(ann.authSession)).status, 404);
+}
+
+TEST_P(Api, ConfigHasAnEtagAndIsThrottledPerClient) {
+    Reply r = server->get("/v1/config", {{"X-Zest-Client", "install-one-1234"}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(parsed(r)["values"]["useAdMob"], false);
+    EXPECT_EQ(parsed(r)["values"]["ADMOB_BANNER"], "ca-app-pub-3940256099942544/6300978111");
+    EXPECT_EQ(r.header("cache-control"), "no-cache");
+    std::string etag = r.header("etag");
+    ASSERT_FALSE(etag.empty());
+    Reply same = server->get("/v1/config", {{"X-Zest-Client", "install-one-1234"}, {"If-None-Match", etag}});
+    EXPECT_EQ(same.status, 304);
+    EXPECT_TRUE(same.body.empty());
+
+    // Ten fetches a minute per client; the eleventh is throttled, another client is not.
+    for (int i = 2; i < 10; ++i) ASSERT_EQ(server->get("/v1/config", {{"X-Zest-Client", "install-one-1234"}}).status, 200) << i;
+    Reply throttled = server->get("/v1/config", {{"X-Zest-Client", "install-one-1234"}});
+    EXPECT_EQ(throttled.status, 429);
+    EXPECT_EQ(parsed(throttled)["error"], "throttled");
+    int wait = std::stoi(throttled.header("retry-after"));
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, 6);
+    EXPECT_EQ(parsed(throttled)["retryAfter"], wait);
+    EXPECT_EQ(server->get("/v1/config", {{"X-Zest-Client", "install-two-1234"}}).status, 200);
+    server->advance(wait * 1000);
+    EXPECT_EQ(server->get("/v1/config", {{"X-Zest-Client", "install-one-1234"}}).status, 200);
+}
+
+TEST_P(Api, ConfigChangesShowWithANewEtag) {
+    std::string before = server->get("/v1/config").header("etag");
+    {
+        auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
+        GameStore(*db).setConfig("useAdMob", "true", 0);
+    }
+    server->advance(1500);
+    Reply r = server->get("/v1/config", {{"If-None-Match", before}});
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(parsed(r)["values"]["useAdMob"], true);
+    EXPECT_NE(r.header("etag"), before);
+}
+
+TEST_P(Api, RateLimitsAnswer429WithRetryAfter) {
+    auto limited = start([](GameServerOptions& o) {
+        o.api.addressPerMinute = 60;  // a burst of 20, then one a second
+    });
+    int refused = 0;
+    std::string retry;
+    for (int i = 0; i < 25; ++i) {
+        Reply r = limited->get("/v1/leaderboards/board");
+        if (r.status == 429) {
+            ++refused;
+            retry = r.header("retry-after");
+        }
+    }
+    EXPECT_EQ(refused, 5);
+    EXPECT_EQ(retry, "1");
+    EXPECT_EQ(limited->get("/v1/health").status, 200);  // the health check is never limited
+    limited->advance(2000);
+    EXPECT_EQ(limited->get("/v1/leaderboards/board").status, 200);
+}
+
+TEST_P(Api, EventBatchesAreAppendedWholeOrNotAtAll) {
+    Player ann = signUp(*server, "Ann");
+    json batch = {{"client", "install-ann-1234"}, {"events", json::array({{{"name", "ShopOpened"}}, {{"name", "ShopClosed"}, {"atMs", 1}}})}};
+    Reply r = server->post("/v1/events", batch.dump(), bearer(ann.session));
+    EXPECT_EQ(r.status, 202) << r.body;
+    EXPECT_EQ(parsed(r)["accepted"], 2);
+    EXPECT_EQ(server->post("/v1/events", json{{"client", "install-bob-1234"}, {"events", {{{"name", "ShopOpened"}}}}}.dump()).status, 202);
+
+    json bad = {{"client", "install-ann-1234"}, {"events", json::array({{{"name", "ShopOpened"}}, {{"nom", "x"}}})}};
+    r = server->post("/v1/events", bad.dump());
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(parsed(r)["error"], "events[1].name is missing");
+    json many = {{"client", "install-ann-1234"}, {"events", json::array()}};
+    for (int i = 0; i < 101; ++i) many["events"].push_back({{"name", "GamePause"}});
+    EXPECT_EQ(server->post("/v1/events", many.dump()).status, 400);
+    EXPECT_EQ(server->post("/v1/events", R"({"client":"x","events":[]})").status, 400);
+    EXPECT_EQ(server->post("/v1/events", batch.dump(), bearer("forged.token")).status, 401);
+
+    auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
+    Report rep = GameStore(*db).report(1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch()).count());
+    ASSERT_EQ(rep.eventCounts.size(), 1u);  // ShopClosed was stamped 1970: outside the report's day
+    EXPECT_EQ(rep.eventCounts[0], (std::pair<std::string, int64_t>{"ShopOpened", 2}));
+    EXPECT_EQ(rep.days.back().players, 2);
+}
+
+TEST_P(Api, ScoresMakeLeaderboardsAndTheReport) {
+    Player ann = signUp(*server, "Ann"), bob = signUp(*server, "Bob");
+    auto post = [&](Player& p, int score, const char* mode) {
+        return server->post("/v1/scores", json{{"leaderboard", "classicBoard"}, {"score", score}, {"mode", mode}}.dump(), bearer(p.session));
+    };
+    EXPECT_EQ(parsed(post(ann, 30, "classic"))["best"], 30);
+    EXPECT_EQ(parsed(post(ann, 10, "classic"))["best"], 30);
+    EXPECT_EQ(parsed(post(bob, 20, "zen"))["best"], 20);
+    EXPECT_EQ(post(bob, -1, "zen").status, 400);
+    EXPECT_EQ(post(bob, 1, "hard").status, 400);
+    Reply board = server->get("/v1/leaderboards/classicBoard?limit=5");
+    ASSERT_EQ(board.status, 200);
+    EXPECT_EQ(board.body, R"({"leaderboard":"classicBoard","entries":[{"rank":1,"displayName":"Ann","score":30},{"rank":2,"displayName":"Bob","score":20}]})");
+    EXPECT_EQ(server->get("/v1/leaderboards/classicBoard?limit=500").status, 400);
+
+    auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
+    Report rep = GameStore(*db).report(2, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch()).count());
+    const DailyFigures& today = rep.days.back();
+    EXPECT_EQ(today.classicGames, 2);
+    EXPECT_EQ(today.zenGames, 1);
+    EXPECT_EQ(today.bestScore, 30);
+    EXPECT_DOUBLE_EQ(today.meanScore, 20.0);
+}
+
+TEST_P(Api, OperatorReportNeedsTheToken) {
+    EXPECT_EQ(server->get("/admin/report").status, 404);  // no token configured: no page
+    auto withToken = start([](GameServerOptions& o) { o.api.adminToken = "operator-token-0123456789"; });
+    Reply r = withToken->get("/admin/report");
+    EXPECT_EQ(r.status, 401);
+    EXPECT_NE(r.header("www-authenticate").find("Basic"), std::string::npos);
+    EXPECT_EQ(withToken->get("/admin/report", bearer("operator-token-wrong")).status, 401);
+    // "anyone:operator-token-0123456789" in base64, as a browser sends it.
+    r = withToken->get("/admin/report", {{"Authorization", "Basic YW55b25lOm9wZXJhdG9yLXRva2VuLTAxMjM0NTY3ODk="}});
+    ASSERT_EQ(r.status, 200);
+    EXPECT_NE(r.body.find("<svg"), std::string::npos);
+    EXPECT_EQ(withToken->get("/admin/report", bearer("operator-token-0123456789")).status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Api, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace zest::server::test
