@@ -70,6 +70,13 @@ private:
         parser_->header_limit(16 * 1024);
         stream_.expires_after(server_.options.idleTimeout);
         idle_ = true;
+        http::async_read_header(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::onHeader, shared_from_this()));
+    }
+
+    // From its header on, a request is in flight: stopping lets it finish.
+    void onHeader(beast::error_code ec, std::size_t n) {
+        idle_ = false;
+        if (ec) return onRead(ec, n);
         http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::onRead, shared_from_this()));
     }
 
@@ -103,6 +110,12 @@ private:
             }
             req.body = std::move(msg.body());
             req.remoteAddress = remote_;
+            if (server_.options.trustForwardedFor) {
+                std::string_view forwarded = req.header("x-forwarded-for");
+                if (size_t comma = forwarded.rfind(','); comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);
+                while (!forwarded.empty() && forwarded.front() == ' ') forwarded.remove_prefix(1);
+                if (!forwarded.empty()) req.remoteAddress = std::string(forwarded);
+            }
             keepAlive = msg.keep_alive();
             head = msg.method() == http::verb::head;
             try {

@@ -19,6 +19,8 @@ struct HttpServerOptions {
     int threads = 8;
     size_t maxBodyBytes = 256 * 1024;
     std::chrono::seconds idleTimeout{30};
+    /// Behind a proxy of ours: the client's address is the last one of X-Forwarded-For.
+    bool trustForwardedFor = false;
 };
 
 class HttpServer {

@@ -50,6 +50,8 @@ options:
   --site DIR              the web build to serve at / (default build/web/site)
   --threads N             threads serving connections (default 8)
   --access-log            one log line per request (method, path, status, time)
+  --behind-proxy          count rate limits by the last X-Forwarded-For address (only behind a
+                          proxy of yours that sets it)
   --admin-token-file FILE the operator token of /admin/report (also ZEST_ADMIN_TOKEN); without
                           one the page is off
   --rate N                /v1 requests a minute from one address (default 1200; 0: no limit)
@@ -99,6 +101,7 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--site") o.site = value();
         else if (a == "--threads") o.http.threads = static_cast<int>(number(a, value(), 1, 256));
         else if (a == "--access-log") o.accessLog = true;
+        else if (a == "--behind-proxy") o.http.trustForwardedFor = true;
         else if (a == "--admin-token-file") o.api.adminToken = firstLineOf(value());
         else if (a == "--rate") o.api.addressPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--account-rate") o.api.accountPerMinute = number(a, value(), 0, 1e9);
