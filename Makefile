@@ -34,12 +34,13 @@ bench: build
 asan: deps
 	@$(CMAKE) --preset asan >/dev/null && $(CMAKE) --build build/asan -j $(JOBS) && ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
-web: build
+# The web version and the game's server (its API and the web build on one origin) on 127.0.0.1:8080;
+# LAN=1 serves phones on the same network too.
+serve: build
 	@ZEST_WEB_DEPS=1 scripts/install-deps
 	@scripts/build-web && scripts/serve-web $(if $(LAN),--lan)
 
-serve:
-	@scripts/serve-web $(if $(LAN),--lan)
+web: serve
 
 # One hour of autoplayed games (216,000 frames) under AddressSanitizer and UndefinedBehaviorSanitizer.
 # A small quarantine keeps the freed-block check while the heap is measured; any report stops the run.

@@ -26,8 +26,12 @@ function check(cond, message) { if (!cond) throw new Error(message); }
 
 // ---- the server
 const port = 8400 + Math.floor(Math.random() * 500);
-const server = spawn(process.execPath, [join(here, "../serve.mjs"), site, "--port", String(port)], { stdio: ["ignore", "pipe", "inherit"] });
-await new Promise((ok) => server.stdout.once("data", ok));
+// The game's own server, as `make serve` runs it, with a throwaway data directory.
+const serverPath = process.env.ZEST_SERVER ?? join(here, "../../build/release/zest-server");
+if (!existsSync(serverPath)) { console.error(`no ${serverPath}: build it with make build`); process.exit(1); }
+const serverData = mkdtempSync(join(tmpdir(), "zest-server-"));
+const server = spawn(serverPath, ["--site", site, "--port", String(port), "--data", serverData], { stdio: ["ignore", "pipe", "inherit"] });
+await new Promise((ok, fail) => { server.stdout.once("data", ok); server.once("exit", (code) => fail(new Error(`zest-server exited (${code})`))); });
 const url = `http://127.0.0.1:${port}/?seed=3`;  // a fixed game: the same start fruit every run
 
 const profile = mkdtempSync(join(tmpdir(), "zest-browser-"));
@@ -225,6 +229,7 @@ for (const f of ["zest.wasm", "zest.js", "index.html", "sw.js", "manifest.webman
 await context.close();
 server.kill();
 rmSync(profile, { recursive: true, force: true });
+rmSync(serverData, { recursive: true, force: true });
 
 console.log(`figures: first frame ${timings ? timings.firstFrame.toFixed(0) : "?"} ms after navigation ` +
   `(main ${timings ? timings.main.toFixed(0) : "?"} ms, game built ${timings ? timings.app.toFixed(0) : "?"} ms); ` +
