@@ -1,4 +1,5 @@
 #include "platform/Settings.hpp"
+#include "platform/JsonNesting.hpp"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -43,6 +44,10 @@ bool Settings::getBool(std::string_view key) const {
 }
 
 bool Settings::loadJson(std::string_view text, std::string& error) {
+    if (!jsonNestingWithin(text)) {
+        error = jsonTooDeep("the settings");
+        return false;
+    }
     auto j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = "settings are not a JSON object";

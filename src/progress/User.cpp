@@ -1,4 +1,5 @@
 #include "progress/User.hpp"
+#include "platform/JsonNesting.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -84,6 +85,10 @@ const char* integerProblem(const ordered_json& v, int64_t lo, int64_t hi, int64_
 }  // namespace
 
 bool User::readJson(std::string_view text, std::string& error, std::vector<std::string>* dropped) {
+    if (!jsonNestingWithin(text)) {
+        error = jsonTooDeep("the text");
+        return false;
+    }
     ordered_json j = ordered_json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         error = "not valid JSON";

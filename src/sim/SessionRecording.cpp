@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/headless/FixedClock.hpp"
+#include "platform/JsonNesting.hpp"
 
 namespace zest {
 
@@ -67,6 +68,7 @@ std::string SessionRecording::header(const SimOptions& o, const std::string& ini
 }
 
 bool SessionRecording::readHeader(const std::string& line, SimOptions& o, std::string& error) {
+    if (!jsonNestingWithin(line)) return error = jsonTooDeep("the recording's header"), false;
     Json h = Json::parse(line, nullptr, false);
     if (!h.is_object() || !h.contains(kFormat)) return error = "the first line is not the header of a recording", false;
     if (h[kFormat] != kVersion) return error = "a recording of another version (" + h[kFormat].dump() + ")", false;

@@ -36,6 +36,7 @@
 #include "sim/TraceLogSink.hpp"
 #include "sim/TracingStore.hpp"
 #include "sim/TracingVibration.hpp"
+#include "platform/JsonNesting.hpp"
 
 namespace zest {
 
@@ -418,6 +419,7 @@ struct Simulator::Impl {
         Json extra = Json::object();
         std::string error;
         try {
+            if (!jsonNestingWithin(line)) fail("malformed line: " + jsonTooDeep("it"));
             Json j = Json::parse(line, nullptr, false);
             if (j.is_discarded()) fail("malformed line: not valid JSON");
             if (!j.is_object()) fail("malformed line: a command is a JSON object, not " + std::string(typeName(j)));
@@ -473,7 +475,7 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
 
     if (o.storeText) {
         auto memory = std::make_unique<MemoryStore>();
-        Json values = Json::parse(*o.storeText, nullptr, false);
+        Json values = jsonNestingWithin(*o.storeText) ? Json::parse(*o.storeText, nullptr, false) : Json();
         if (!values.is_object()) {
             error = "the first contents of the store must be a JSON object of strings";
             return nullptr;

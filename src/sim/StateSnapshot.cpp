@@ -15,6 +15,7 @@
 #include "engine/core/World.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "sim/JsonForm.hpp"
+#include "platform/JsonNesting.hpp"
 
 namespace zest::sim {
 
@@ -116,7 +117,8 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
     s["ui"] = std::move(ui);
 
     std::optional<std::string> save = kv.get("saveData");
-    Json user = save ? Json::parse(*save, nullptr, false) : Json();
+    // Only a record within the nesting bound is parsed, so writing the reply never runs deep.
+    Json user = save && jsonNestingWithin(*save) ? Json::parse(*save, nullptr, false) : Json();
     s["user"] = user.is_discarded() ? Json() : std::move(user);
     Json values = Json::object();
     for (const std::string& k : kv.keys()) values[k] = kv.get(k).value_or("");

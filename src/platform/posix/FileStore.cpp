@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/LogSink.hpp"
+#include "platform/JsonNesting.hpp"
 
 namespace zest {
 
@@ -169,6 +170,10 @@ void FileStore::open() {
         case Read::Failed:
             setAside("cannot be read (" + errorText(err) + ")");
             return;
+    }
+    if (!jsonNestingWithin(text)) {
+        setAside("has " + jsonTooDeep("JSON that"));
+        return;
     }
     // The same key twice: one of the copies would be lost, and which is right cannot be known.
     std::set<std::string> seen;

@@ -1,4 +1,5 @@
 #include "platform/services/simulated/Scenario.hpp"
+#include "platform/JsonNesting.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -161,6 +162,10 @@ bool parseJson(const json& root, Scenario& s, std::string& error) {
 }  // namespace
 
 bool parseScenario(std::string_view text, Scenario& s, std::string& error) {
+    if (!jsonNestingWithin(text)) {
+        error = jsonTooDeep("the services scenario");
+        return false;
+    }
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) {
         error = "the services scenario is not valid JSON";

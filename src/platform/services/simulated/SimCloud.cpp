@@ -1,4 +1,5 @@
 #include "platform/services/simulated/SimCloud.hpp"
+#include "platform/JsonNesting.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -51,7 +52,7 @@ void SimCloud::write(const std::string& path, const std::string& raw,
         } else if (user.empty() || (it != s_.sc.nodes.end() && !it->second.owner.empty() && it->second.owner != user)) {
             st = TaskStatus::Faulted;
             err = "permission denied";
-        } else if (json::parse(raw, nullptr, false).is_discarded()) {
+        } else if (!jsonNestingWithin(raw) || json::parse(raw, nullptr, false).is_discarded()) {
             st = TaskStatus::Faulted;
             err = "not JSON";
         } else {
