@@ -601,6 +601,7 @@ void GameManager::Bombsliced(Vec2 bombSlicePosition) {
 // ---- the camera shake
 
 void GameManager::ShakeCamera(float magnitude, float shakeDuration) {
+    if (world().renderables().reducedMotion) return;  // the player asked for less motion
     stopCameraShake();  // a new shake starts from the resting place
     shake_ = StartCoroutine(CameraShake(magnitude, shakeDuration));
 }

@@ -123,7 +123,7 @@ public:
     void Bombsliced(Vec2 bombSlicePosition);
     /// Shakes the camera: after 0.2 s of real time, `shakeDuration` seconds of game time of random
     /// offsets up to `magnitude` / 2. A new shake replaces a running one; every shake, and the end
-    /// of the game, leaves the camera at rest.
+    /// of the game, leaves the camera at rest. With reduced motion the camera does not shake.
     void ShakeCamera(float magnitude, float shakeDuration);
 
     /// Where the camera rests between shakes.

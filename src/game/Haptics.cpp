@@ -2,10 +2,12 @@
 
 #include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
+#include "ui/SettingsManager.hpp"
 
 namespace zest {
 
 void Haptics::Vibrate(World& world, int milliseconds) {
+    if (SettingsManager::instance && !SettingsManager::instance->vibration()) return;  // the player switched it off
     if (world.platform && world.platform->vibration) world.platform->vibration->vibrate(milliseconds);
 }
 

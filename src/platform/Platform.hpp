@@ -1,6 +1,8 @@
 #pragma once
 // What a port provides: the list of the outside world's kinds the game reaches. Front ends (apps/)
 // choose the backends and fill this in; nothing in the game includes a backend.
+#include <string>
+
 #include "platform/AudioSink.hpp"
 #include "platform/Clock.hpp"
 #include "platform/Gpu.hpp"
@@ -27,6 +29,10 @@ public:
     Gpu* gpu = nullptr;
     services::Services* services = nullptr;
     Settings settings;
+    /// What the system asks for, until the player's own settings say otherwise: less motion (the
+    /// browser's prefers-reduced-motion) and the user's language ("de-DE", "en").
+    bool prefersReducedMotion = false;
+    std::string language;
 };
 
 }  // namespace zest

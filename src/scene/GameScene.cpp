@@ -8,6 +8,7 @@
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/core/World.hpp"
@@ -21,6 +22,7 @@
 #include "scene/InterfaceObjects.hpp"
 #include "scene/PlayObjects.hpp"
 #include "scene/ShopObjects.hpp"
+#include "ui/SettingsManager.hpp"
 
 namespace zest {
 
@@ -64,6 +66,11 @@ const std::vector<std::string>& gameClipNames() {
 
 void buildGameScene(World& w) {
     World::BuildScope scope(w);
+    // The player's settings first: every controller starts with the volumes, mute and motion they set.
+    // A mute already on (a return to the start screen) stays on.
+    PlayerSettings settings = SettingsManager::load(w);
+    settings.muted = settings.muted || w.audio().paused();
+    SettingsManager::apply(w, settings);
 
     // The game controller comes first: the progress manager reaches the interface through it.
     GameObject& gmObj = w.create("GameManager");
@@ -73,10 +80,12 @@ void buildGameScene(World& w) {
     menuMusic.loop = true;
     menuMusic.volume = 0.6f;
     menuMusic.traceName = "MainMenuSound";
+    menuMusic.group = AudioGroup::Music;
     AudioSource& arcadeMusic = gmObj.AddComponent<AudioSource>();
     arcadeMusic.clip = music("ArcadeMusic");
     arcadeMusic.loop = true;
     arcadeMusic.traceName = "ArcadeModeMusic";
+    arcadeMusic.group = AudioGroup::Music;
     gm.MainMenuSound = &menuMusic;
     gm.ArcadeModeMusic = &arcadeMusic;
 
@@ -116,6 +125,9 @@ void buildGameScene(World& w) {
 
     // ---- progress
     w.create("PlayConsoleManager").AddComponent<PlayConsoleManager>();
+
+    // ---- settings: last, with ids of their own
+    buildSettingsObjects(w, gm, *gm.UIM).settings = settings;
 }
 
 void registerGameScene(World& world) { world.registerScene("Game", buildGameScene); }

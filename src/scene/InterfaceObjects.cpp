@@ -6,7 +6,9 @@
 // in canvas units, so nothing sliced sits under the start screen's ×10 scaled groups.
 //
 // [SECTION] helpers  [SECTION] animations  [SECTION] HUD and messages  [SECTION] screens
+// [SECTION] settings
 
+#include <functional>
 #include <memory>
 #include <vector>
 #include <string>
@@ -33,6 +35,7 @@
 #include "scene/SceneWidgets.hpp"
 #include "ui/LoadingScript.hpp"
 #include "ui/RotationUpdate.hpp"
+#include "ui/SettingsManager.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest {
@@ -550,7 +553,91 @@ void buildLoadingScreen(World& w, GameObject& canvas, UIManager& ui) {
     ui.LoadingScreen = &loading;
 }
 
+// [SECTION] settings
+
+/// A row of the settings panel: its caption at the left, its controls at the right.
+GameObject& settingsRow(World& w, GameObject& panel, const char* name, int index, const char* caption) {
+    GameObject& row = placed(w, name, panel, {0.5f, 1}, {0, -185 - 108.0f * float(index)}, {780, 96});
+    text(placed(w, "Label", row, {0, 0.5f}, {0, 0}, {360, 90}), caption, 46, "ui", kBrown, TextAnchor::MiddleLeft, false);
+    return row;
+}
+
+/// A volume row: quieter, a filled bar with the level in per cent, louder.
+void volumeRow(World& w, GameObject& row, Text*& value, Image*& level, std::function<void()> down,
+               std::function<void()> up) {
+    Button& less = button(w, row, "Down", {0, 0.5f}, {405, 0}, {84, 84}, "button_orange", nullptr, "-");
+    less.onClick.add(std::move(down));
+    less.gameObject().find("Label")->GetComponent<Text>()->fontSize = 72;
+    GameObject& bar = centred(w, "Level", row, {0, 0.5f}, {560, 0}, {200, 44});
+    image(bar, "panel_dark", Color::white(), true);
+    Image& fill = image(stretched(w, "Fill", bar), "white", kGold);
+    fill.type = Image::Type::Filled;
+    fill.fillMethod = Image::FillMethod::Horizontal;
+    level = &fill;
+    value = &text(centred(w, "Value", bar, {0.5f, 0.5f}, {0, 2}, {200, 44}), "100%", 32, "ui", Color::white(),
+                  TextAnchor::MiddleCenter);
+    Button& more = button(w, row, "Up", {0, 0.5f}, {715, 0}, {84, 84}, "button_orange", nullptr, "+");
+    more.onClick.add(std::move(up));
+    more.gameObject().find("Label")->GetComponent<Text>()->fontSize = 72;
+}
+
+/// An on/off switch at the right of a row: red "Off" at rest, the green "On" face over it when on.
+Toggle& switchToggle(World& w, GameObject& row, std::function<void(bool)> changed) {
+    GameObject& sw = centred(w, "Switch", row, {1, 0.5f}, {-95, 0}, {190, 84});
+    Image& face = image(sw, "button_red", Color::white(), true);
+    label(w, sw, "Label", "Off", 40, "title", Color::white());
+    GameObject& on = stretched(w, "On", sw);
+    image(on, "button_green", Color::white(), true);
+    label(w, on, "Label", "On", 40, "title", Color::white());
+    Toggle& t = sw.AddComponent<Toggle>();
+    t.targetGraphic = &face;
+    t.graphic = &on;
+    t.SetIsOnWithoutNotify(false);
+    t.onValueChanged.add(std::move(changed));
+    return t;
+}
+
 }  // namespace
+
+SettingsManager& buildSettingsObjects(World& w, GameManager& gm, UIManager& ui) {
+    World::AsideIds aside(w);
+    GameObject& canvas = *w.findPath("Canvas");
+    SettingsManager& sm = w.create("SettingsManager").AddComponent<SettingsManager>();
+
+    GameObject& screen = stretched(w, "SettingsUI", canvas, false);
+    if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
+    sm.SettingsUI = &screen;
+    dim(w, screen, 0.6f);
+    GameObject& panel = centred(w, "SettingsPanel", screen, {0.5f, 0.5f}, {0, 0}, {900, 860});
+    image(panel, "panel", Color::white(), true);
+    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -26}, {700, 130}), "Title", "Settings", 96, "title", kCream);
+    roundButton(w, panel, "CloseButton", {1, 1}, {-62, -62}, 92, "button_round_red", "icon_close")
+        .onClick.add([&sm] { sm.CloseSettings(); });
+
+    volumeRow(w, settingsRow(w, panel, "Music", 0, "Music"), sm.MusicValue, sm.MusicLevel, [&sm] { sm.MusicDown(); },
+              [&sm] { sm.MusicUp(); });
+    volumeRow(w, settingsRow(w, panel, "Effects", 1, "Effects"), sm.EffectsValue, sm.EffectsLevel,
+              [&sm] { sm.EffectsDown(); }, [&sm] { sm.EffectsUp(); });
+    sm.VibrationToggle = &switchToggle(w, settingsRow(w, panel, "Vibration", 2, "Vibration"),
+                                       [&sm](bool on) { sm.setVibration(on); });
+    sm.ReducedMotionToggle = &switchToggle(w, settingsRow(w, panel, "ReducedMotion", 3, "Reduced motion"),
+                                           [&sm](bool on) { sm.setReducedMotion(on); });
+    sm.LargerTextToggle = &switchToggle(w, settingsRow(w, panel, "LargerText", 4, "Larger text"),
+                                        [&sm](bool on) { sm.setLargerText(on); });
+
+    // The ways in: a round button beside the start screen's others, one at the pause menu's corner.
+    if (GameObject* menu = ui.GameStartUI ? ui.GameStartUI->find("StartMenuOptions") : nullptr)
+        roundButton(w, *menu, "SettingsButton", {1, 0}, {-33, 9}, 10, "button_round_blue", "icon_settings")
+            .onClick.add([&sm] { sm.OpenSettings(); });
+    if (GameObject* pausePanel = ui.GamePauseUI ? ui.GamePauseUI->find("PausePanel") : nullptr)
+        roundButton(w, *pausePanel, "SettingsButton", {1, 1}, {-66, -66}, 100, "button_round_blue", "icon_settings")
+            .onClick.add([&sm] { sm.OpenSettings(); });
+
+    // The start screen's mute is a setting too: kept for the next launch.
+    if (gm.MuteToggle) gm.MuteToggle->onValueChanged.add([&sm](bool) { sm.muteChanged(); });
+    sm.MuteToggle = gm.MuteToggle;
+    return sm;
+}
 
 UIManager& buildInterfaceObjects(World& w, GameManager& gm) {
     GameArt::shared().install(w);

@@ -10,14 +10,23 @@
 //   Canvas/ContinueGameUI/ContinuePanel/{ContinueButton,NoThanksButton}
 //   Canvas/GameOverUI/GameOverPanel/{PlayAgainButton,HomeButton}
 //   Canvas/PopUpLayer/PopUp/{CloseButton,PopUpButtons/YesButton,PopUpButtons/NoButton}
+//   Canvas/GameStartUI/StartMenuOptions/SettingsButton, Canvas/GamePauseUI/PausePanel/SettingsButton
+//   Canvas/SettingsUI/SettingsPanel/{CloseButton,Music/{Down,Up},Effects/{Down,Up},
+//       Vibration/Switch,ReducedMotion/Switch,LargerText/Switch}
 namespace zest {
 
 class GameManager;
+class SettingsManager;
 class UIManager;
 class World;
 
 /// Builds the canvas and the interface controller (inside the scene's build scope, after the game
 /// controller); sets the controller's `UIM` and `MuteToggle`.
 UIManager& buildInterfaceObjects(World& world, GameManager& gameManager);
+
+/// Builds the settings screen over the others (under the popup), the buttons that open it on the
+/// start screen and the pause menu, and its controller; its objects take ids aside
+/// (World::AsideIds), so the ids of the rest of the scene stay as they were without it.
+SettingsManager& buildSettingsObjects(World& world, GameManager& gameManager, UIManager& ui);
 
 }  // namespace zest

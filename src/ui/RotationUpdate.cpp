@@ -10,6 +10,7 @@ void RotationUpdate::Start() { UIRect = RectTransform::find(gameObject()); }
 void RotationUpdate::Update() {
     if (!UIRect) return;
     World& w = world();
+    if (w.renderables().reducedMotion) return;  // nothing spins for ever with reduced motion
     float speed = w.random.Range(10.0f, RotationSpeed);
     UIRect->transform().rotate(speed * w.time.deltaTime);
 }

@@ -23,6 +23,7 @@
 #include "progress/PlayConsoleManager.hpp"
 #include "progress/User.hpp"
 #include "ui/RotationUpdate.hpp"
+#include "ui/SettingsManager.hpp"
 
 namespace zest {
 
@@ -73,7 +74,10 @@ void UIManager::Awake() { setActive(NewHighScoreTitle, false); }
 
 void UIManager::Update() {
     World& w = world();
-    if (w.input.backKeyDown() && !shopBackKey()) {
+    const bool settingsOpen = SettingsManager::instance && SettingsManager::instance->isOpen();
+    if (w.input.backKeyDown() && settingsOpen) {
+        SettingsManager::instance->CloseSettings();  // the back key leaves the settings first
+    } else if (w.input.backKeyDown() && !shopBackKey()) {
         if (GameStartUI && GameStartUI->activeInHierarchy()) {
             w.log.line("On home screen, show exit pop up");
             ShowPopUp(true, "Are you sure you want to exit?");
@@ -391,7 +395,8 @@ void UIManager::UpdateBestScore(int /*scoreToUpdate*/, bool newBestEffect) {
         TweenSystem& tw = w.tweens();
         tw.killTarget(NewHighScoreTitle->id());  // one wobble, however often the best is shown
         NewHighScoreTitle->transform().localRotation = 0;
-        tw.localRotate(*NewHighScoreTitle, 5, 0.5f).from(0.0f).shortestRotation().loops(-1, LoopType::Yoyo);
+        if (!w.renderables().reducedMotion)  // an endless wobble is motion the player asked to be spared
+            tw.localRotate(*NewHighScoreTitle, 5, 0.5f).from(0.0f).shortestRotation().loops(-1, LoopType::Yoyo);
     }
     if (newBestEffect && newHighScoreEffect) newHighScoreEffect->Play();
     if (PlayConsoleManager::instance) PlayConsoleManager::instance->SaveDataLocally();

@@ -20,4 +20,7 @@ struct AudioClip {
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
+/// What a channel plays, for the player's two volumes: music or the game's sound effects.
+enum class AudioGroup : unsigned char { Effects, Music };
+
 }  // namespace zest

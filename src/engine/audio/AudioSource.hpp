@@ -41,6 +41,7 @@ public:
     bool loop = false;
     bool mute = false;         ///< silent but still advancing
     bool playOnAwake = false;  ///< plays when the source first becomes active
+    AudioGroup group = AudioGroup::Effects;  ///< whose volume (AudioSystem::setGroupVolume) scales it
     /// When set (music channels), Play/Pause/UnPause/Stop emit "music" trace events under this name
     /// instead of "sound" events.
     std::string traceName;

@@ -93,6 +93,12 @@ AudioSystem::~AudioSystem() {
 
 void AudioSystem::setMasterVolume(float v) { master_ = clampVolume(v); }
 
+void AudioSystem::setGroupVolume(AudioGroup group, float v) { groups_[size_t(group)] = clampVolume(v); }
+
+float AudioSystem::gainOf(const AudioSource& s) const {
+    return s.mute ? 0.0f : clampVolume(s.volume) * groups_[size_t(s.group)];
+}
+
 int AudioSystem::activeVoices() const {
     int n = 0;
     for (const Voice& v : voices_) n += v.active ? 1 : 0;
@@ -165,7 +171,7 @@ void AudioSystem::releaseMain(AudioSource& s) {
         v.clip = s.playing_;
         v.owner = nullptr;
         v.position = s.position_;
-        v.gain = clampVolume(s.volume);
+        v.gain = gainOf(s);
         v.step = stepFor(s.pitch);
         v.loop = s.loop;
         v.fadeStep = 1.0f / kReleaseFrames;
@@ -184,7 +190,7 @@ void AudioSystem::releaseOneShots(AudioSource& s) {
             freeVoice(v);
             continue;
         }
-        v.gain = clampVolume(s.volume) * v.volumeScale;
+        v.gain = gainOf(s) * v.volumeScale;
         v.step = stepFor(s.pitch);
         v.owner = nullptr;
         --s.oneShots_;
@@ -241,7 +247,7 @@ void AudioSystem::renderChunk(float* out, int n) {
             s->startedLate_ = true;
             ++lateStarts_;
         }
-        float gain = s->mute ? 0.0f : clampVolume(s->volume);
+        float gain = gainOf(*s);
         float fade = 1;
         if (!addSpan(*s->playing_, s->position_, stepFor(s->pitch), s->loop, gain, fade, 0, out + offset, n - offset)) {
             s->state_ = AudioSource::State::Stopped;
@@ -253,7 +259,7 @@ void AudioSystem::renderChunk(float* out, int n) {
         float gain = v.gain, step = v.step;
         if (AudioSource* o = v.owner) {
             if (o->paused_) continue;
-            gain = o->mute ? 0.0f : clampVolume(o->volume) * v.volumeScale;
+            gain = gainOf(*o) * v.volumeScale;
             step = stepFor(o->pitch);
         }
         if (!addSpan(*v.clip, v.position, step, v.loop, gain, v.fade, v.fadeStep, out, n)) freeVoice(v);

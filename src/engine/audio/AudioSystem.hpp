@@ -26,7 +26,8 @@
 // start-screen music started while muted begins when sound is switched back on); a one-shot requested
 // while paused is dropped, because a held one-shot would burst out late with all the others on resume.
 //
-// Level: the voices are summed and scaled by the master volume; a limiter turns the gain down when
+// Level: each channel is scaled by its group's volume (music, effects: the player's two sliders),
+// the voices are summed and scaled by the master volume; a limiter turns the gain down when
 // the sum peaks above 0.7 (within a chunk of 256 frames) and back up over about 0.1 s; a soft clip
 // (linear up to 0.5, then a smooth knee towards 0.98) catches the rest, so the output stays below
 // full scale however many sounds play, and loud moments get quieter rather than distorted.
@@ -68,6 +69,9 @@ public:
     bool paused() const { return paused_; }
     void setMasterVolume(float v);
     float masterVolume() const { return master_; }
+    /// Scales every channel of `group`, read live like a channel's own volume (0..1, default 1).
+    void setGroupVolume(AudioGroup group, float v);
+    float groupVolume(AudioGroup group) const { return groups_[size_t(group)]; }
 
     /// Pool voices in use (one-shots and fade-outs).
     int activeVoices() const;
@@ -98,6 +102,7 @@ private:
     void renderChunk(float* out, int n);
     void setOutputRate(int rate);
     float stepFor(float pitch) const;
+    float gainOf(const AudioSource& s) const;
     void emitLateStarts();
 
     World& world_;
@@ -109,6 +114,7 @@ private:
     int64_t aheadFrames_ = 0;  // rendered by mix beyond the time update has seen
     int outputRate_ = kDefaultRate;
     float master_ = 1;
+    std::array<float, 2> groups_{1, 1};
     float limiterGain_ = 1;
     bool paused_ = false;
     uint64_t serial_ = 0;

@@ -31,20 +31,25 @@ World::~World() {
     for (GameObject* r : roots_) r->keepOnLoad_ = false;
     unloadScene();
     for (auto& s : slots_) s.obj.reset();  // templates
+    for (auto& s : asideSlots_) s.obj.reset();
 }
 
 // ---- objects
 
 GameObject& World::newObject(std::string name, GameObject* parent, bool isTemplate) {
-    uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
+    const bool aside = asideDepth_ > 0;
+    std::vector<Slot>& slots = aside ? asideSlots_ : slots_;
+    std::vector<uint32_t>& free = aside ? asideFree_ : freeSlots_;
+    uint32_t local;
+    if (!free.empty()) {
+        local = free.back();
+        free.pop_back();
     } else {
-        index = uint32_t(slots_.size());
-        slots_.emplace_back();
+        local = uint32_t(slots.size());
+        slots.emplace_back();
     }
-    Slot& slot = slots_[index];
+    Slot& slot = slots[local];
+    const uint32_t index = aside ? kAsideIds + local : local;
     slot.obj.reset(new GameObject(*this, std::move(name), isTemplate || (parent && parent->template_)));
     GameObject& obj = *slot.obj;
     obj.id_ = ObjectId{index, slot.generation};
@@ -120,8 +125,11 @@ void World::DontDestroyOnLoad(GameObject& obj) {
 }
 
 GameObject* World::find(ObjectId id) const {
-    if (id.index == 0 || id.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[id.index];
+    const bool aside = id.index >= kAsideIds;
+    const std::vector<Slot>& slots = aside ? asideSlots_ : slots_;
+    const uint32_t local = aside ? id.index - kAsideIds : id.index;
+    if (id.index == 0 || local >= slots.size()) return nullptr;
+    const Slot& s = slots[local];
     if (!s.obj || s.generation != id.generation) return nullptr;
     return s.obj.get();
 }
@@ -165,6 +173,9 @@ void World::activate(Component& c) {
         c.onActiveChanged(now);
     }
 }
+
+World::AsideIds::AsideIds(World& w) : w_(w) { ++w_.asideDepth_; }
+World::AsideIds::~AsideIds() { --w_.asideDepth_; }
 
 World::BuildScope::BuildScope(World& w) : w_(w) { ++w_.buildDepth_; }
 World::BuildScope::~BuildScope() {
@@ -219,10 +230,12 @@ void World::destroyNow(GameObject& root) {
     for (GameObject* o : order) {
         pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [o](Component* c) { return c->owner_ == o; }),
                        pending_.end());
-        Slot& s = slots_[o->id_.index];
+        const bool aside = o->id_.index >= kAsideIds;
+        const uint32_t local = aside ? o->id_.index - kAsideIds : o->id_.index;
+        Slot& s = (aside ? asideSlots_ : slots_)[local];
         ++s.generation;
         if (s.generation == 0) s.generation = 1;
-        freeSlots_.push_back(o->id_.index);
+        (aside ? asideFree_ : freeSlots_).push_back(local);
         --live_;
         s.obj.reset();
     }

@@ -85,6 +85,20 @@ public:
         World& w_;
     };
 
+    /// While one lives, new objects take their ids from a range of their own (from kAsideIds up), so
+    /// that objects added to a scene leave the ids of all the others as they were, those made later
+    /// in play included: recorded sessions and their hashes name objects by id.
+    class AsideIds {
+    public:
+        explicit AsideIds(World& w);
+        ~AsideIds();
+        AsideIds(const AsideIds&) = delete;
+        AsideIds& operator=(const AsideIds&) = delete;
+    private:
+        World& w_;
+    };
+    static constexpr uint32_t kAsideIds = 1u << 31;
+
     // ---- the frame
     /// Steps 1–5 of a frame of `realDelta` seconds.
     void frame(float realDelta);
@@ -151,6 +165,9 @@ private:
     };
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
+    std::vector<Slot> asideSlots_;  // ids from kAsideIds
+    std::vector<uint32_t> asideFree_;
+    int asideDepth_ = 0;
     std::vector<GameObject*> roots_;
     std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed (compacted later)
     std::vector<Component*> pending_;     // waiting for a BuildScope to close

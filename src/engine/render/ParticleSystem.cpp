@@ -1,6 +1,7 @@
 #include "engine/render/ParticleSystem.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/World.hpp"
 
@@ -127,7 +128,8 @@ void ParticleSystem::fireBursts() {
         const Burst& b = emission.bursts[i];
         if ((burstsFired_ >> i) & 1u || time_ < b.time) continue;
         burstsFired_ |= 1u << i;
-        Emit(b.count);
+        const float density = world().renderables().particleDensity;
+        Emit(density >= 1 || b.count <= 0 ? b.count : std::max(1, int(std::lround(float(b.count) * density))));
     }
 }
 
@@ -169,7 +171,7 @@ void ParticleSystem::Simulate(float dt) {
             }
             remaining -= step;
             if (emission.enabled) {
-                rateCarry_ += emission.rateOverTime * step;
+                rateCarry_ += emission.rateOverTime * step * world().renderables().particleDensity;
                 int n = int(rateCarry_);
                 rateCarry_ -= float(n);
                 Emit(n);

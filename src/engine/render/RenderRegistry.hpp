@@ -41,6 +41,11 @@ public:
     const SpriteAtlas* atlas = nullptr;
     /// The baked fonts texts are drawn in (their glyphs are sprites of `atlas`).
     const FontLibrary* fonts = nullptr;
+    /// The player asked for reduced motion: the game leaves out shaking and endless animations.
+    bool reducedMotion = false;
+    /// The share of their particles that particle systems emit, bursts and rates alike (a burst of
+    /// any size keeps at least one): below 1 when the player asks for reduced motion.
+    float particleDensity = 1;
 
     void add(const SpriteRenderer& r) { add(Kind::Sprite, &r); }
     void add(const ParticleSystem& p) { add(Kind::Particles, &p); }

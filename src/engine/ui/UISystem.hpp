@@ -67,6 +67,9 @@ public:
 
     /// Pixels a pointer must move inside a scroll view before it drags the view.
     float dragThreshold = 10;
+    /// Every text is drawn this much larger (the player's larger text), as far as its rectangle
+    /// holds it: a text that would outgrow its rectangle grows only until it fills it.
+    float textScale = 1;
 
     // ---- for the interface components
     void markDirty() { dirty_ = true; }

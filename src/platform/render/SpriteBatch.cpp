@@ -331,7 +331,23 @@ void SpriteBatch::text(const Text& t, const FontLibrary& fonts) {
     o.lineSpacing = t.lineSpacing;
     o.wrap = t.wrap;
     glyphs_.clear();
-    f->layout(t.text, rt.rect(), o, glyphs_);
+    const Rect box = rt.rect();
+    Vec2 extent = f->layout(t.text, box, o, glyphs_);
+    if (const float scale = t.world().ui().textScale; scale > 1) {
+        // Larger text, but never out of a rectangle it fitted: the most of `scale` that still fits.
+        const Vec2 base = extent;
+        o.size *= scale;
+        glyphs_.clear();
+        extent = f->layout(t.text, box, o, glyphs_);
+        float fit = 1;
+        if (extent.x > box.w && extent.x > 0) fit = std::min(fit, std::max(box.w, base.x) / extent.x);
+        if (extent.y > box.h && extent.y > 0) fit = std::min(fit, std::max(box.h, base.y) / extent.y);
+        if (fit < 1) {
+            o.size *= std::max(fit, 1 / scale);
+            glyphs_.clear();
+            f->layout(t.text, box, o, glyphs_);
+        }
+    }
     if (glyphs_.empty()) return;
     const Affine2& m = rt.screenMatrix();
     const float perTexel = o.size / f->bakeSize;  // canvas units per bake texel
