@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -57,6 +58,21 @@ std::string storePath() {
     std::string path = dir ? std::string(dir) + "store.json" : std::string("zest-store.json");
     SDL_free(dir);
     return path;
+}
+
+/// The user's first preferred language ("de-DE"), from SDL or else the environment's LANG.
+std::string systemLanguage() {
+    std::string out;
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        if (locales[0].language) {
+            out = locales[0].language;
+            if (locales[0].country) out += std::string("-") + locales[0].country;
+        }
+        SDL_free(locales);
+    }
+    if (out.empty())
+        if (const char* lang = std::getenv("LANG")) out = lang;
+    return out;
 }
 
 }  // namespace
@@ -148,6 +164,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    platform.language = systemLanguage();
     platform.log = &log;
     platform.store = &store;
     platform.http = opt.servicesPath.empty() ? static_cast<zest::Http*>(&curl) : &services->http();

@@ -141,6 +141,8 @@ int main() {
     p.vibration = &game->vibration;
     p.clock = &game->clock;
     p.audio = &game->audio;
+    p.prefersReducedMotion = zest::webPrefersReducedMotion();
+    p.language = zest::webLanguage();
     // WebGL2 with the same renderer as the desktop; without it the game still runs, undrawn.
     EmscriptenWebGLContextAttributes attr;
     emscripten_webgl_init_context_attributes(&attr);

@@ -1,5 +1,8 @@
 #pragma once
-// The small browser services: console log, navigator.vibrate, Date.now.
+// The small browser services: console log, navigator.vibrate, Date.now, and what the browser says
+// of its user (reduced motion, language).
+#include <string>
+
 #include "platform/Clock.hpp"
 #include "platform/LogSink.hpp"
 #include "platform/Vibration.hpp"
@@ -20,5 +23,10 @@ class WebClock : public Clock {
 public:
     int64_t utcMicros() const override;
 };
+
+/// The page's media query `prefers-reduced-motion: reduce`.
+bool webPrefersReducedMotion();
+/// The browser's first language (`navigator.language`, "de-DE"), or "".
+std::string webLanguage();
 
 }  // namespace zest
