@@ -7,6 +7,11 @@
 
 #include "engine/core/Behaviour.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "engine/render/Sprite.hpp"
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
@@ -44,14 +49,55 @@ private:
     Json& out_;
 };
 
+/// A rectangle [x, y, w, h] to a thousandth of a unit (the layout's float noise left out).
+Json rect(Rect r) {
+    auto k = [](float v) { return clean(float(std::round(double(v) * 1000) / 1000 + 0.0)); };  // no -0
+    return Json::array({k(r.x), k(r.y), k(r.w), k(r.h)});
+}
+Json rgba(Color c) { return Json::array({clean(c.r), clean(c.g), clean(c.b), clean(c.a)}); }
+
+/// The alpha the canvas groups on the object and above it give it (as the layout pass multiplies).
+float groupAlpha(const GameObject& o) {
+    float alpha = 1;
+    for (const GameObject* p = &o; p; p = p->parent()) {
+        auto* g = p->GetComponent<CanvasGroup>();
+        if (!g || !g->enabled()) continue;
+        alpha *= g->alpha;
+        if (g->ignoreParentGroups) break;
+    }
+    return alpha;
+}
+
+/// An interface object as the player sees it: where (canvas units and pixels), whether it shows,
+/// its colour and its picture.
+void describeLook(const GameObject& o, const RectTransform& rt, Json& j) {
+    j["rect"] = rect(rt.canvasRect());
+    j["screenRect"] = rect(rt.screenRect());
+    const Graphic* g = o.GetComponent<Graphic>();
+    if (g && !g->enabled()) g = nullptr;
+    const float alpha = g ? g->drawColor().a : groupAlpha(o);
+    j["visible"] = alpha > 0 && (!g || g->visible());
+    if (!g) return;
+    j["color"] = rgba(g->drawColor());
+    if (auto* img = dynamic_cast<const Image*>(g)) j["sprite"] = img->sprite ? Json(img->sprite->name) : Json();
+}
+
 }  // namespace
 
 void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s) {
     s["time"] = micro(w.time.time);
     s["realTime"] = micro(w.time.unscaledTime);
     s["timeScale"] = clean(w.time.timeScale);
+    s["deltaTime"] = clean(w.time.deltaTime);
+    s["realDeltaTime"] = clean(w.time.unscaledDeltaTime);
+    s["fixedDeltaTime"] = clean(w.time.fixedDeltaTime);
     s["scene"] = w.sceneName();
     s["ad"] = adShowing.empty() ? Json() : Json(std::string(adShowing));
+    Json camera = Json::object();
+    camera["position"] = point(w.camera.position);
+    camera["orthographicSize"] = clean(w.camera.orthographicSize);
+    camera["halfExtents"] = point(w.camera.halfExtents());
+    s["camera"] = std::move(camera);
 
     Json controllers = Json::object();
     w.forEachBehaviour([&](Behaviour& b) {
@@ -86,13 +132,17 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
     });
     s["objects"] = std::move(objects);
 
-    // Interface objects: everything with a rectangle under an active canvas, by path.
+    // Interface objects: everything with a rectangle under an active canvas, by path. The places are
+    // those of the layout the drawing takes after the frame (what the player sees).
+    w.ui().drawList();
     Json ui = Json::object();
     std::function<void(GameObject&, const std::string&)> visit = [&](GameObject& o, const std::string& path) {
-        if (!o.activeInHierarchy() || o.destroyed() || !o.GetComponent<RectTransform>()) return;
+        const RectTransform* rt = o.activeInHierarchy() && !o.destroyed() ? RectTransform::find(o) : nullptr;
+        if (!rt) return;
         Json j = Json::object();
         if (auto* t = o.GetComponent<Text>(); t && t->enabled()) j["text"] = t->text;
         if (auto* b = o.GetComponent<Selectable>(); b && b->enabled()) j["interactable"] = b->IsInteractable();
+        describeLook(o, *rt, j);
         ui[path] = std::move(j);
         // Siblings of one name (copies of a template) after the first are "Name[k]", as paths read.
         const auto& kids = o.children();

@@ -1,0 +1,199 @@
+// What a player sees and hears, read from outside through the simulator: the interface's places,
+// colours and pictures, the effects on the play field, the camera, the frame's times, the sounds'
+// settings and the loudness of the mix. The game is driven by commands; a few tests arrange the
+// play field through the world first (fruits laid in a row, a bomb beside a fruit).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/World.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "game/GameManager.hpp"
+#include "play/Fruit.hpp"
+#include "play/FruitSpawner.hpp"
+#include "sim/SimOptions.hpp"
+#include "sim/Simulator.hpp"
+
+using namespace zest;
+using nlohmann::json;
+
+namespace {
+
+class GameSim {
+public:
+    explicit GameSim(int width = 1920, int height = 1080) {
+        SimOptions o;
+        o.seed = 4;
+        o.clock = "2024-01-01T00:00:00Z";
+        o.width = width;
+        o.height = height;
+        std::string error;
+        sim = Simulator::create(o, error);
+        EXPECT_TRUE(sim) << error;
+    }
+
+    json run(const json& command) {
+        json r = json::parse(sim->handle(command.dump()));
+        EXPECT_TRUE(r["ok"].get<bool>()) << command.dump() << " -> " << r.dump();
+        return r;
+    }
+    json state() { return run({{"cmd", "state"}}); }
+    json step(double seconds) { return run({{"cmd", "step"}, {"seconds", seconds}}); }
+
+    /// From start-up to a game of `mode` (0 classic, 1 arcade, 2 zen) with its lead-in over, as a
+    /// player gets there: the start fruit, then the mode's fruit.
+    void startMode(int mode) {
+        step(1);
+        run({{"cmd", "slice"}, {"name", "Fruit 0"}});
+        step(3);
+        std::string name;
+        const json s = state();
+        for (const json& o : s["objects"])
+            if (o.value("role", "") == "mode" && o["gameModeIndex"] == mode) name = o["name"];
+        ASSERT_FALSE(name.empty()) << "no mode fruit for mode " << mode;
+        run({{"cmd", "slice"}, {"name", name}});
+        step(2.6);
+    }
+
+    GameManager& gm() { return *GameManager::instance; }
+    /// A fruit out of the pool, standing still at `at` (it neither rises nor falls).
+    Fruit& standingFruit(Vec2 at) {
+        Fruit* f = gm().FS->getPooledFruit();
+        f->body()->gravityScale = 0;
+        f->transform().setPosition(at);
+        return *f;
+    }
+
+    std::unique_ptr<Simulator> sim;
+};
+
+}  // namespace
+
+TEST(SimView, TheFramesTimesAndTheFreezesFixedStep) {
+    GameSim g;
+    g.startMode(1);
+    json s = g.state();
+    EXPECT_DOUBLE_EQ(s["fixedDeltaTime"].get<double>(), 0.02);
+    EXPECT_NEAR(s["deltaTime"].get<double>(), 1 / 60.0, 1e-6);
+    EXPECT_NEAR(s["realDeltaTime"].get<double>(), 1 / 60.0, 1e-6);
+
+    // A freeze fruit cut: game time runs at 0.55 and so does the fixed step.
+    g.gm().DeactivateFruitSpawner();
+    Fruit& freeze = g.standingFruit({-2, 0});
+    freeze.SpecialFruitSpawned(g.gm().FS->SpecialFruitEffects[0], 0);
+    g.run({{"cmd", "slice"}, {"name", freeze.gameObject().name()}});
+    s = g.state();
+    EXPECT_DOUBLE_EQ(s["fixedDeltaTime"].get<double>(), 0.011);
+    EXPECT_DOUBLE_EQ(s["timeScale"].get<double>(), 0.55);
+    EXPECT_NEAR(s["deltaTime"].get<double>(), 0.55 / 60, 1e-6);
+    EXPECT_NEAR(s["realDeltaTime"].get<double>(), 1 / 60.0, 1e-6) << "real time goes on as it was";
+
+    g.run({{"cmd", "press"}, {"path", "Canvas/SafeArea/GeneralGameModeUI/PauseButton"}});
+    g.step(0.1);
+    s = g.state();
+    EXPECT_EQ(s["deltaTime"].get<double>(), 0.0) << "paused";
+    EXPECT_NEAR(s["realDeltaTime"].get<double>(), 1 / 60.0, 1e-6);
+}
+
+TEST(SimView, TheCameraAtRestAndShaken) {
+    GameSim g;
+    json camera = g.state()["camera"];
+    EXPECT_EQ(camera["position"], json::array({0.0, 0.0}));
+    EXPECT_EQ(camera["orthographicSize"], 5.0);
+    EXPECT_NEAR(camera["halfExtents"][0].get<double>(), 5 * 1920.0 / 1080, 1e-5);
+    EXPECT_EQ(camera["halfExtents"][1], 5.0);
+    g.step(1);
+    g.gm().ShakeCamera(0.5f, 0.5f);
+    bool moved = false;
+    for (int i = 0; i < 40 && !moved; ++i) {
+        g.run({{"cmd", "step"}, {"frames", 1}});
+        moved = g.state()["camera"]["position"] != json::array({0.0, 0.0});
+    }
+    EXPECT_TRUE(moved) << "the shake moves the camera";
+    g.step(2);
+    EXPECT_EQ(g.state()["camera"]["position"], json::array({0.0, 0.0})) << "back at rest";
+}
+
+TEST(SimView, InterfaceEntriesGiveTheirRectangleInCanvasUnitsAndPixels) {
+    struct Case {
+        int width, height;
+    } cases[] = {{1920, 1080}, {960, 540}, {2400, 1080}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        GameSim g(c.width, c.height);
+        g.step(1);
+        json ui = g.state()["ui"];
+        const json& canvas = ui["Canvas"];
+        // The whole canvas covers the screen in pixels.
+        EXPECT_EQ(canvas["screenRect"], json::array({0.0, 0.0, double(c.width), double(c.height)}));
+        const double scale = c.width / canvas["rect"][2].get<double>();
+        EXPECT_NEAR(c.height / canvas["rect"][3].get<double>(), scale, 1e-3) << "one scale on both axes";
+        // Any element: its pixels are its canvas units times that scale.
+        const json& hint = ui["Canvas/GameStartUI/StartMenuOptions/StartHint"];
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(hint["screenRect"][k].get<double>(), hint["rect"][k].get<double>() * scale, 0.01) << k;
+        EXPECT_GT(hint["rect"][2].get<double>(), 0);
+    }
+}
+
+TEST(SimView, InterfaceEntriesSayWhetherTheyShowAndGiveTheirColourAndPicture) {
+    GameSim g;
+    g.step(1);
+    json ui = g.state()["ui"];
+    const json& title = ui["Canvas/GameStartUI/GameTitle"];
+    EXPECT_EQ(title["visible"], true);
+    EXPECT_EQ(title["sprite"], "logo");
+    EXPECT_EQ(title["color"].size(), 4u);
+    const json& coins = ui["Canvas/GameStartUI/StartMenuOptions/CoinsPanel/userCoins"];
+    EXPECT_FALSE(coins.contains("sprite")) << "a text has a colour, not a picture";
+    EXPECT_EQ(coins["color"].size(), 4u);
+    EXPECT_FALSE(ui["Canvas"].contains("color")) << "nothing drawn of its own";
+
+    // A group faded out: still active, so listed, but it shows nothing, its texts included.
+    GameObject* options = g.sim->world().findPath("Canvas/GameStartUI/StartMenuOptions");
+    ASSERT_NE(options, nullptr);
+    auto* group = options->GetComponent<CanvasGroup>();
+    if (!group) group = &options->AddComponent<CanvasGroup>();
+    group->alpha = 0;
+    g.step(0.1);
+    ui = g.state()["ui"];
+    EXPECT_EQ(ui["Canvas/GameStartUI/StartMenuOptions"]["visible"], false);
+    EXPECT_EQ(ui["Canvas/GameStartUI/StartMenuOptions/CoinsPanel/userCoins"]["visible"], false);
+    EXPECT_EQ(ui["Canvas/GameStartUI/StartMenuOptions/CoinsPanel/userCoins"]["color"][3], 0.0);
+    EXPECT_EQ(ui["Canvas/GameStartUI/GameTitle"]["visible"], true) << "outside the group";
+}
+
+TEST(SimView, TheComboBadgeShowsThePictureOfThreeFourAndFiveFruits) {
+    GameSim g;
+    g.startMode(2);  // zen: no bombs, no misses
+    g.gm().DeactivateFruitSpawner();
+    for (int n : {3, 4, 5}) {
+        SCOPED_TRACE(n);
+        std::vector<Fruit*> row;
+        for (int i = 0; i < n; ++i) row.push_back(&g.standingFruit({-4.0f + 2.0f * float(i), 0}));
+        g.run({{"cmd", "swipe"}, {"from", {-6, 0}}, {"to", {6, 0}}, {"frames", 12}});
+        const json badge = g.state()["ui"]["Canvas/FruitComboParent/FruitCutCombo"];
+        EXPECT_EQ(badge["sprite"], "combo_" + std::to_string(n));
+        EXPECT_EQ(badge["visible"], true);
+        for (Fruit* f : row) {
+            EXPECT_TRUE(f->sliced());
+            f->ResetFruit();
+        }
+        g.step(1.2);
+        EXPECT_FALSE(g.state()["ui"].contains("Canvas/FruitComboParent/FruitCutCombo")) << "gone after its second";
+    }
+}
+
+TEST(SimView, ReadingTheStateEveryFrameChangesNothingInPlay) {
+    // What the snapshot reads (the drawn layout, effects, the mix) must leave the game as it was.
+    auto play = [](bool look) {
+        GameSim g;
+        for (int i = 0; i < 1500; ++i) {
+            g.run({{"cmd", "autoplay"}, {"frames", 1}, {"mode", "arcade"}});
+            if (look) g.state();
+        }
+        return g.run({{"cmd", "hash"}})["hash"].get<std::string>();
+    };
+    EXPECT_EQ(play(true), play(false));
+}
