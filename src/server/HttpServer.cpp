@@ -30,7 +30,10 @@ class Session;
 struct HttpServer::Impl {
     HttpServerOptions options;
     Handler handler;
-    net::io_context ioc;
+    // One event loop per thread, each run by that thread alone: connections never share a queue
+    // or a lock, which a single loop on several threads costs on every step.
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    std::atomic<size_t> nextLoop{0};
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
@@ -173,7 +176,8 @@ private:
 }  // namespace
 
 void HttpServer::Impl::accept() {
-    acceptor->async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    auto& loop = *loops[nextLoop++ % loops.size()];
+    acceptor->async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
         if (ec || stopping) return;
         socket.set_option(tcp::no_delay(true), ec);
         auto session = std::make_shared<Session>(std::move(socket), *this);
@@ -198,7 +202,9 @@ uint16_t HttpServer::start() {
     auto address = net::ip::make_address(s.options.host, ec);
     if (ec) throw std::runtime_error("not an address: " + s.options.host);
     tcp::endpoint endpoint(address, s.options.port);
-    s.acceptor.emplace(s.ioc);
+    int n = s.options.threads < 1 ? 1 : s.options.threads;
+    for (int i = 0; i < n; ++i) s.loops.push_back(std::make_unique<net::io_context>(1));
+    s.acceptor.emplace(*s.loops[0]);
     s.acceptor->open(endpoint.protocol(), ec);
     if (!ec) s.acceptor->set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) s.acceptor->bind(endpoint, ec);
@@ -206,8 +212,12 @@ uint16_t HttpServer::start() {
     if (ec) throw std::runtime_error("cannot listen on " + s.options.host + ":" + std::to_string(s.options.port) + ": " + ec.message());
     uint16_t port = s.acceptor->local_endpoint().port();
     s.accept();
-    int n = s.options.threads < 1 ? 1 : s.options.threads;
-    for (int i = 0; i < n; ++i) s.threads.emplace_back([&s] { s.ioc.run(); });
+    // Each loop runs until stop() ends it, idle or not.
+    for (auto& loop : s.loops)
+        s.threads.emplace_back([&loop] {
+            auto work = net::make_work_guard(*loop);
+            loop->run();
+        });
     return port;
 }
 
@@ -215,7 +225,7 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
     auto& s = *impl_;
     if (s.threads.empty()) return;
     s.stopping = true;
-    net::post(s.ioc, [&s] {
+    net::post(*s.loops[0], [&s] {
         beast::error_code ec;
         if (s.acceptor) s.acceptor->close(ec);
     });
@@ -236,7 +246,7 @@ void HttpServer::stop(std::chrono::milliseconds grace) {
         if (!busy || std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    s.ioc.stop();
+    for (auto& loop : s.loops) loop->stop();
     for (auto& t : s.threads) t.join();
     s.threads.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <unordered_map>
 
@@ -17,8 +18,10 @@ public:
             throw DatabaseError("cannot open the SQLite database " + file + ": " + why);
         }
         sqlite3_busy_timeout(db_, 5000);
-        script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+        script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0;");
     }
+
+    void checkpoint() { sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr); }
     ~SqliteConnection() override {
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close(db_);
@@ -92,9 +95,26 @@ SqliteDatabase::SqliteDatabase(const std::string& dataDir, int readers) : maxRea
     if (ec) throw DatabaseError("cannot make the data directory " + dataDir + ": " + ec.message());
     file_ = (std::filesystem::path(dataDir) / "zest.db").string();
     writer_ = std::make_unique<SqliteConnection>(file_);
+    checkpointer_ = std::thread([this] {
+        SqliteConnection conn(file_);
+        std::unique_lock lock(checkpointMutex_);
+        while (!checkpointWake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+            lock.unlock();
+            conn.checkpoint();
+            lock.lock();
+        }
+        conn.checkpoint();
+    });
 }
 
-SqliteDatabase::~SqliteDatabase() = default;
+SqliteDatabase::~SqliteDatabase() {
+    {
+        std::lock_guard lock(checkpointMutex_);
+        stopping_ = true;
+    }
+    checkpointWake_.notify_all();
+    checkpointer_.join();
+}
 
 void SqliteDatabase::read(const std::function<void(SqlConnection&)>& fn) {
     std::unique_ptr<SqliteConnection> conn;
@@ -125,13 +145,13 @@ void SqliteDatabase::read(const std::function<void(SqlConnection&)>& fn) {
 
 void SqliteDatabase::write(const std::function<void(SqlConnection&)>& fn) {
     std::lock_guard lock(writeMutex_);
-    writer_->script("BEGIN IMMEDIATE");
+    writer_->run("BEGIN IMMEDIATE", {});
     try {
         fn(*writer_);
-        writer_->script("COMMIT");
+        writer_->run("COMMIT", {});
     } catch (...) {
         try {
-            writer_->script("ROLLBACK");
+            writer_->run("ROLLBACK", {});
         } catch (...) {
         }
         throw;

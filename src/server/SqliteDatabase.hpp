@@ -1,10 +1,12 @@
 #pragma once
 // SQLite in WAL mode: one writer connection, taken in turn (so writers never wait in SQLite's busy
-// loop), and a pool of reader connections that read beside it.
+// loop), a pool of reader connections that read beside it, and a thread that moves the log into
+// the database file every second, so no request pays for a checkpoint.
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/Database.hpp"
@@ -33,6 +35,10 @@ private:
     std::vector<std::unique_ptr<SqliteConnection>> idle_;
     int open_ = 0;
     int maxReaders_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 };
 
 }  // namespace zest::server
