@@ -94,7 +94,7 @@ int BombSpawner::runningWaves() const {
 bool BombSpawner::inspect(FieldVisitor& in) const {
     in.field("bombPref", bombPref);
     in.field("ActivateBombSpawner", ActivateBombSpawner);
-    in.field("localBombGO", lastBomb());
+    in.handle("localBombGO", lastBomb());
     int out = 0;
     for (GameObject* b : bombsPool) out += b->activeSelf() ? 1 : 0;
     in.field("bombsPool", int(bombsPool.size()));

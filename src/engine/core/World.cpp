@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.hpp"
 #include "engine/physics/Physics2D.hpp"
 #include "engine/core/TweenSystem.hpp"
+#include "engine/core/Wiring.hpp"
 #include "engine/ui/UISystem.hpp"
 
 namespace zest {
@@ -304,9 +305,13 @@ void World::loadSceneNow(std::string_view name) {
         if (s.first != name) continue;
         unloadScene();
         sceneName_ = s.first;
-        BuildScope scope(*this);
-        SceneBuilder builder = s.second;
-        builder(*this);
+        {
+            BuildScope scope(*this);
+            SceneBuilder builder = s.second;
+            builder(*this);
+        }
+        // The wiring is checked once, when the scene is built: a reference left unset is named here.
+        reportMissingReferences(*this, sceneName_.c_str());
         return;
     }
     log.error("No scene named " + std::string(name));

@@ -1,0 +1,51 @@
+#include "engine/core/Wiring.hpp"
+
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/core/World.hpp"
+
+namespace zest {
+
+namespace {
+
+/// Notes the object fields that hold no object; every other kind of field is not a reference.
+class UnsetReferences final : public FieldVisitor {
+public:
+    UnsetReferences(const char* type, std::vector<std::string>& out) : type_(type), out_(out) {}
+    void field(const char*, bool) override {}
+    void field(const char*, int64_t) override {}
+    void field(const char*, double) override {}
+    void field(const char*, std::string_view) override {}
+    void field(const char*, Vec2) override {}
+    void field(const char*, const std::vector<int>&) override {}
+    void field(const char*, const std::vector<std::string>&) override {}
+    void field(const char* name, const GameObject* v) override {
+        if (!v) out_.push_back(std::string(type_) + "." + name);
+    }
+    void handle(const char*, const GameObject*) override {}  // null whenever there is none
+
+private:
+    const char* type_;
+    std::vector<std::string>& out_;
+};
+
+}  // namespace
+
+std::vector<std::string> missingReferences(const World& world) {
+    std::vector<std::string> missing;
+    world.forEachBehaviour([&](const Behaviour& b) {
+        UnsetReferences visitor(b.typeName(), missing);
+        b.inspect(visitor);
+    });
+    return missing;
+}
+
+int reportMissingReferences(World& world, const char* scene) {
+    std::vector<std::string> missing = missingReferences(world);
+    for (const std::string& m : missing)
+        world.log.error(std::string("The ") + scene + " scene was built without " + m +
+                        ": what needs it is skipped until it is set");
+    return int(missing.size());
+}
+
+}  // namespace zest
