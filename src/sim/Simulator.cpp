@@ -337,7 +337,15 @@ struct Simulator::Impl {
         if (!driveAd(event, error)) fail("ad: " + error);
     }
 
-    void cmdState(const Fields&, Json& s) { sim::writeState(world(), *store, adShowing(), s); }
+    void cmdState(const Fields&, Json& s) {
+        sim::writeState(world(), *store, adShowing(), s);
+        // How loud the last second of mixed output was, as the headless sink received it.
+        const HeadlessAudioSink::Level level = audio.lastSecond();
+        Json mix = Json::object();
+        mix["peak"] = clean(level.peak);
+        mix["rms"] = clean(level.rms);
+        s["mix"] = std::move(mix);
+    }
 
     void cmdHash(const Fields&, Json& extra) { extra["hash"] = stateHash(); }
 

@@ -71,6 +71,8 @@ public:
                 continue;
             std::string value;
             for (auto& f : e.fields) {
+                // A sound reads as its clip; its volume, pitch, channel and loop are checked on the events.
+                if (e.type == "sound" && f.key != "clip") continue;
                 if (!value.empty()) value += ",";
                 if (f.kind == TraceField::Kind::Text) value += f.s;
                 else if (f.kind == TraceField::Kind::Int) value += std::to_string(f.i);

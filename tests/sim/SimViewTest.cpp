@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/core/World.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "game/GameManager.hpp"
+#include "play/Bomb.hpp"
+#include "play/BombSpawner.hpp"
 #include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
 #include "sim/SimOptions.hpp"
@@ -196,4 +199,67 @@ TEST(SimView, ReadingTheStateEveryFrameChangesNothingInPlay) {
         return g.run({{"cmd", "hash"}})["hash"].get<std::string>();
     };
     EXPECT_EQ(play(true), play(false));
+}
+
+TEST(SimView, SoundEventsCarryTheirVolumePitchChannelAndLoop) {
+    GameSim g;
+    g.startMode(1);
+    g.gm().DeactivateFruitSpawner();
+    Fruit& f = g.standingFruit({-3, 2});
+    json cut = g.run({{"cmd", "slice"}, {"name", f.gameObject().name()}});
+    const std::set<std::string> cutClips{"pome-slice-1",    "pome-slice-2", "pome-slice-3",  "Impact-Banana",
+                                         "Impact-kiwifruit", "Impact-Pineapple", "Impact-Plum", "Impact-Watermelon"};
+    int cuts = 0, stains = 0;
+    for (const json& e : cut["events"]) {
+        if (e["type"] != "sound") continue;
+        SCOPED_TRACE(e.dump());
+        ASSERT_TRUE(e.contains("volume") && e.contains("pitch") && e.contains("channel") && e.contains("loop"));
+        EXPECT_EQ(e["channel"].get<std::string>().rfind("SoundManager[", 0), 0u) << "one of the manager's channels";
+        EXPECT_EQ(e["loop"], false);
+        const double pitch = e["pitch"], volume = e["volume"];
+        if (cutClips.count(e["clip"])) {
+            ++cuts;
+            EXPECT_GE(pitch, 0.8);  // a varied pitch
+            EXPECT_LE(pitch, 1.2);
+            EXPECT_EQ(volume, 1.0);
+        } else if (e["clip"].get<std::string>().rfind("Splatter-", 0) == 0) {
+            ++stains;
+            EXPECT_GE(volume, 0.3);
+            EXPECT_LE(volume, 1.0);
+        }
+    }
+    EXPECT_EQ(cuts, 1);
+    EXPECT_EQ(stains, 1);
+
+    // A bomb: its throw on a manager's channel, its fuse looping on the bomb's own.
+    g.gm().BS->pool()[0]->SetActive(true);
+    g.gm().BS->pool()[0]->GetComponent<Bomb>()->BombEnabled();
+    json thrown = g.step(0.05);
+    bool fuse = false, throwSound = false;
+    for (const json& e : thrown["events"]) {
+        if (e["type"] != "sound") continue;
+        if (e["clip"] == "Throw-bomb") throwSound = e["loop"] == false;
+        if (e["channel"] == "Bomb 0") fuse = e["loop"] == true;
+    }
+    EXPECT_TRUE(throwSound);
+    EXPECT_TRUE(fuse) << thrown["events"].dump();
+}
+
+TEST(SimView, TheMixSaysHowLoudTheLastSecondWas) {
+    GameSim g;
+    g.step(2);  // the start screen's music
+    json mix = g.state()["mix"];
+    const double peak = mix["peak"], rms = mix["rms"];
+    EXPECT_GT(rms, 0);
+    EXPECT_GE(peak, rms);
+    EXPECT_LT(peak, 1.0) << "below full scale";
+    g.run({{"cmd", "press"}, {"path", "Canvas/GameStartUI/StartMenuOptions/MuteToggle"}});
+    g.step(0.5);
+    mix = g.state()["mix"];
+    EXPECT_GT(mix["rms"].get<double>(), 0) << "half of the last second still sounded";
+    EXPECT_LT(mix["rms"].get<double>(), rms);
+    g.step(0.6);
+    mix = g.state()["mix"];
+    EXPECT_EQ(mix["peak"], 0.0) << "a whole second muted";
+    EXPECT_EQ(mix["rms"], 0.0);
 }

@@ -53,9 +53,22 @@ void AudioSource::emitMusic(const char* action) const {
     if (t.enabled()) t.emit("music", {{"name", traceName}, {"action", action}});
 }
 
-void AudioSource::emitSound(const AudioClip& c) const {
+void AudioSource::emitSound(const AudioClip& c, float volumeScale, bool looping) const {
     Trace& t = world().trace;
-    if (t.enabled()) t.emit("sound", {{"clip", c.name}});
+    if (!t.enabled()) return;
+    // The channel: its object's name, with its place among the object's channels when it has several.
+    const GameObject& o = gameObject();
+    int index = 0, channels = 0;
+    for (const auto& comp : o.components()) {
+        if (!dynamic_cast<const AudioSource*>(comp.get())) continue;
+        if (comp.get() == this) index = channels;
+        ++channels;
+    }
+    std::string channel = o.name();
+    if (channels > 1) channel += "[" + std::to_string(index) + "]";
+    const float level = std::clamp(volume, 0.0f, 1.0f) * volumeScale;
+    t.emit("sound", {{"clip", c.name}, {"volume", level}, {"pitch", std::clamp(pitch, kMinPitch, kMaxPitch)},
+                     {"channel", channel}, {"loop", looping}});
 }
 
 void AudioSource::startMain(int64_t delayFrames) {
@@ -69,7 +82,7 @@ void AudioSource::startMain(int64_t delayFrames) {
 void AudioSource::Play() {
     if (!accepts() || !clip) return;
     if (traceName.empty())
-        emitSound(*clip);
+        emitSound(*clip, 1, loop);
     else
         emitMusic("play");
     bool resume = paused_ && state_ != State::Stopped;
@@ -89,7 +102,7 @@ void AudioSource::PlayDelayed(float seconds) {
 
 void AudioSource::PlayOneShot(const AudioClipRef& c, float volumeScale) {
     if (!accepts() || !c) return;
-    emitSound(*c);
+    emitSound(*c, volumeScale, false);
     if (system_->paused()) return;  // dropped while muted (see AudioSystem.hpp)
     system_->startOneShot(*this, c, volumeScale);
 }

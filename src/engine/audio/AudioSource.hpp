@@ -37,7 +37,8 @@ public:
 
     AudioClipRef clip;         ///< the main clip
     float volume = 1;          ///< 0..1, scales the main clip and the one-shots
-    float pitch = 1;           ///< playback rate (clamped to 1/64..8)
+    static constexpr float kMinPitch = 1.0f / 64, kMaxPitch = 8;
+    float pitch = 1;           ///< playback rate (clamped to kMinPitch..kMaxPitch)
     bool loop = false;
     bool mute = false;         ///< silent but still advancing
     bool playOnAwake = false;  ///< plays when the source first becomes active
@@ -75,7 +76,9 @@ private:
     bool accepts() const;
     void startMain(int64_t delayFrames);
     void emitMusic(const char* action) const;
-    void emitSound(const AudioClip& c) const;
+    /// A "sound" trace event: the clip, the volume it plays at, the channel's pitch, the channel and
+    /// whether it loops.
+    void emitSound(const AudioClip& c, float volumeScale, bool looping) const;
 
     AudioSystem* system_ = nullptr;
     int index_ = -1;          // position in the system's source list

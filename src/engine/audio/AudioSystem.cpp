@@ -106,7 +106,7 @@ int AudioSystem::activeVoices() const {
 }
 
 float AudioSystem::stepFor(float pitch) const {
-    return std::clamp(pitch, 1.0f / 64, 8.0f) * float(AudioClip::kSampleRate) / float(outputRate_);
+    return std::clamp(pitch, AudioSource::kMinPitch, AudioSource::kMaxPitch) * float(AudioClip::kSampleRate) / float(outputRate_);
 }
 
 // ---- channels and voices
@@ -285,7 +285,7 @@ void AudioSystem::emitLateStarts() {
         if (!s->startedLate_) continue;
         s->startedLate_ = false;
         if (s->traceName.empty())
-            s->emitSound(*s->playing_);
+            s->emitSound(*s->playing_, 1, s->loop);
         else
             s->emitMusic("play");
     }

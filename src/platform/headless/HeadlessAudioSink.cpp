@@ -1,5 +1,6 @@
 #include "platform/headless/HeadlessAudioSink.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zest {
@@ -18,8 +19,25 @@ void HeadlessAudioSink::write(const float* interleavedStereo, int frames) {
         float m = l > r ? l : r;
         if (m > 0) ++sounding_;
         if (m > peak_) peak_ = m;
+        window_[windowNext_] = interleavedStereo[2 * i];
+        window_[windowNext_ + 1] = interleavedStereo[2 * i + 1];
+        windowNext_ = (windowNext_ + 2) % window_.size();
     }
     written_ += frames;
+}
+
+HeadlessAudioSink::Level HeadlessAudioSink::lastSecond() const {
+    const size_t samples = size_t(std::min<int64_t>(written_, rate_)) * 2;
+    Level level;
+    if (samples == 0) return level;
+    double sum = 0;
+    for (size_t k = 0; k < samples; ++k) {
+        const float v = window_[(windowNext_ + window_.size() - samples + k) % window_.size()];
+        level.peak = std::max(level.peak, std::fabs(v));
+        sum += double(v) * v;
+    }
+    level.rms = float(std::sqrt(sum / double(samples)));
+    return level;
 }
 
 }  // namespace zest
