@@ -25,6 +25,7 @@
 #include "platform/curl/CurlHttp.hpp"
 #include "platform/sdl/PngFile.hpp"
 #include "platform/sdl/SdlAudioSink.hpp"
+#include "platform/sdl/SdlWindow.hpp"
 #include "platform/services/offline/OfflineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
     platform.clock = &clock;
     platform.audio = audio.get();
     platform.gpu = &gpu;
+    zest::SdlWindow window(win.window);
+    platform.window = &window;
     platform.services = &services->services();
 
     zest::AppOptions ao;
@@ -194,10 +197,7 @@ int main(int argc, char** argv) {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) world.input.queueBackKey();
-                if (e.key.keysym.sym == SDLK_F11) {
-                    bool full = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                }
+                if (e.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)

@@ -4,10 +4,12 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "engine/core/World.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "ads/AdManager.hpp"
 #include "platform/Platform.hpp"
 #include "assets/GameArt.hpp"
@@ -32,6 +34,7 @@ struct WebGame {
     zest::WebVibration vibration;
     zest::WebLogSink log;
     zest::WebClock clock;
+    zest::WebWindow window;
     zest::WebAudioSink audio;
     zest::GlRenderer gl;
     zest::NullGpu gpu;  // when the browser has no WebGL2
@@ -123,11 +126,39 @@ void tick(void*) {
 
 }  // namespace
 
+// clang-format off
+EM_JS(void, zest_install_test_hooks, (), {
+    var rect = Module.cwrap("zest_rect_json", "string", ["string"]);
+    window.zest = {
+        state: function() { return JSON.parse(UTF8ToString(Module._zest_state_json())); },
+        rect: function(path) { return JSON.parse(rect(path)); }
+    };
+});
+// clang-format on
+
 /// The test hook behind window.zest.state(): the simulator's state snapshot as JSON text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_state_json() {
     std::string ad = game->services->ads().showing();
     if (ad.empty() && zest::AdManager::instance && zest::AdManager::instance->houseAdShowing()) ad = "rewarded";
     game->stateText = zest::sim::stateJson(game->app->world(), game->store, ad);
+    return game->stateText.c_str();
+}
+
+/// The test hook behind window.zest.rect(path): where an active interface object lies, as
+/// [left, bottom, width, height] in drawable pixels from the canvas' lower-left corner, or "null".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_rect_json(const char* path) {
+    zest::GameObject* o = game->app->world().findPath(path);
+    const zest::RectTransform* r = o && o->activeInHierarchy() ? o->GetComponent<zest::RectTransform>() : nullptr;
+    if (!r) return "null";
+    zest::Rect box = r->screenRect();
+    float x = box.x, y = box.y;
+    if (game->drawing) {
+        x += float(game->gl.letterbox().x);
+        y += float(game->gl.letterbox().y);
+    }
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "[%.1f,%.1f,%.1f,%.1f]", x, y, box.w, box.h);
+    game->stateText = buf;
     return game->stateText.c_str();
 }
 
@@ -140,6 +171,7 @@ int main() {
     p.http = &game->http;
     p.vibration = &game->vibration;
     p.clock = &game->clock;
+    p.window = &game->window;
     p.audio = &game->audio;
     p.prefersReducedMotion = zest::webPrefersReducedMotion();
     p.language = zest::webLanguage();
@@ -191,11 +223,7 @@ int main() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onFocus);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onFocus);
 
-    EM_ASM({
-        window.zest = {
-            state: function() { return JSON.parse(UTF8ToString(Module._zest_state_json())); }
-        };
-    });
+    zest_install_test_hooks();
     emscripten_set_main_loop_arg(tick, nullptr, 0, EM_FALSE);
     return 0;
 }

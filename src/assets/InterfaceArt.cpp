@@ -223,6 +223,16 @@ void drawInterface(ArtBook& book) {
         const Vec2 hill[] = {{12, 16}, {26, 34}, {36, 24}, {42, 30}, {52, 16}};
         return std::min(std::min(frame, sdf::polygon(p, hill, 5)), sdf::circle(p, {42, 40}, 5));
     })));
+    s.push_back(sprite("icon_fullscreen", icon([](Vec2 p) {
+        // Four corner brackets pointing out.
+        float d = 1e9f;
+        for (Vec2 c : {Vec2{14, 14}, Vec2{50, 14}, Vec2{14, 50}, Vec2{50, 50}}) {
+            Vec2 in{c.x < 32 ? 1.0f : -1.0f, c.y < 32 ? 1.0f : -1.0f};
+            d = std::min(d, sdf::capsule(p, c, c + Vec2{in.x * 13, 0}, 3.5f));
+            d = std::min(d, sdf::capsule(p, c, c + Vec2{0, in.y * 13}, 3.5f));
+        }
+        return d;
+    })));
     s.push_back(sprite("life_x", lifeMarker(rgb(0x3A9AF8))));
     s.push_back(sprite("life_x_lost", lifeMarker(rgb(0xF8322A))));
 }

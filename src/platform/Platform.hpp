@@ -11,6 +11,7 @@
 #include "platform/LogSink.hpp"
 #include "platform/Settings.hpp"
 #include "platform/Vibration.hpp"
+#include "platform/Window.hpp"
 
 namespace zest {
 
@@ -27,6 +28,7 @@ public:
     Clock* clock = nullptr;
     AudioSink* audio = nullptr;
     Gpu* gpu = nullptr;
+    Window* window = nullptr;  ///< null where there is nothing to switch (the simulator)
     services::Services* services = nullptr;
     Settings settings;
     /// What the system asks for, until the player's own settings say otherwise: less motion (the

@@ -75,8 +75,8 @@ TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
         const Texture2D& t = art.atlas().page(i);
         pages.bytes(t.data(), t.pixels().size() * sizeof(uint32_t));
     }
-    EXPECT_EQ(hex(sprites.h), "da6fcb9a6183f508");
-    EXPECT_EQ(hex(pages.h), "1fded4bc46b89402");
+    EXPECT_EQ(hex(sprites.h), "eaeca655624e2493");
+    EXPECT_EQ(hex(pages.h), "70186be096c4de02");
 }
 
 TEST(OutputHash, EveryClipAndMusicLoopIsAsRecorded) {

@@ -2,7 +2,7 @@
 // served on localhost. Run by `make test` (through ctest) after `scripts/build-web`.
 //   node web/tests/run.mjs [SITE_DIR]
 import { spawn } from "node:child_process";
-import { existsSync, readFileSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, readFileSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { gzipSync } from "node:zlib";
@@ -223,6 +223,71 @@ await test("steady play keeps its frame times (figures below)", async () => {
   p95 = times[Math.floor(times.length * 0.95)];
   check(Number.isFinite(p95), "no frame times");
 });
+
+// ---- every size a player brings: 16:9, 4:3, 21:9 and a phone in landscape
+const sizes = [["16x9", 1280, 720], ["4x3", 1024, 768], ["21x9", 1260, 540], ["phone", 844, 390]];
+const shots = resolve(here, "../../build/screens/web");
+/// The centre of an interface object in the page's CSS pixels, or null when it is not on screen.
+async function centreOf(path) {
+  return page.evaluate((path) => {
+    const r = window.zest.rect(path);
+    if (!r) return null;
+    const c = document.getElementById("canvas"), b = c.getBoundingClientRect(), s = b.width / c.width;
+    return [b.left + (r[0] + r[2] / 2) * s, b.top + (c.height - r[1] - r[3] / 2) * s];
+  }, path);
+}
+async function tap([x, y]) {
+  cdp ??= await context.newCDPSession(page);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 2 }] });
+  await page.waitForTimeout(50);
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+/// Nothing of the page lies over the game at that point: a tap there reaches the canvas.
+const canvasAt = ([x, y]) => page.evaluate(([x, y]) => document.elementFromPoint(x, y) === document.getElementById("canvas"), [x, y]);
+async function shot(size, name) {
+  mkdirSync(join(shots, size), { recursive: true });
+  await page.screenshot({ path: join(shots, size, `${name}.png`) });
+}
+const kHud = "Canvas/SafeArea/GeneralGameModeUI", kMenu = "Canvas/GameStartUI/StartMenuOptions";
+
+for (const [size, width, height] of sizes) {
+  await test(`${size} (${width}x${height}): nothing of the page covers the game's controls, and a tap on the pause button pauses`, async () => {
+    await page.setViewportSize({ width, height });
+    cdp = undefined;
+    await load();
+    await waitFor((s) => s.ui[kMenu] && s.objects.some((o) => o.role === "start"), "the start screen");
+    await page.waitForTimeout(700);  // the menu's entrance
+    for (const b of ["FullscreenButton", "ShopButton", "LeaderboardButton", "MuteToggle"]) {
+      const c = await centreOf(`${kMenu}/${b}`);
+      check(c, `no ${b} on the start screen`);
+      check(await canvasAt(c), `the page covers the start screen's ${b}`);
+    }
+    check(!(await centreOf(`${kMenu}/ExitButton`)), "a page shows an exit button");
+    await shot(size, "01-start");
+    await sliceRole("start");
+    await waitFor((s) => s.objects.filter((o) => o.role === "mode").length === 3, "three mode fruits");
+    await page.waitForTimeout(1600);
+    await shot(size, "02-modes");
+    await sliceRole("mode", (list) => list.reduce((a, b) => (a.y < b.y ? a : b)));  // zen: no bombs, no misses
+    await waitFor((s) => s.controllers.FruitSpawner && s.controllers.FruitSpawner.canSpawn, "the zen game", 15000);
+    // The HUD comes on 1 s after the throws begin and slides down for 1 s.
+    let pause = null, previous = null;
+    for (const until = Date.now() + 8000; Date.now() < until; previous = pause) {
+      await page.waitForTimeout(200);
+      pause = await centreOf(`${kHud}/PauseButton`);
+      if (pause && previous && pause[1] > 0 && Math.abs(pause[1] - previous[1]) < 0.5) break;
+    }
+    check(pause && pause[1] > 0 && pause[1] < height, `no pause button on screen (${pause})`);
+    await shot(size, "03-play");
+    check(await canvasAt(pause), "the page covers the pause button");
+    await tap(pause);
+    const s = await waitFor((s) => s.controllers.GameManager.GAME_PAUSED, "the pause after a tap on the pause button", 3000);
+    check(s.timeScale === 0, `time scale ${s.timeScale} while paused`);
+    await page.waitForTimeout(400);
+    await shot(size, "04-pause");
+  });
+}
+await page.setViewportSize({ width: 1280, height: 720 });
 
 for (const f of ["zest.wasm", "zest.js", "index.html", "sw.js", "manifest.webmanifest"]) transfer += gzipSync(readFileSync(join(site, f))).length;
 

@@ -25,6 +25,12 @@ EM_JS(char*, zest_language, (), {
     stringToUTF8(s, p, n);
     return p;
 });
+EM_JS(int, zest_can_fullscreen, (), {
+    return Module.zestFullscreen && Module.zestFullscreen.available() ? 1 : 0;
+});
+EM_JS(void, zest_toggle_fullscreen, (), {
+    if (Module.zestFullscreen) Module.zestFullscreen.toggle();
+});
 // clang-format on
 }  // namespace
 
@@ -44,5 +50,9 @@ std::string webLanguage() {
     std::free(l);
     return out;
 }
+
+bool WebWindow::canToggleFullscreen() const { return zest_can_fullscreen() != 0; }
+
+void WebWindow::toggleFullscreen() { zest_toggle_fullscreen(); }
 
 }  // namespace zest

@@ -1,11 +1,12 @@
 #pragma once
-// The small browser services: console log, navigator.vibrate, Date.now, and what the browser says
-// of its user (reduced motion, language).
+// The small browser services: console log, navigator.vibrate, Date.now, the page's full screen,
+// and what the browser says of its user (reduced motion, language).
 #include <string>
 
 #include "platform/Clock.hpp"
 #include "platform/LogSink.hpp"
 #include "platform/Vibration.hpp"
+#include "platform/Window.hpp"
 
 namespace zest {
 
@@ -28,5 +29,12 @@ public:
 bool webPrefersReducedMotion();
 /// The browser's first language (`navigator.language`, "de-DE"), or "".
 std::string webLanguage();
+
+/// The page's full screen, through the page's `Module.zestFullscreen` (web/index.html).
+class WebWindow : public Window {
+public:
+    bool canToggleFullscreen() const override;
+    void toggleFullscreen() override;
+};
 
 }  // namespace zest
