@@ -54,19 +54,31 @@ soak: deps
 	  echo "sanitizer reports: $$reports"; \
 	  [ $$status -eq 0 ] && [ $$reports -eq 0 ]
 
+# Each target runs FUZZ_JOBS fuzzers side by side (one per core) for FUZZ_SECONDS, on inputs of up to FUZZ_MAX_LEN
+# bytes (deeply nested JSON needs room), with fuzz/<target>.dict where there is one; the executions
+# of all its fuzzers are added up.
 FUZZ_TARGETS := settings scenario store record simline
 FUZZ_SECONDS ?= 90
+FUZZ_JOBS ?= $(JOBS)
+FUZZ_MAX_LEN ?= 262144
 fuzz:
 	@scripts/install-deps --fuzz
 	@CC=clang-14 CXX=clang++-14 $(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DZEST_FUZZ=ON -DZEST_TESTS=OFF -DZEST_BENCH=OFF -DZEST_DESKTOP=OFF >/dev/null
 	@$(CMAKE) --build build/fuzz -j $(JOBS) $(addprefix --target zest-fuzz-,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p build/fuzz/corpus/$$t; \
-	  echo "== fuzzing $$t for $(FUZZ_SECONDS) s"; \
-	  build/fuzz/zest-fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=build/fuzz/ \
-	    build/fuzz/corpus/$$t fuzz/corpus/$$t > build/fuzz/$$t.log 2>&1; status=$$?; \
-	  grep -E 'stat::number_of_executed_units|ERROR|crash-' build/fuzz/$$t.log; \
+	  mkdir -p build/fuzz/corpus/$$t build/fuzz/$$t; rm -f build/fuzz/$$t/fuzz-*.log; \
+	  dict=; [ -f fuzz/$$t.dict ] && dict=-dict=$(CURDIR)/fuzz/$$t.dict; \
+	  echo "== fuzzing $$t for $(FUZZ_SECONDS) s ($(FUZZ_JOBS) fuzzers)"; \
+	  (cd build/fuzz/$$t && ../zest-fuzz-$$t -jobs=$(FUZZ_JOBS) -workers=$(FUZZ_JOBS) -max_total_time=$(FUZZ_SECONDS) \
+	    -max_len=$(FUZZ_MAX_LEN) $$dict -print_final_stats=1 -artifact_prefix=$(CURDIR)/build/fuzz/ \
+	    ../corpus/$$t $(CURDIR)/fuzz/corpus/$$t > ../$$t.log 2>&1); status=$$?; \
+	  cat build/fuzz/$$t/fuzz-*.log >> build/fuzz/$$t.log; \
+	  grep -hE 'ERROR|crash-' build/fuzz/$$t/fuzz-*.log; \
+	  grep -h '^simline:' build/fuzz/$$t/fuzz-*.log | \
+	    awk '{ ran += $$2; all += $$4 } END { if (all) printf "simline: %d of %d lines ran a command\n", ran, all }'; \
+	  grep -h 'stat::number_of_executed_units' build/fuzz/$$t/fuzz-*.log | \
+	    awk -v t=$$t '{ n += $$2 } END { printf "%s: %d executions\n", t, n }'; \
 	  if [ $$status -ne 0 ] || grep -qE 'ERROR|crash-' build/fuzz/$$t.log; then echo "fuzzing $$t found a fault: build/fuzz/$$t.log"; exit 1; fi; \
 	done
 
