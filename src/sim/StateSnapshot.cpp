@@ -11,7 +11,11 @@
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/UISystem.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+#include "engine/render/TrailRenderer.hpp"
+#include "ui/UIManager.hpp"
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
@@ -82,6 +86,73 @@ void describeLook(const GameObject& o, const RectTransform& rt, Json& j) {
     if (auto* img = dynamic_cast<const Image*>(g)) j["sprite"] = img->sprite ? Json(img->sprite->name) : Json();
 }
 
+std::string pathOf(const GameObject& o) {
+    return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name();
+}
+
+bool underTag(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (!p->tag().empty()) return true;
+    return false;
+}
+
+Json effect(const char* kind, const GameObject& o) {
+    Json j = Json::object();
+    j["kind"] = kind;
+    j["id"] = protocolId(o.id());
+    j["path"] = pathOf(o);
+    const Vec2 p = o.transform().position();
+    j["x"] = clean(p.x);
+    j["y"] = clean(p.y);
+    return j;
+}
+
+/// What the player sees on the play field beside the tagged objects: loose sprites (markers, flying
+/// halves), the floating score messages, particle systems and trails.
+Json effects(World& w) {
+    Json list = Json::array();
+    forEachActive(w.roots(), [&](GameObject& o) {
+        if (auto* r = o.GetComponent<SpriteRenderer>();
+            r && r->isVisible() && !RectTransform::find(o) && !underTag(o)) {
+            Json j = effect("sprite", o);
+            j["sprite"] = r->sprite->name;
+            j["color"] = rgba(r->color);
+            list.push_back(std::move(j));
+        }
+        if (auto* ps = o.GetComponent<ParticleSystem>(); ps && ps->enabled()) {
+            Json j = effect("particles", o);
+            j["playing"] = ps->isPlaying();
+            j["emitting"] = ps->isEmitting();
+            j["particles"] = ps->particleCount();
+            list.push_back(std::move(j));
+        }
+        if (auto* t = o.GetComponent<TrailRenderer>(); t && t->enabled()) {
+            Json j = effect("trail", o);
+            j["emitting"] = t->emitting;
+            j["points"] = t->pointCount();
+            list.push_back(std::move(j));
+        }
+    });
+    // The floating score messages: the children of the interface controller's message layer.
+    const UIManager* ui = nullptr;
+    w.forEachBehaviour([&](Behaviour& b) {
+        if (!ui && !b.gameObject().destroyed()) ui = dynamic_cast<const UIManager*>(&b);
+    });
+    if (ui && ui->ScoreOnFruit && ui->ScoreOnFruit->activeInHierarchy()) {
+        for (const GameObject* m : ui->ScoreOnFruit->children()) {
+            if (!m->activeInHierarchy() || m->destroyed()) continue;
+            const Text* label = m->GetComponentInChildren<Text>(true);
+            if (!label) continue;
+            Json j = effect("message", *m);
+            j["text"] = label->text;
+            j["color"] = rgba(label->drawColor());
+            j["visible"] = label->enabled() && label->drawColor().a > 0;
+            list.push_back(std::move(j));
+        }
+    }
+    return list;
+}
+
 }  // namespace
 
 void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s) {
@@ -131,10 +202,11 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
         objects.push_back(std::move(j));
     });
     s["objects"] = std::move(objects);
+    w.ui().drawList();  // the layout the drawing takes after the frame (message places, interface)
+    s["effects"] = effects(w);
 
     // Interface objects: everything with a rectangle under an active canvas, by path. The places are
     // those of the layout the drawing takes after the frame (what the player sees).
-    w.ui().drawList();
     Json ui = Json::object();
     std::function<void(GameObject&, const std::string&)> visit = [&](GameObject& o, const std::string& path) {
         const RectTransform* rt = o.activeInHierarchy() && !o.destroyed() ? RectTransform::find(o) : nullptr;

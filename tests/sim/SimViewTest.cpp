@@ -263,3 +263,111 @@ TEST(SimView, TheMixSaysHowLoudTheLastSecondWas) {
     EXPECT_EQ(mix["peak"], 0.0) << "a whole second muted";
     EXPECT_EQ(mix["rms"], 0.0);
 }
+
+namespace {
+
+/// The effects of one kind in a state reply whose path ends with `name`.
+std::vector<json> effectsNamed(const json& state, const std::string& kind, const std::string& name) {
+    std::vector<json> out;
+    for (const json& e : state["effects"]) {
+        const std::string path = e["path"];
+        if (e["kind"] == kind && path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+            out.push_back(e);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SimView, AMissMarkerShowsUnderEffectsForThreeSeconds) {
+    GameSim g;
+    g.startMode(0);
+    g.gm().DeactivateFruitSpawner();
+    Fruit& f = g.standingFruit({2, -4.95f});
+    f.body()->gravityScale = 0.7f;  // it drops out uncut: a miss
+    for (int i = 0; i < 30 && g.gm().MISSED_FRUITS == 0; ++i) g.run({{"cmd", "step"}, {"frames", 1}});
+    ASSERT_EQ(g.gm().MISSED_FRUITS, 1);
+    std::vector<json> markers = effectsNamed(g.state(), "sprite", "Miss Marker(Clone)");
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0]["path"], "Miss Marker(Clone)");
+    EXPECT_EQ(markers[0]["sprite"], "life_x_lost");
+    EXPECT_NEAR(markers[0]["x"].get<double>(), 2, 0.01) << "under the fruit";
+    EXPECT_NEAR(markers[0]["y"].get<double>(), 0.8 - 5, 1e-4) << "at the bottom of the screen";
+    g.step(2.9);
+    EXPECT_EQ(effectsNamed(g.state(), "sprite", "Miss Marker(Clone)").size(), 1u) << "2.9 s";
+    g.step(0.15);
+    EXPECT_TRUE(effectsNamed(g.state(), "sprite", "Miss Marker(Clone)").empty()) << "gone after 3 s";
+}
+
+TEST(SimView, ACriticalStrikeShowsAMagentaMessageAndItsMarkerAtTheFruit) {
+    GameSim g;
+    g.startMode(1);
+    g.gm().DeactivateFruitSpawner();
+    g.gm().DeactivateBombSpawner();
+    GameObject& bomb = *g.gm().BS->pool()[0];
+    bomb.SetActive(true);
+    bomb.GetComponent<Rigidbody2D>()->gravityScale = 0;
+    bomb.transform().setPosition({1, 1.3f});
+    const Vec2 at{1, 0};  // in the bomb's critical-strike area, clear of the bomb itself
+    Fruit& f = g.standingFruit(at);
+    g.step(0.1);
+    ASSERT_TRUE(f.FruitNearBomb);
+    g.run({{"cmd", "slice"}, {"name", f.gameObject().name()}});
+    ASSERT_EQ(g.gm().CRITICAL_FRUIT_SLICED_1GAME, 1);
+    const json s = g.state();
+
+    std::vector<json> messages = effectsNamed(s, "message", "FruitCutScoreIndicator(Clone)");
+    ASSERT_EQ(messages.size(), 1u) << s["effects"].dump();
+    EXPECT_EQ(messages[0]["text"], "+10");
+    EXPECT_EQ(messages[0]["color"][0], 1.0);  // magenta: red and blue, no green
+    EXPECT_EQ(messages[0]["color"][1], 0.0);
+    EXPECT_EQ(messages[0]["color"][2], 1.0);
+    EXPECT_EQ(messages[0]["visible"], true);
+    // Shown just above the cut, a little to either side, and floating up.
+    EXPECT_NEAR(messages[0]["x"].get<double>(), at.x, 0.61);
+    EXPECT_GT(messages[0]["y"].get<double>(), at.y);
+    EXPECT_LT(messages[0]["y"].get<double>(), at.y + 1.5);
+    // The same message in the interface, by its path.
+    const json& entry = s["ui"]["Canvas/ScoreOnFruit/FruitCutScoreIndicator(Clone)/Text"];
+    EXPECT_EQ(entry["text"], "+10");
+    EXPECT_EQ(entry["color"], messages[0]["color"]);
+
+    std::vector<json> markers = effectsNamed(s, "sprite", "Critical Marker(Clone)");
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_NEAR(markers[0]["x"].get<double>(), at.x, 1e-4) << "where the fruit was cut";
+    EXPECT_NEAR(markers[0]["y"].get<double>(), at.y, 1e-4);
+
+    // The cut fruit's juice burst plays.
+    std::vector<json> juice = effectsNamed(s, "particles", f.gameObject().name() + "/Juice");
+    ASSERT_EQ(juice.size(), 1u);
+    EXPECT_EQ(juice[0]["playing"], true);
+    EXPECT_GT(juice[0]["particles"].get<int>(), 0);
+}
+
+TEST(SimView, TheBladesTrailShowsWhileTheFingerMovesAndParticleSystemsSayWhetherTheyPlay) {
+    GameSim g;
+    g.startMode(2);
+    g.gm().DeactivateFruitSpawner();
+    json s = g.state();
+    EXPECT_TRUE(effectsNamed(s, "trail", "(Clone)").empty()) << "no trail before a press";
+    std::vector<json> freeze = effectsNamed(s, "particles", "FreezeModeParticle");
+    ASSERT_EQ(freeze.size(), 1u) << "listed while it does not play";
+    EXPECT_EQ(freeze[0]["playing"], false);
+    EXPECT_EQ(freeze[0]["particles"], 0);
+
+    g.run({{"cmd", "touch"}, {"phase", "began"}, {"x", -4}, {"y", -2}});
+    for (int i = 1; i <= 4; ++i) {
+        g.run({{"cmd", "step"}, {"frames", 1}});
+        g.run({{"cmd", "touch"}, {"phase", "moved"}, {"x", -4 + i}, {"y", -2}});
+    }
+    g.run({{"cmd", "step"}, {"frames", 1}});
+    std::vector<json> trails = effectsNamed(g.state(), "trail", "(Clone)");
+    ASSERT_EQ(trails.size(), 1u);
+    EXPECT_EQ(trails[0]["path"].get<std::string>().rfind("Blade/", 0), 0u);
+    EXPECT_EQ(trails[0]["emitting"], true);
+    EXPECT_GE(trails[0]["points"].get<int>(), 2);
+    EXPECT_NEAR(trails[0]["x"].get<double>(), 0, 0.01) << "at the finger";
+    g.run({{"cmd", "touch"}, {"phase", "ended"}, {"x", 0}, {"y", -2}});
+    g.step(0.1);
+    EXPECT_TRUE(effectsNamed(g.state(), "trail", "(Clone)").empty()) << "gone with the finger";
+}
