@@ -3,7 +3,7 @@ BUILD   := build/release
 CMAKE   := cmake
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench web serve asan fuzz soak clean
+.PHONY: play test build deps bench bench-web web serve asan fuzz soak clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +30,13 @@ test: build
 
 bench: build
 	@$(BUILD)/zest-bench
+
+# The performance table's web rows: headless Chromium on loopback against the web build and a page
+# that only clears, and the simulator as wasm under node against the native one.
+bench-web: build
+	@ZEST_WEB_DEPS=1 scripts/install-deps
+	@scripts/build-web && NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} $(CMAKE) --build build/web --target zest-sim-node >/dev/null
+	@node web/bench/run.mjs $(if $(RUNS),--runs $(RUNS))
 
 asan: deps
 	@$(CMAKE) --preset asan >/dev/null && $(CMAKE) --build build/asan -j $(JOBS) && ctest --test-dir build/asan --output-on-failure -j $(JOBS)

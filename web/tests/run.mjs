@@ -174,6 +174,16 @@ await test("touch swipes slice the start fruit, the classic mode fruit and fruit
   throw new Error("no fruit was cut in play");
 });
 
+await test("sound goes to the audio worklet in a few arrays that come back to be used again", async () => {
+  await page.waitForTimeout(1000);
+  const a = await page.evaluate(() => { const a = window.Module.zestAudio; return a && { state: a.ctx.state, worklet: a.worklet, port: !!a.port, played: a.played, queued: a.queued, made: a.made }; });
+  check(a && a.state === "running", `the audio context is ${a && a.state}`);
+  check(a.worklet && a.port, "no audio worklet");
+  check(a.played > 48000, `only ${a.played} frames played`);
+  check(a.queued - a.played < 48000 * 0.25, `${a.queued - a.played} frames wait for the device`);
+  check(a.made > 0 && a.made <= 8, `${a.made} arrays made for ${a.played} frames`);
+});
+
 await test("hiding the page pauses the game", async () => {
   // A zen game of its own: no bombs and no misses can end it before the page is hidden.
   await load();

@@ -5,31 +5,74 @@
 #include <algorithm>
 
 namespace {
+// Where the browser has AudioWorklet, the mixed blocks go to a worklet through its MessagePort: each
+// block is copied into one of a few reused arrays, transferred (not copied) to the worklet, played
+// from its queue and transferred back when done, so a frame allocates nothing and makes no audio
+// nodes. Otherwise each block becomes a buffer source scheduled right after the previous one.
 // clang-format off
 EM_JS(int, zest_audio_init, (), {
     if (!Module.zestAudio) {
         var Ctx = window.AudioContext || window.webkitAudioContext;
         if (!Ctx) return 44100;
         var ctx = new Ctx({latencyHint: "interactive"});
-        Module.zestAudio = {ctx: ctx, next: 0};
+        var a = {ctx: ctx, next: 0, port: null, queued: 0, played: 0, free: [], made: 0};
+        Module.zestAudio = a;
         var unlock = function () { if (ctx.state !== "running") ctx.resume(); };
         ["pointerdown", "touchstart", "touchend", "mousedown", "keydown"].forEach(function (t) {
             window.addEventListener(t, unlock, {capture: true, passive: true});
         });
+        if (ctx.audioWorklet && window.AudioWorkletNode && window.Blob && window.URL) {
+            var code = "class ZestSink extends AudioWorkletProcessor {" +
+                "constructor() { super(); this.queue = []; this.head = 0;" +
+                "  this.port.onmessage = (e) => { this.queue.push(e.data); }; }" +
+                "process(inputs, outputs) {" +
+                "  const l = outputs[0][0], r = outputs[0][1] || outputs[0][0]; let i = 0;" +
+                "  while (i < l.length && this.queue.length) {" +
+                "    const b = this.queue[0], d = b.data, n = Math.min(l.length - i, b.frames - this.head);" +
+                "    for (let k = 0, s = 2 * this.head; k < n; k++, s += 2) { l[i + k] = d[s]; r[i + k] = d[s + 1]; }" +
+                "    i += n; this.head += n;" +
+                "    if (this.head >= b.frames) { this.queue.shift(); this.head = 0; this.port.postMessage(b, [d.buffer]); }" +
+                "  }" +
+                "  for (; i < l.length; i++) { l[i] = 0; r[i] = 0; }" +
+                "  return true; } }" +
+                "registerProcessor('zest-sink', ZestSink);";
+            var url = URL.createObjectURL(new Blob([code], {type: "application/javascript"}));
+            ctx.audioWorklet.addModule(url).then(function () {
+                var node = new AudioWorkletNode(ctx, "zest-sink", {numberOfInputs: 0, outputChannelCount: [2]});
+                node.connect(ctx.destination);
+                node.port.onmessage = function (e) { a.played += e.data.frames; a.free.push(e.data); };
+                a.port = node.port;
+            }).catch(function () { a.port = null; a.worklet = false; });
+            a.worklet = true;
+        }
     }
     return Module.zestAudio.ctx.sampleRate | 0;
 });
-// Seconds of sound already scheduled ahead of the device (0 while the context is locked).
+// Seconds of sound already waiting for the device (-1 while the context is locked or the worklet loads).
 EM_JS(double, zest_audio_ahead, (), {
     var a = Module.zestAudio;
     if (!a || a.ctx.state !== "running") return -1;
+    if (a.worklet) return a.port ? (a.queued - a.played) / a.ctx.sampleRate : -1;
     return Math.max(0, a.next - a.ctx.currentTime);
 });
 EM_JS(void, zest_audio_push, (const float* data, int frames), {
     var a = Module.zestAudio;
     if (!a || a.ctx.state !== "running" || frames <= 0) return;
-    var ctx = a.ctx, buf = ctx.createBuffer(2, frames, ctx.sampleRate);
-    var l = buf.getChannelData(0), r = buf.getChannelData(1), base = data >> 2;
+    var ctx = a.ctx, base = data >> 2;
+    if (a.worklet) {
+        if (!a.port) return;
+        var b = null;
+        for (var k = 0; k < a.free.length; k++)
+            if (a.free[k].data.length >= 2 * frames) { b = a.free[k]; a.free.splice(k, 1); break; }
+        if (!b) { b = {data: new Float32Array(Math.max(2 * frames, 8192)), frames: 0}; a.made++; }
+        b.data.set(HEAPF32.subarray(base, base + 2 * frames));
+        b.frames = frames;
+        a.queued += frames;
+        a.port.postMessage(b, [b.data.buffer]);
+        return;
+    }
+    var buf = ctx.createBuffer(2, frames, ctx.sampleRate);
+    var l = buf.getChannelData(0), r = buf.getChannelData(1);
     for (var i = 0; i < frames; i++) { l[i] = HEAPF32[base + 2 * i]; r[i] = HEAPF32[base + 2 * i + 1]; }
     var src = ctx.createBufferSource();
     src.buffer = buf;

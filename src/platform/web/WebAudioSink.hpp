@@ -1,7 +1,9 @@
 #pragma once
-// Sound through Web Audio without threads: each frame the game mixes a few tens of milliseconds
-// ahead and the page schedules the block as a buffer right after the previous one. The context is
-// created, or resumed, on the first touch or click (browsers keep sound locked until then).
+// Sound through Web Audio without threads or shared memory: each frame the game mixes a few tens of
+// milliseconds ahead and hands the block to an AudioWorklet through its MessagePort, in one of a few
+// arrays that travel there and back (transferred, never copied or made anew); where there is no
+// AudioWorklet the page schedules the block as a buffer right after the previous one. The context
+// is created, or resumed, on the first touch or click (browsers keep sound locked until then).
 #include <vector>
 
 #include "platform/AudioSink.hpp"
