@@ -32,7 +32,7 @@ const p95 = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ?
 const fmt = (v, d = 1) => (Number.isFinite(v) ? v.toFixed(d) : "?");
 const verdict = (met) => (met ? "met" : "NOT met");
 
-// ---- the servers: the project's own server for each folder, behind a proxy that counts the bytes sent
+// ---- the servers: the game's server for each folder, the game's behind a proxy that counts the bytes sent
 const scratch = mkdtempSync(join(tmpdir(), "zest-bench-web-"));
 const baselineDir = join(scratch, "baseline");
 spawnSync("mkdir", ["-p", baselineDir]);
@@ -51,11 +51,15 @@ requestAnimationFrame(frame);
 </script></body></html>`);
 
 const children = [];
+// The game's own server, as `make serve` runs it, each with a throwaway data directory.
+const serverPath = process.env.ZEST_SERVER ?? join(root, "build/release/zest-server");
+if (!existsSync(serverPath)) { console.error(`no ${serverPath}: build it with make build`); process.exit(1); }
 async function serve(dir) {
   const port = 9000 + Math.floor(Math.random() * 900);
-  const child = spawn(process.execPath, [join(root, "web/serve.mjs"), dir, "--port", String(port)], { stdio: ["ignore", "pipe", "inherit"] });
+  const data = mkdtempSync(join(scratch, "server-"));
+  const child = spawn(serverPath, ["--site", dir, "--port", String(port), "--data", data], { stdio: ["ignore", "pipe", "inherit"] });
   children.push(child);
-  await new Promise((ok) => child.stdout.once("data", ok));
+  await new Promise((ok, fail) => { child.stdout.once("data", ok); child.once("exit", (code) => fail(new Error(`zest-server exited (${code})`))); });
   return port;
 }
 const counted = { bytes: 0 };
