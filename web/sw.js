@@ -1,7 +1,7 @@
 // Offline cache of the build. The build writes its version into CACHE, so a new build replaces the
 // old cache when it activates.
 const CACHE = "zest-__ZEST_VERSION__";
-const FILES = ["./", "index.html", "zest.js", "zest.wasm", "manifest.webmanifest",
+const FILES = ["./", "index.html", "zest.js", "zest.wasm", "audio-worklet.js", "manifest.webmanifest",
   "icons/icon-192.png", "icons/icon-512.png", "icons/icon-maskable-512.png"];
 
 self.addEventListener("install", (event) => {

@@ -21,23 +21,9 @@ EM_JS(int, zest_audio_init, (), {
         ["pointerdown", "touchstart", "touchend", "mousedown", "keydown"].forEach(function (t) {
             window.addEventListener(t, unlock, {capture: true, passive: true});
         });
-        if (ctx.audioWorklet && window.AudioWorkletNode && window.Blob && window.URL) {
-            var code = "class ZestSink extends AudioWorkletProcessor {" +
-                "constructor() { super(); this.queue = []; this.head = 0;" +
-                "  this.port.onmessage = (e) => { this.queue.push(e.data); }; }" +
-                "process(inputs, outputs) {" +
-                "  const l = outputs[0][0], r = outputs[0][1] || outputs[0][0]; let i = 0;" +
-                "  while (i < l.length && this.queue.length) {" +
-                "    const b = this.queue[0], d = b.data, n = Math.min(l.length - i, b.frames - this.head);" +
-                "    for (let k = 0, s = 2 * this.head; k < n; k++, s += 2) { l[i + k] = d[s]; r[i + k] = d[s + 1]; }" +
-                "    i += n; this.head += n;" +
-                "    if (this.head >= b.frames) { this.queue.shift(); this.head = 0; this.port.postMessage(b, [d.buffer]); }" +
-                "  }" +
-                "  for (; i < l.length; i++) { l[i] = 0; r[i] = 0; }" +
-                "  return true; } }" +
-                "registerProcessor('zest-sink', ZestSink);";
-            var url = URL.createObjectURL(new Blob([code], {type: "application/javascript"}));
-            ctx.audioWorklet.addModule(url).then(function () {
+        if (ctx.audioWorklet && window.AudioWorkletNode) {
+            // The worklet is a file of the page (web/audio-worklet.js), so a strict script policy allows it.
+            ctx.audioWorklet.addModule("audio-worklet.js").then(function () {
                 var node = new AudioWorkletNode(ctx, "zest-sink", {numberOfInputs: 0, outputChannelCount: [2]});
                 node.connect(ctx.destination);
                 node.port.onmessage = function (e) { a.played += e.data.frames; a.free.push(e.data); };
