@@ -20,7 +20,7 @@ bool parseNumber(const std::string& text, T& out) {
 const char* SimOptions::usage() {
     return "usage: zest-sim [--seed N] [--store FILE] [--services FILE] [--settings FILE]\n"
            "                [--clock 2024-01-01T00:00:00Z] [--width W --height H] [--script FILE]\n"
-           "                [--scene NAME] [--record FILE | --replay FILE]\n"
+           "                [--scene NAME] [--record FILE | --replay FILE] [--trace FILE]\n"
            "                [--autoplay[=SKILL]] [--seconds S]\n"
            "Reads one JSON command per line (standard input unless --script) and answers each with one\n"
            "JSON line on standard output. The protocol is described in docs/sim.md.\n";
@@ -48,7 +48,7 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std:
         }
         static const char* const kWithValue[] = {"--seed",  "--store",  "--services", "--settings", "--clock",
                                                  "--width", "--height", "--script",   "--scene",    "--record",
-                                                 "--replay", "--seconds"};
+                                                 "--replay", "--seconds", "--trace"};
         bool known = false;
         for (const char* k : kWithValue) known = known || a == k;
         if (!known) {
@@ -93,6 +93,8 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std:
             o.recordPath = v;
         } else if (a == "--replay") {
             o.replayPath = v;
+        } else if (a == "--trace") {
+            o.tracePath = v;
         }
     }
     if (!o.replayPath.empty() && (!o.recordPath.empty() || !o.scriptPath.empty()))

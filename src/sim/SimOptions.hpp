@@ -19,6 +19,7 @@ struct SimOptions {
     std::string scene;         ///< empty: the App's default scene
     std::string recordPath;    ///< non-empty: the session's commands are recorded to this file
     std::string replayPath;    ///< non-empty: a recorded session is replayed from this file
+    std::string tracePath;     ///< non-empty: every event of the run is written to this file as JSON lines
     bool autoplay = false;     ///< the autoplayer plays `autoplaySeconds` before the commands are read
     double skill = 0.8;        ///< the autoplayer's skill, 0 (clumsy) … 1 (sure)
     double autoplaySeconds = 600;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -188,6 +189,8 @@ struct Simulator::Impl {
     double skill = 0.8;
     int mode = -1;
     std::string initialStore = "{}";
+    std::ofstream traceFile;          // --trace: every event, with the frame it came in
+    std::vector<TraceEvent> pending;  // events collected for the next reply
     bool quit = false;
     bool finished = false;
     bool flushed = true;
@@ -201,7 +204,25 @@ struct Simulator::Impl {
     World& world() { return app->world(); }
 
     void step(int64_t frames) {
-        for (int64_t i = 0; i < frames; ++i) app->frame(kFrameSeconds);
+        for (int64_t i = 0; i < frames; ++i) {
+            app->frame(kFrameSeconds);
+            // A trace file stamps each event with its frame, so events are taken after every frame.
+            if (traceFile.is_open() && !world().trace.pending().empty()) collect();
+        }
+    }
+
+    /// Takes the events recorded so far for the next reply, writing them to the trace file.
+    void collect() {
+        for (TraceEvent& e : world().trace.drain()) {
+            if (traceFile.is_open()) {
+                Json line = Json::object();
+                line["frame"] = world().time.frameCount;
+                Json fields = eventJson(e);
+                for (auto& [k, v] : fields.items()) line[k] = std::move(v);
+                traceFile << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+            }
+            pending.push_back(std::move(e));
+        }
     }
 
     Vec2 toPixels(Vec2 p, bool screen) { return screen ? p : world().camera.WorldToScreenPoint(p); }
@@ -417,6 +438,8 @@ struct Simulator::Impl {
         if (!finished) {
             finished = true;
             flushed = store->flush();
+            collect();  // into the trace file; a reply still to come shows them too
+            if (traceFile.is_open()) traceFile.flush();
         }
         return flushed;
     }
@@ -455,9 +478,12 @@ struct Simulator::Impl {
         reply["ok"] = error.empty();
         if (!error.empty()) reply["error"] = error;
         reply["frame"] = world().time.frameCount;
+        collect();
         Json events = Json::array();
-        for (const TraceEvent& e : world().trace.drain()) events.push_back(eventJson(e));
+        for (const TraceEvent& e : pending) events.push_back(eventJson(e));
+        pending.clear();
         reply["events"] = std::move(events);
+        if (traceFile.is_open()) traceFile.flush();
         if (error.empty())
             for (auto& [k, v] : extra.items()) reply[k] = std::move(v);
         return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -514,6 +540,13 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     Clock* clock = s.clock.get();
     s.services->setClock([clock] { return clock->utcMicros(); });
     s.gpu.resize(o.width, o.height);
+    if (!o.tracePath.empty()) {
+        s.traceFile.open(o.tracePath, std::ios::binary | std::ios::trunc);
+        if (!s.traceFile) {
+            error = "cannot write trace file " + o.tracePath;
+            return nullptr;
+        }
+    }
 
     s.platform.log = &s.log;
     s.platform.store = s.store.get();

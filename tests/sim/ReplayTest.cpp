@@ -113,6 +113,7 @@ TEST(Replay, BadRecordingsAndOptionsAreRefusedWithAReason) {
         {{"--replay", dir.file("not.jsonl"), "--record", dir.file("x")}, "--replay"},
         {{"--autoplay=2"}, "skill from 0 to 1"},
         {{"--seconds", "-1"}, "--seconds"},
+        {{"--trace", dir.file("missing/trace.jsonl")}, "cannot write trace file"},
     };
     for (const Case& c : cases) {
         std::istringstream in;
