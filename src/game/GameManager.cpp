@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "ads/AdManager.hpp"
-#include "audio/SoundManager.hpp"
+#include "audio/Sound.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/FieldVisitor.hpp"
@@ -31,10 +31,6 @@ namespace {
 constexpr float kFreezeScale = 0.55f;
 constexpr float kFixedStep = 0.02f;
 constexpr int kButtonVibration = 200;
-
-void playSound(std::string_view clip, float volume, bool pitchChange) {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(clip, volume, pitchChange);
-}
 
 std::string twoDigits(int v) {
     char buf[16];
@@ -132,7 +128,7 @@ void GameManager::InitData() {
     if (CONTINUED_GAME) {
         w.log.line("You continued your game");
         if (UIM) UIM->EnableGameModeStartText("continue", 3);
-        playSound("continued-game", 1, true);
+        Sound::Play("continued-game", 1, true);
         if (UIM) UIM->continueTimerEnabled = false;
         MAIN_LIVES = 1;
         requestedInterstitialAd = false;
@@ -183,7 +179,7 @@ void GameManager::EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt)
 }
 
 void GameManager::GameModeFruitSliced(int gameModeIndex) {
-    if (!CONTINUED_GAME) playSound("Game-Mode-Select", 1, true);
+    if (!CONTINUED_GAME) Sound::Play("Game-Mode-Select", 1, true);
     InitData();
     if (UIM) {
         UIM->EnableGameModeUI(gameModeIndex);
@@ -298,7 +294,7 @@ void GameManager::GameOver() {
     world().time.timeScale = 1;
     world().time.fixedDeltaTime = kFixedStep;
     if (UIM) UIM->EnableGameModeStartText("gameOver", 3);
-    playSound("time-up", 1, false);
+    Sound::Play("time-up", 1, false);
     GAMEOVER = true;
     if (BM) BM->gameObject().SetActive(false);
 }
@@ -309,7 +305,7 @@ void GameManager::PauseGame() {
     World& w = world();
     Analytics::Log(w, "GamePause");
     Haptics::Vibrate(w, kButtonVibration);
-    playSound("Button-Click", 1, false);
+    Sound::Play("Button-Click", 1, false);
     DeactivateFruitSpawner();
     if (GMM && GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Pause();
     GAME_PAUSED = true;
@@ -319,7 +315,7 @@ void GameManager::PauseGame() {
 void GameManager::ResumeGame() {
     World& w = world();
     Analytics::Log(w, "ResumeFromPause");
-    playSound("Button-Click", 1, false);
+    Sound::Play("Button-Click", 1, false);
     Haptics::Vibrate(w, kButtonVibration);
     if (GMM && GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Play();
     if (UIM) UIM->DisablePauseMenu();
@@ -349,7 +345,7 @@ void GameManager::OnApplicationFocus(bool /*hasFocus*/) {
 void GameManager::PlayAgain() {
     World& w = world();
     Analytics::Log(w, "PlayAgain");
-    playSound("Button-Click", 1, false);
+    Sound::Play("Button-Click", 1, false);
     Haptics::Vibrate(w, kButtonVibration);
     if (UIM) {
         UIM->DisableGameOverScreen();
@@ -445,12 +441,12 @@ void GameManager::SpecialFruitSliced(int SpecialGameModeIndex) {
     if (SpecialGameModeIndex == 1) {
         PREV_MAX_FRUIT_SPAWN_DELAY = MAX_FRUIT_SPAWN_DELAY;
         MAX_FRUIT_SPAWN_DELAY = 0.1f;
-        playSound("Bonus-Banana-Frenzy", 1, true);
+        Sound::Play("Bonus-Banana-Frenzy", 1, true);
         frenzy_ = StartCoroutine(SpecialFrenzyFruit());
     } else if (SpecialGameModeIndex == 0) {
         PREV_MAX_FRUIT_SPAWN_DELAY = MAX_FRUIT_SPAWN_DELAY;
         MAX_FRUIT_SPAWN_DELAY = 0.2f;
-        playSound("Bonus-Banana-Freeze", 1, true);
+        Sound::Play("Bonus-Banana-Freeze", 1, true);
         freeze_ = StartCoroutine(SpecialFreezeFruit(5));
     }
 }
@@ -583,12 +579,12 @@ void GameManager::UpdateLives() { CURRENT_LIVES -= 1; }
 void GameManager::Bombsliced(Vec2 bombSlicePosition) {
     if (!GMM) return;
     if (GMM->ClassicModeEnabled) {
-        playSound("Bomb-explode", 1, true);
+        Sound::Play("Bomb-explode", 1, true);
         world().log.line("GAME OVER AMIGO");
         GameOver();
     } else if (GMM->ArcadeModeEnabled) {
-        playSound("menu-bomb", 1, true);
-        playSound("pome-rampdown", 0.7f, true);
+        Sound::Play("menu-bomb", 1, true);
+        Sound::Play("pome-rampdown", 0.7f, true);
         if (TTL_FRUITS_CUT > kBombPenalty) {
             UpdateFruitCutCount(-kBombPenalty, bombSlicePosition, true);
         } else {

@@ -1,6 +1,6 @@
 #include "play/Bomb.hpp"
 
-#include "audio/SoundManager.hpp"
+#include "audio/Sound.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/physics/CircleCollider2D.hpp"
 #include "engine/core/FieldVisitor.hpp"
@@ -46,7 +46,7 @@ void Bomb::BombEnabled() {
         BombRB->freezeAll(false);
         BombRB->AddForce({x > 0 ? -kSidePush : kSidePush, up}, ForceMode2D::Impulse);
     }
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound("Throw-bomb", 1, true);
+    Sound::Play("Throw-bomb", 1, true);
     if (BombFuse) BombFuse->Play();
     if (BombRB) BombRB->AddTorque(kSpin, ForceMode2D::Impulse);
 }

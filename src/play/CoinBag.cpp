@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "audio/SoundManager.hpp"
+#include "audio/Sound.hpp"
 #include "engine/physics/CircleCollider2D.hpp"
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/render/ParticleSystem.hpp"
@@ -33,7 +33,7 @@ void CoinBag::CoinBagSliced() {
     sliced_ = true;
     Analytics::Log(w, "CoinBagsSliced");
     w.log.line("ADDING " + std::to_string(coinBagValue) + " coins to the account");
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound("CoinBagSliced", 1, true);
+    Sound::Play("CoinBagSliced", 1, true);
     if (gm && gm->UIM) gm->UIM->ScoreMessageGenerator("+" + std::to_string(coinBagValue), pos, kCoinYellow);
     if (gm) gm->COINS_IN_1GAME += coinBagValue;
     if (ParticleSystem* burst = coingBagParticle) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "audio/SoundManager.hpp"
+#include "audio/Sound.hpp"
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/physics/CircleCollider2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
@@ -30,12 +30,6 @@ constexpr float kCriticalMarkerLife = 2.2f;
 constexpr float kMissMarkerLife = 3.0f;
 constexpr float kRadToDeg = 57.29578f;
 
-void playSound(const std::string& clip, float volume, bool pitchChange) {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(clip, volume, pitchChange);
-}
-void playRandomSound(const std::vector<std::string>& clips, float volume, bool pitchChange) {
-    if (SoundManager::Instance) SoundManager::Instance->PlayRandomSound(clips, volume, pitchChange);
-}
 void tint(GameObject& obj, Color c) {
     if (auto* r = obj.GetComponentInChildren<SpriteRenderer>(true)) r->color = c;
 }
@@ -120,7 +114,7 @@ Routine Fruit::GamemodeFruitsFreezeDelay() {
 
 void Fruit::SpecialFruitSpawned(const GameObject* SpecialFruitEffect, int SpecialFruitIndex_) {
     isSpecial = true;
-    playSound("powerup-peach", 0.6f, true);
+    Sound::Play("powerup-peach", 0.6f, true);
     if (fruitRB) fruitRB->gravityScale = kSpecialGravityScale;
     SpecialFruitIndex = SpecialFruitIndex_;
     if (SpecialFruitEffect) {
@@ -163,10 +157,10 @@ void Fruit::FruitSliced(Vec2 sliceDir, float /*bladeVelocity*/) {
             gm->UpdateFruitCutCount(10, pos, true);
             if (CriticlSSliceIndicator) {
                 GameObject& marker = world().Instantiate(*CriticlSSliceIndicator, pos, 0);
-                playSound("Critical", 1, true);
+                Sound::Play("Critical", 1, true);
                 world().Destroy(marker, kCriticalMarkerLife);
             } else {
-                playSound("Critical", 1, true);
+                Sound::Play("Critical", 1, true);
             }
         }
         if (isSpecial) {
@@ -179,7 +173,7 @@ void Fruit::FruitSliced(Vec2 sliceDir, float /*bladeVelocity*/) {
                 gm->UpdateFruitCutCount(1, pos, true);
                 gm->FRUITS_CUT_IN_1GAME += 1;
             }
-            playRandomSound(kCutClips, 1, true);
+            Sound::PlayRandom(kCutClips, 1, true);
         }
     }
     if (fruitCollider) fruitCollider->setEnabled(false);
@@ -208,13 +202,13 @@ void Fruit::FruitSplashEffect(Vec2 sliceDir) {
             if (!MainFruitSplashPref) continue;
             GameObject& stain = world().Instantiate(*MainFruitSplashPref, {pos.x - sx, pos.y - sy}, 0);
             tint(stain, splashColor);
-            playRandomSound(kCriticalSplatterClips, rnd.Range(0.3f, 1.0f), true);
+            Sound::PlayRandom(kCriticalSplatterClips, rnd.Range(0.3f, 1.0f), true);
             world().Destroy(stain, kStainLife);
         }
         CriticalStrike = false;
     } else if (MainFruitSplashPref) {
         GameObject& stain = world().Instantiate(*MainFruitSplashPref, pos, 0);
-        playRandomSound(kSplatterClips, rnd.Range(0.3f, 1.0f), true);
+        Sound::PlayRandom(kSplatterClips, rnd.Range(0.3f, 1.0f), true);
         tint(stain, splashColor);
         world().Destroy(stain, kStainLife);
     }

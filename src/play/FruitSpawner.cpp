@@ -1,6 +1,6 @@
 #include "play/FruitSpawner.hpp"
 
-#include "audio/SoundManager.hpp"
+#include "audio/Sound.hpp"
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/physics/CircleCollider2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
@@ -79,7 +79,7 @@ void FruitSpawner::throwDue() {
     float h = fruitSpawnX < 0 ? kSidePush : -kSidePush;
     float up = rnd.Range(minFruitSpawnForceY, maxFruitSpawnForceY);
     if (Rigidbody2D* rb = fruit->body()) rb->AddForce({h, up}, ForceMode2D::Impulse);
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound("Throw-fruit", 1, true);
+    Sound::Play("Throw-fruit", 1, true);
 }
 
 Fruit* FruitSpawner::getPooledFruit() {
@@ -121,7 +121,7 @@ void FruitSpawner::SpawnCoinsBag(int coinsInTheBag) {
         rb->AddTorque(w.random.Range(kBagMinSpin, kBagMaxSpin), ForceMode2D::Impulse);
         rb->AddForce({fruitSpawnX < 0 ? kSidePush : -kSidePush, kBagUp}, ForceMode2D::Impulse);
     }
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound("CoinBagSpawn", 1, true);
+    Sound::Play("CoinBagSpawn", 1, true);
 }
 
 void FruitSpawner::startGameFruitSpawn(Vec2 startSpawnPosition) {

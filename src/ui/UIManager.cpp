@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio/SoundManager.hpp"
+#include "audio/Sound.hpp"
 #include "engine/render/Animator.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
@@ -52,10 +52,6 @@ GameObject* childNamed(GameObject* parent, std::string_view name) {
     for (GameObject* c : parent->children())
         if (c->name() == name) return c;
     return nullptr;
-}
-
-void playSound(std::string_view clip, float volume, bool pitchChange) {
-    if (SoundManager::Instance) SoundManager::Instance->PlaySound(clip, volume, pitchChange);
 }
 
 }  // namespace
@@ -127,7 +123,7 @@ void UIManager::ResetLivesUI() {
 void UIManager::ComboGenerator(int comboNumber) {
     setActive(FruitComboParent, true);
     StartCoroutine(FruitComboDeactivator());
-    if (SoundManager::Instance) SoundManager::Instance->PlayRandomSound({"Combo", "combo-3"}, 0.8f, false);
+    Sound::PlayRandom({"Combo", "combo-3"}, 0.8f, false);
     if (FruitCutCombo && comboNumber >= 3 && comboNumber <= 5 && size_t(comboNumber - 3) < ComboNumbers.size())
         FruitCutCombo->sprite = ComboNumbers[size_t(comboNumber - 3)];
     // The badge pops again for every further fruit of the swipe (the layout's own animation).
@@ -290,7 +286,7 @@ Routine UIManager::GameModeStartTextDelay(float delay, std::string GameModeName)
         tw.scale(*title, 0, 0.5f).delay(1.0f).ease(Ease::InBack);
     });
     co_await WaitForSeconds{delay};
-    if (GameModeName == "gameOver") playSound("Game-Over", 1, false);
+    if (GameModeName == "gameOver") Sound::Play("Game-Over", 1, false);
     title->SetActive(false);
 }
 
