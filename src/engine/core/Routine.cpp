@@ -60,16 +60,9 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineId RoutineScheduler::start(Behaviour& owner, Routine r) {
     Routine::Handle h = r.release();
     if (!h) return {};
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(entries_.size());
-        entries_.emplace_back();
-    }
+    const uint32_t index = entries_.acquire();
     Entry& e = entries_[index];
-    uint32_t gen = e.generation + 1;
+    const uint32_t gen = e.generation;
     e = Entry{};
     e.h = h;
     e.owner = &owner;
@@ -108,7 +101,7 @@ void RoutineScheduler::finish(uint32_t index) {
     e.h = nullptr;
     e.owner = nullptr;
     e.stopped = false;
-    free_.push_back(index);
+    entries_.release(index);
     --live_;
 }
 

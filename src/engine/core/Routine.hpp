@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/CoroutineCompat.hpp"
+#include "engine/core/SlotPool.hpp"
 
 namespace zest {
 
@@ -91,7 +92,7 @@ private:
     struct Entry {
         Routine::Handle h{};
         Behaviour* owner = nullptr;
-        uint32_t generation = 0;
+        uint32_t generation = 1;
         WaitKind kind = WaitKind::NextFrame;
         double until = 0;
         int64_t suspendedFrame = -1;
@@ -103,8 +104,7 @@ private:
 
     const Time& time_;
     Log& log_;
-    std::vector<Entry> entries_{1};  // slot 0 unused
-    std::vector<uint32_t> free_;
+    SlotPool<Entry> entries_{true};  // slot 0 unused
     size_t live_ = 0;
 };
 

@@ -17,9 +17,8 @@ Color mix(Color a, Color b, float e) { return {mix(a.r, b.r, e), mix(a.g, b.g, e
 }  // namespace
 
 TweenSystem::TweenSystem(World& world) : world_(world) {
-    slots_.emplace_back();  // index 0 is never a tween
     active_.reserve(64);
-    free_.reserve(64);
+    slots_.reserve(64);
 }
 
 // [SECTION] pool
@@ -33,14 +32,7 @@ TweenSystem::Slot* TweenSystem::get(TweenId id) {
 const TweenSystem::Slot* TweenSystem::get(TweenId id) const { return const_cast<TweenSystem*>(this)->get(id); }
 
 TweenId TweenSystem::create(Kind kind, float duration, ObjectId target, Ease ease) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = uint32_t(slots_.size());
-        slots_.emplace_back();
-    }
+    const uint32_t index = slots_.acquire();
     Slot& s = slots_[index];
     s.live = true;
     s.kind = kind;
@@ -69,7 +61,6 @@ void TweenSystem::release(uint32_t index) {
     Slot& s = slots_[index];
     if (!s.live) return;
     s.live = false;
-    if (++s.generation == 0) s.generation = 1;
     for (size_t i = 0; i < s.items.size(); ++i)
         if (TweenId c = s.items[i].child; get(c)) release(c.index);
     s.items.clear();  // keeps its capacity for the next sequence
@@ -77,7 +68,7 @@ void TweenSystem::release(uint32_t index) {
     s.onStart = nullptr;
     s.onComplete = nullptr;
     s.onStepComplete = nullptr;
-    free_.push_back(index);
+    slots_.release(index);  // its generation moves on: handles to it read as gone
 }
 
 TweenId TweenSystem::rootOf(TweenId id) const {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Ease.hpp"
+#include "engine/core/SlotPool.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Sequence.hpp"
@@ -153,8 +154,7 @@ private:
     bool addItem(TweenId seq, float at, const TweenRef* tween, std::function<void()> callback, bool isAppend);
 
     World& world_;
-    std::deque<Slot> slots_;  // stable addresses while callbacks add slots
-    std::vector<uint32_t> free_;
+    SlotPool<Slot, std::deque<Slot>> slots_{true};  // stable addresses while callbacks add slots; 0 is never a tween
     std::vector<TweenId> active_;  // free-running roots, creation order
 };
 

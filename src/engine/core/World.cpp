@@ -24,7 +24,6 @@ World::World(uint64_t seed)
       tweens_(std::make_unique<TweenSystem>(*this)),
       audio_(std::make_unique<AudioSystem>(*this)),
       ui_(std::make_unique<UISystem>(*this)) {
-    slots_.resize(1);  // index 0 is never a live object
 }
 
 World::~World() {
@@ -39,16 +38,8 @@ World::~World() {
 
 GameObject& World::newObject(std::string name, GameObject* parent, bool isTemplate) {
     const bool aside = asideDepth_ > 0;
-    std::vector<Slot>& slots = aside ? asideSlots_ : slots_;
-    std::vector<uint32_t>& free = aside ? asideFree_ : freeSlots_;
-    uint32_t local;
-    if (!free.empty()) {
-        local = free.back();
-        free.pop_back();
-    } else {
-        local = uint32_t(slots.size());
-        slots.emplace_back();
-    }
+    SlotPool<Slot>& slots = aside ? asideSlots_ : slots_;
+    const uint32_t local = slots.acquire();
     Slot& slot = slots[local];
     const uint32_t index = aside ? kAsideIds + local : local;
     slot.obj.reset(new GameObject(*this, std::move(name), isTemplate || (parent && parent->template_)));
@@ -127,7 +118,7 @@ void World::DontDestroyOnLoad(GameObject& obj) {
 
 GameObject* World::find(ObjectId id) const {
     const bool aside = id.index >= kAsideIds;
-    const std::vector<Slot>& slots = aside ? asideSlots_ : slots_;
+    const SlotPool<Slot>& slots = aside ? asideSlots_ : slots_;
     const uint32_t local = aside ? id.index - kAsideIds : id.index;
     if (id.index == 0 || local >= slots.size()) return nullptr;
     const Slot& s = slots[local];
@@ -233,12 +224,10 @@ void World::destroyNow(GameObject& root) {
                        pending_.end());
         const bool aside = o->id_.index >= kAsideIds;
         const uint32_t local = aside ? o->id_.index - kAsideIds : o->id_.index;
-        Slot& s = (aside ? asideSlots_ : slots_)[local];
-        ++s.generation;
-        if (s.generation == 0) s.generation = 1;
-        (aside ? asideFree_ : freeSlots_).push_back(local);
+        SlotPool<Slot>& slots = aside ? asideSlots_ : slots_;
+        slots.release(local);
         --live_;
-        s.obj.reset();
+        slots[local].obj.reset();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/SlotPool.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/core/Routine.hpp"
@@ -163,10 +164,8 @@ private:
         std::unique_ptr<GameObject> obj;
         uint32_t generation = 1;
     };
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> freeSlots_;
-    std::vector<Slot> asideSlots_;  // ids from kAsideIds
-    std::vector<uint32_t> asideFree_;
+    SlotPool<Slot> slots_{true};        // index 0 is never a live object
+    SlotPool<Slot> asideSlots_{false};  // ids from kAsideIds
     int asideDepth_ = 0;
     std::vector<GameObject*> roots_;
     std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed (compacted later)
