@@ -55,7 +55,7 @@ private:
 
 /// A rectangle [x, y, w, h] to a thousandth of a unit (the layout's float noise left out).
 Json rect(Rect r) {
-    auto k = [](float v) { return clean(float(std::round(double(v) * 1000) / 1000 + 0.0)); };  // no -0
+    auto k = [](float v) { return std::round(double(v) * 1000) / 1000 + 0.0; };  // prints short; no -0
     return Json::array({k(r.x), k(r.y), k(r.w), k(r.h)});
 }
 Json rgba(Color c) { return Json::array({clean(c.r), clean(c.g), clean(c.b), clean(c.a)}); }

@@ -30,12 +30,20 @@ HeadlessAudioSink::Level HeadlessAudioSink::lastSecond() const {
     const size_t samples = size_t(std::min<int64_t>(written_, rate_)) * 2;
     Level level;
     if (samples == 0) return level;
+    // The newest `samples` end just before windowNext_: at most two runs of the ring.
+    const size_t start = (windowNext_ + window_.size() - samples) % window_.size();
+    const size_t first = std::min(samples, window_.size() - start);
+    float peak = 0;
     double sum = 0;
-    for (size_t k = 0; k < samples; ++k) {
-        const float v = window_[(windowNext_ + window_.size() - samples + k) % window_.size()];
-        level.peak = std::max(level.peak, std::fabs(v));
-        sum += double(v) * v;
-    }
+    auto run = [&](const float* v, size_t n) {
+        for (size_t k = 0; k < n; ++k) {
+            peak = std::max(peak, std::fabs(v[k]));
+            sum += double(v[k]) * double(v[k]);
+        }
+    };
+    run(window_.data() + start, first);
+    run(window_.data(), samples - first);
+    level.peak = peak;
     level.rms = float(std::sqrt(sum / double(samples)));
     return level;
 }
