@@ -30,17 +30,15 @@ void AdManager::Awake() {
     }
     instance = this;
     Platform* p = world().platform;
-    if (p) {
-        ADM_BANNER_AD_ID = p->settings.get("secondBanner");
-        ADM_INTER_AD_ID = p->settings.get("secondInterstitial");
-        ADM_REWARD_AD_ID = p->settings.get("secondRewarded");
-        if (ADMOB_BANNER.empty()) ADMOB_BANNER = p->settings.get("admobBanner");
-        if (ADMOB_INTER.empty()) ADMOB_INTER = p->settings.get("admobInterstitial");
-        if (ADMOB_REWARD.empty()) ADMOB_REWARD = p->settings.get("admobRewarded");
-        if (p->services) {
-            GGAds = p->services->secondAds;
-            first_.attach(p->services->firstAds);
-        }
+    ADM_BANNER_AD_ID = p->settings.get("secondBanner");
+    ADM_INTER_AD_ID = p->settings.get("secondInterstitial");
+    ADM_REWARD_AD_ID = p->settings.get("secondRewarded");
+    if (ADMOB_BANNER.empty()) ADMOB_BANNER = p->settings.get("admobBanner");
+    if (ADMOB_INTER.empty()) ADMOB_INTER = p->settings.get("admobInterstitial");
+    if (ADMOB_REWARD.empty()) ADMOB_REWARD = p->settings.get("admobRewarded");
+    if (p->services) {
+        GGAds = p->services->secondAds;
+        first_.attach(p->services->firstAds);
     }
     if (first_.available()) {
         World* w = &world();

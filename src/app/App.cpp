@@ -34,7 +34,7 @@ void App::followScreenSize() {
 }
 
 void App::frame(float realDeltaSeconds) {
-    if (platform_.http) platform_.http->poll();
+    platform_.http->poll();
     if (platform_.services && platform_.services->poll) platform_.services->poll();
     if (options_.width <= 0 || options_.height <= 0) followScreenSize();
     world_->frame(realDeltaSeconds);

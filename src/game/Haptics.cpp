@@ -8,7 +8,7 @@ namespace zest {
 
 void Haptics::Vibrate(World& world, int milliseconds) {
     if (SettingsManager::instance && !SettingsManager::instance->vibration()) return;  // the player switched it off
-    if (world.platform && world.platform->vibration) world.platform->vibration->vibrate(milliseconds);
+    world.platform->vibration->vibrate(milliseconds);
 }
 
 }  // namespace zest

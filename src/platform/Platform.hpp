@@ -1,6 +1,8 @@
 #pragma once
 // What a port provides: the list of the outside world's kinds the game reaches. Front ends (apps/)
-// choose the backends and fill this in; nothing in the game includes a backend.
+// choose the backends and fill this in; nothing in the game includes a backend. The kinds the game
+// reaches (store, HTTP, vibration, clock) start as do-nothing ones, so game code never tests them:
+// a store that keeps nothing, HTTP without a connection, no vibrator and the system's clock.
 #include <string>
 
 #include "platform/AudioSink.hpp"
@@ -19,13 +21,22 @@ namespace services {
 struct Services;
 }
 
+/// A store that keeps nothing: every read finds nothing, every write and flush is refused.
+KeyValueStore& noStore();
+/// HTTP without a connection: every request fails at once with "no connection".
+Http& noHttp();
+/// No vibrator.
+Vibration& noVibration();
+/// The system's clock.
+Clock& systemTime();
+
 class Platform {
 public:
     LogSink* log = nullptr;
-    KeyValueStore* store = nullptr;
-    Http* http = nullptr;
-    Vibration* vibration = nullptr;
-    Clock* clock = nullptr;
+    KeyValueStore* store = &noStore();
+    Http* http = &noHttp();
+    Vibration* vibration = &noVibration();
+    Clock* clock = &systemTime();
     AudioSink* audio = nullptr;
     Gpu* gpu = nullptr;
     Window* window = nullptr;  ///< null where there is nothing to switch (the simulator)

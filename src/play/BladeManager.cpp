@@ -36,7 +36,7 @@ void BladeManager::Start() {
     world().input.multiTouchEnabled = false;
     circleCollider = gameObject().GetComponent<CircleCollider2D>();
     body_ = gameObject().GetComponent<Rigidbody2D>();
-    if (world().platform) world().physics().sweepKinematic = world().platform->settings.getBool("sweptBlade");
+    world().physics().sweepKinematic = world().platform->settings.getBool("sweptBlade");
 }
 
 void BladeManager::OnEnable() { TouchEnded(); }

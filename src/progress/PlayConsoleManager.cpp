@@ -1,7 +1,6 @@
 #include "progress/PlayConsoleManager.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -70,13 +69,9 @@ std::string dateTimeText(int64_t utcMicros) {
     return buf;
 }
 
-int64_t nowMicros(World& w) {
-    if (w.platform && w.platform->clock) return w.platform->clock->utcMicros();
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+int64_t nowMicros(World& w) { return w.platform->clock->utcMicros(); }
 
-services::Services* onlineServices(World& w) { return w.platform ? w.platform->services : nullptr; }
+services::Services* onlineServices(World& w) { return w.platform->services; }
 
 services::GameService* gameService(World& w) {
     services::Services* s = onlineServices(w);
@@ -135,8 +130,7 @@ void PlayConsoleManager::Start() {
 void PlayConsoleManager::LoadLocalData() {
     World& w = world();
     w.log.line("Loading the last saved local data....");
-    KeyValueStore* store = w.platform ? w.platform->store : nullptr;
-    std::optional<std::string> saved = store ? store->get(kSaveKey) : std::nullopt;
+    std::optional<std::string> saved = w.platform->store->get(kSaveKey);
     if (saved) {
         std::string error;
         std::vector<std::string> dropped;
@@ -158,7 +152,7 @@ void PlayConsoleManager::LoadLocalData() {
     }
     if (internetAvailable) return;
     std::string displayName;
-    if (w.platform && w.platform->services && w.platform->services->game)
+    if (w.platform->services && w.platform->services->game)
         displayName = w.platform->services->game->displayName();
     w.log.line("Could not find any saved data...., getting data from remote for user = " + displayName);
     Analytics::Log(w, "NoSaveLocal");
@@ -178,9 +172,9 @@ void PlayConsoleManager::SaveDataLocally() {
         handOverUnsaved();
         return;
     }
-    KeyValueStore* store = w.platform ? w.platform->store : nullptr;
-    bool saved = store && store->set(kSaveKey, currentUser.toJson());
-    saved = saved && store->flush();
+    KeyValueStore& store = *w.platform->store;
+    bool saved = store.set(kSaveKey, currentUser.toJson());
+    saved = saved && store.flush();
     if (!saved) {
         // No read-back: the store did not take the record, and going round again would never end.
         w.log.line("The record could not be saved on this device; play goes on with the record in memory");
@@ -199,9 +193,9 @@ void PlayConsoleManager::handOverUnsaved() {
 
 void PlayConsoleManager::keepAside(const std::string& text, const std::string& problem, const std::string& then) {
     World& w = world();
-    KeyValueStore* store = w.platform ? w.platform->store : nullptr;
+    KeyValueStore& store = *w.platform->store;
     std::string rest = then.empty() ? "" : " and " + then;
-    KeptAside::Result kept = store ? KeptAside::keep(*store, kSaveKey, text, nowMicros(w)) : KeptAside::Result{};
+    KeptAside::Result kept = KeptAside::keep(store, kSaveKey, text, nowMicros(w));
     if (kept.kept) {
         std::string made;
         for (const std::string& k : kept.removed) made += (made.empty() ? "" : ", ") + ("\"" + k + "\"");
@@ -241,14 +235,9 @@ void PlayConsoleManager::fixRecord() {
 Routine PlayConsoleManager::CheckInternetConnection() {
     World& w = world();
     auto result = std::make_shared<std::optional<bool>>();
-    Http* http = w.platform ? w.platform->http : nullptr;
-    if (http) {
-        http->get(w.platform->settings.get("connectivityUrl"), [result](const HttpResult& r) {
-            *result = r.ok && r.status < 400;
-        });
-    } else {
-        *result = false;
-    }
+    w.platform->http->get(w.platform->settings.get("connectivityUrl"), [result](const HttpResult& r) {
+        *result = r.ok && r.status < 400;
+    });
     while (!result->has_value()) co_await NextFrame{};
     bool available = **result;
     w.log.line(available ? "Success" : "Error");

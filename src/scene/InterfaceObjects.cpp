@@ -404,13 +404,13 @@ void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
     exit.onClick.add([&ui] { ui.ShowPopUp(true, "Are you sure you want to exit?"); });
     // Full screen, where the window can switch: the start screen's own button, so nothing of the
     // page lies over the game's controls.
-    if (w.platform && w.platform->window && w.platform->window->canToggleFullscreen()) {
+    if (w.platform->window && w.platform->window->canToggleFullscreen()) {
         Window* window = w.platform->window;
         Button& full = roundButton(w, menu, "FullscreenButton", {1, 1}, {-9, -9}, 10, "button_round_blue", "icon_fullscreen");
         full.onClick.add([window] { window->toggleFullscreen(); });
     }
     // A page has no exit of its own: the browser's tab is closed instead.
-    if (w.platform && !w.platform->settings.getBool("appCanQuit")) exit.gameObject().SetActive(false);
+    if (!w.platform->settings.getBool("appCanQuit")) exit.gameObject().SetActive(false);
 }
 
 void buildPauseScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {

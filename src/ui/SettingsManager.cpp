@@ -18,7 +18,7 @@ SettingsManager* SettingsManager::instance = nullptr;
 
 namespace {
 
-KeyValueStore* storeOf(const World& w) { return w.platform ? w.platform->store : nullptr; }
+KeyValueStore* storeOf(const World& w) { return w.platform->store; }
 
 std::string percent(float v) { return std::to_string(int(std::lround(v * 100))) + "%"; }
 
@@ -36,7 +36,7 @@ PlayerSettings SettingsManager::load(World& w) {
 }
 
 bool SettingsManager::reducedMotionOf(const World& w, const PlayerSettings& s) {
-    return s.reducedMotion.value_or(w.platform && w.platform->prefersReducedMotion);
+    return s.reducedMotion.value_or(w.platform->prefersReducedMotion);
 }
 
 void SettingsManager::apply(World& w, const PlayerSettings& s) {

@@ -500,7 +500,7 @@ void UIManager::ExitGame() {
     w.log.line("Quitting game");
     // A page cannot close its own tab: where the application cannot end (the web), the exit
     // question turns into a goodbye, and its close button brings the player back.
-    if (w.platform && !w.platform->settings.getBool("appCanQuit")) ShowPopUp(false, kGoodbye);
+    if (!w.platform->settings.getBool("appCanQuit")) ShowPopUp(false, kGoodbye);
 }
 
 void UIManager::delayFunctionCall(std::string_view functionName, float delay) {

@@ -8,6 +8,7 @@
 #include "engine/core/TweenSystem.hpp"
 #include "engine/core/Wiring.hpp"
 #include "engine/ui/UISystem.hpp"
+#include "platform/Platform.hpp"
 
 namespace zest {
 
@@ -24,6 +25,8 @@ World::World(uint64_t seed)
       tweens_(std::make_unique<TweenSystem>(*this)),
       audio_(std::make_unique<AudioSystem>(*this)),
       ui_(std::make_unique<UISystem>(*this)) {
+    ownPlatform_ = std::make_unique<Platform>();
+    platform = ownPlatform_.get();
 }
 
 World::~World() {

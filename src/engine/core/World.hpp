@@ -122,6 +122,7 @@ public:
     RenderRegistry& renderables() { return renderables_; }
     const RenderRegistry& renderables() const { return renderables_; }
     /// Platform services for controllers (store, http, vibration, clock, online services); may be null.
+    /// The outside world; a platform with nothing behind it (the world's own) until a front end sets one.
     Platform* platform = nullptr;
 
     // ---- scheduled operations (Invoke)
@@ -193,6 +194,7 @@ private:
     size_t live_ = 0;
 
     RoutineScheduler routines_;
+    std::unique_ptr<Platform> ownPlatform_;  // nothing behind it: `platform` until a front end sets one
     std::unique_ptr<Physics2D> physics_;
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<AudioSystem> audio_;
