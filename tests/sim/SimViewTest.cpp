@@ -294,7 +294,13 @@ TEST(SimView, AMissMarkerShowsUnderEffectsForThreeSeconds) {
     EXPECT_NEAR(markers[0]["x"].get<double>(), 2, 0.01) << "under the fruit";
     EXPECT_NEAR(markers[0]["y"].get<double>(), 0.8 - 5, 1e-4) << "at the bottom of the screen";
     g.step(2.9);
-    EXPECT_EQ(effectsNamed(g.state(), "sprite", "Miss Marker(Clone)").size(), 1u) << "2.9 s";
+    const json later = g.state();
+    EXPECT_EQ(effectsNamed(later, "sprite", "Miss Marker(Clone)").size(), 1u) << "2.9 s";
+    // The HUD crosses the first life out.
+    const json& cross = later["ui"]["Canvas/SafeArea/GeneralGameModeUI/CurrentLivesGO/Life0/Cross"];
+    EXPECT_EQ(cross["sprite"], "life_x_lost") << later["ui"].dump();
+    EXPECT_EQ(cross["visible"], true);
+    EXPECT_FALSE(later["ui"].contains("Canvas/SafeArea/GeneralGameModeUI/CurrentLivesGO/Life1/Cross"));
     g.step(0.15);
     EXPECT_TRUE(effectsNamed(g.state(), "sprite", "Miss Marker(Clone)").empty()) << "gone after 3 s";
 }
