@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "assets/SoundLibrary.hpp"
 #include "engine/core/World.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
@@ -95,6 +96,10 @@ SoakReport Soak::run(const SoakOptions& o, std::ostream& progress) {
         if (!sim) {
             r.faults.push_back("session " + std::to_string(session) + " did not start: " + error);
             break;
+        }
+        // Sounds made on demand are made now, as a front end makes them when it has time: the heap's
+        // growth after the warm-up then counts only what play keeps.
+        while (synthesizePendingClip()) {
         }
         int64_t sessionFrames = (o.frames - r.frames) / (sessions - session);
         int64_t steadyObjects = -1;

@@ -13,6 +13,7 @@
 #include "ads/AdManager.hpp"
 #include "platform/Platform.hpp"
 #include "assets/GameArt.hpp"
+#include "assets/SoundLibrary.hpp"
 #include "platform/gl/GlRenderer.hpp"
 #include "platform/headless/NullGpu.hpp"
 #include "platform/services/offline/OfflineServices.hpp"
@@ -118,7 +119,11 @@ void tick(void*) {
         game->gl.resize(w, h);
     }
     game->app->frame(frameTime);
-    if (!game->shownFirstFrame) {
+    if (game->shownFirstFrame) {
+        // Sounds not made at start-up: one pending clip a frame from the second frame on (a clip
+        // still pending when it is first played is made then).
+        zest::synthesizePendingClip();
+    } else {
         game->shownFirstFrame = true;
         EM_ASM({ if (Module.zestFirstFrame) Module.zestFirstFrame(); });
     }
@@ -195,6 +200,13 @@ int main() {
         game->gpu.resize(w, h);
     }
     p.gpu = game->drawing ? static_cast<zest::Gpu*>(&game->gl) : &game->gpu;
+    // The art goes to the GPU before the game builds its scene, and its page leaves the CPU at
+    // once: the scene's objects then reuse that memory instead of growing the heap past it.
+    if (game->drawing) {
+        const zest::SpriteAtlas& atlas = zest::art::GameArt::shared().atlas();
+        game->gl.uploadAtlas(atlas);
+        if (game->gl.holds(atlas)) zest::art::GameArt::releaseUploadedPixels();
+    }
     p.services = &game->services->services();
     p.settings.set("appCanQuit", "false");  // a page cannot close its tab
     zest::WebStore::requestPersistence();

@@ -14,17 +14,30 @@ Texture2D ArtAtlas::toTexture(const Image& image, const std::string& name) {
     return t;
 }
 
-void ArtAtlas::addTo(SpriteAtlas& atlas, const ArtBook& book) {
-    for (const ArtSprite& a : book.sprites) {
-        Sprite s;
-        s.name = a.name;
-        s.texture = std::make_shared<const Texture2D>(toTexture(a.image, a.name));
-        s.rect = {int(a.rect.x), int(a.rect.y), int(a.rect.w), int(a.rect.h)};
-        s.pivot = a.pivot;
-        s.pixelsPerUnit = a.pixelsPerUnit;
-        s.border = {a.border[0], a.border[1], a.border[2], a.border[3]};
-        atlas.add(std::move(s));
+namespace {
+
+void add(SpriteAtlas& atlas, const ArtSprite& a) {
+    Sprite s;
+    s.name = a.name;
+    s.texture = std::make_shared<const Texture2D>(ArtAtlas::toTexture(a.image, a.name));
+    s.rect = {int(a.rect.x), int(a.rect.y), int(a.rect.w), int(a.rect.h)};
+    s.pivot = a.pivot;
+    s.pixelsPerUnit = a.pixelsPerUnit;
+    s.border = {a.border[0], a.border[1], a.border[2], a.border[3]};
+    atlas.add(std::move(s));
+}
+
+}  // namespace
+
+void ArtAtlas::moveTo(SpriteAtlas& atlas, ArtBook& book) {
+    for (ArtSprite& a : book.sprites) {
+        add(atlas, a);
+        std::vector<uint8_t>().swap(a.image.pixels);
     }
+}
+
+void ArtAtlas::addTo(SpriteAtlas& atlas, const ArtBook& book) {
+    for (const ArtSprite& a : book.sprites) add(atlas, a);
 }
 
 }  // namespace zest::art

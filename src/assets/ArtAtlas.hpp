@@ -13,6 +13,8 @@ class ArtAtlas {
 public:
     /// Adds every sprite of `book` (not yet packed: call `atlas.pack()` once everything is in).
     static void addTo(SpriteAtlas& atlas, const ArtBook& book);
+    /// The same, freeing each image of `book` once its texture is made (names and sizes stay).
+    static void moveTo(SpriteAtlas& atlas, ArtBook& book);
     /// The image as an engine texture (same texels, same bottom-up order).
     static Texture2D toTexture(const Image& image, const std::string& name);
 };

@@ -10,15 +10,19 @@ namespace zest::art {
 GameArt::GameArt() {
     Typesetter type;
     book_ = Art::generate(&type);
-    ArtAtlas::addTo(atlas_, book_);
+    ArtAtlas::moveTo(atlas_, book_);  // the book keeps names and sizes; the pixels live in the sprites
     FontBaker::bakeGameFonts(fonts_, atlas_);
     atlas_.pack();
 }
 
-const GameArt& GameArt::shared() {
-    static const GameArt art;
+GameArt& GameArt::instance() {
+    static GameArt art;
     return art;
 }
+
+const GameArt& GameArt::shared() { return instance(); }
+
+void GameArt::releaseUploadedPixels() { instance().atlas_.releasePagePixels(); }
 
 void GameArt::install(World& world) const {
     world.renderables().atlas = &atlas_;

@@ -20,7 +20,11 @@ public:
     GameArt();
     /// The process's one copy, made on first use.
     static const GameArt& shared();
+    /// Frees the CPU copy of the shared atlas's pages once the GPU has them (the web build, where
+    /// memory counts). Sprites keep their own textures for read-back.
+    static void releaseUploadedPixels();
 
+    /// Names, sizes and fruit descriptions; the images' pixels have moved into the sprites' textures.
     const ArtBook& book() const { return book_; }
     const SpriteAtlas& atlas() const { return atlas_; }
     const FontLibrary& fonts() const { return fonts_; }
@@ -29,6 +33,7 @@ public:
     void install(World& world) const;
 
 private:
+    static GameArt& instance();
     ArtBook book_;
     SpriteAtlas atlas_;
     FontLibrary fonts_;

@@ -419,11 +419,17 @@ Buffer arcade() {
 
 }  // namespace
 
-std::vector<AudioClipRef> synthesizeMusic() {
-    std::vector<AudioClipRef> music;
-    music.push_back(makeClip("MainMenuMusic", mainMenu(), true));
-    music.push_back(makeClip("ArcadeMusic", arcade(), true));
-    return music;
+namespace {
+const std::vector<ClipRecipe>& musicRecipes() {
+    static const std::vector<ClipRecipe> recipes = {
+        {"MainMenuMusic", true, [] { return mainMenu(); }},
+        {"ArcadeMusic", true, [] { return arcade(); }},
+    };
+    return recipes;
 }
+}  // namespace
+
+std::vector<AudioClipRef> synthesizeMusic() { return clipsFrom(musicRecipes(), false); }
+std::vector<AudioClipRef> musicOnDemand() { return clipsFrom(musicRecipes(), true); }
 
 }  // namespace zest

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <memory>
+#include <string_view>
 
 #include "assets/Synth.hpp"
 
@@ -498,6 +500,70 @@ std::vector<AudioClipRef> synthesizeSoundClips() {
     add("Button-Click", buttonClick());
     add("Bomb-fuse", fuse(), true);
     return clips;
+}
+
+std::vector<AudioClipRef> soundClipsOnDemand() {
+    // The clips are synthesized together, by synthesizeSoundClips itself, on the first use of any
+    // of them: the very code that makes them at once (floating-point art follows the optimiser, so
+    // each clip keeps the code around it). Names and loops are known before.
+    static const char* const kRest[] = {
+        "Splatter-Medium-1", "Splatter-Medium-2", "Splatter-Small-1", "Splatter-Small-2", "Combo", "combo-3",
+        "Critical", "powerup-peach", "Throw-fruit", "Throw-bomb", "CoinBagSpawn", "CoinBagSliced", "Bomb-explode",
+        "menu-bomb", "pome-rampdown", "Game-Mode-Select", "continued-game", "Bonus-Banana-Freeze",
+        "Bonus-Banana-Frenzy", "time-up", "Game-Over", "Button-Click", "Bomb-fuse",
+    };
+    std::vector<ClipRecipe> recipes;
+    auto made = std::make_shared<std::vector<AudioClipRef>>();
+    auto add = [&](const char* name, bool loops) {
+        const size_t i = recipes.size();
+        recipes.push_back({name, loops, [made, i] {
+                               if (made->empty()) *made = synthesizeSoundClips();
+                               return std::move((*made)[i]->samples);  // each taken once
+                           }});
+    };
+    for (const CutSpec& s : kCuts) add(s.name, false);
+    for (const char* name : kRest) add(name, std::string_view(name) == "Bomb-fuse");
+    return clipsFrom(recipes, true);
+}
+
+// [SECTION] clips made on demand
+
+namespace {
+std::vector<std::weak_ptr<const AudioClip>>& pendingClips() {
+    static std::vector<std::weak_ptr<const AudioClip>> pending;
+    return pending;
+}
+}  // namespace
+
+std::vector<AudioClipRef> clipsFrom(const std::vector<ClipRecipe>& recipes, bool onDemand) {
+    std::vector<AudioClipRef> clips;
+    clips.reserve(recipes.size());
+    for (const ClipRecipe& r : recipes) {
+        if (!onDemand) {
+            clips.push_back(synth::makeClip(r.name, r.make(), r.loops));
+            continue;
+        }
+        auto c = std::make_shared<AudioClip>();
+        c->name = r.name;
+        c->loops = r.loops;
+        c->make = r.make;  // the same synthesis as a clip made at once
+        pendingClips().push_back(c);
+        clips.push_back(std::move(c));
+    }
+    return clips;
+}
+
+bool synthesizePendingClip() {
+    auto& pending = pendingClips();
+    while (!pending.empty()) {
+        AudioClipRef c = pending.front().lock();
+        pending.erase(pending.begin());
+        if (c && !c->made()) {
+            c->ready();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace zest

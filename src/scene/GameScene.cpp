@@ -30,9 +30,10 @@ namespace {
 
 constexpr int kSoundChannels = 8;
 
-// Clips are synthesized once per run and shared by every scene load.
+// Clips are synthesized once per run, each on its first use or when the front end has time, and
+// shared by every scene load.
 const std::vector<AudioClipRef>& soundClips() {
-    static const std::vector<AudioClipRef> clips = synthesizeSoundClips();
+    static const std::vector<AudioClipRef> clips = soundClipsOnDemand();
     return clips;
 }
 
@@ -43,7 +44,7 @@ AudioClipRef soundClip(const char* name) {
 }
 
 AudioClipRef music(const char* name) {
-    static const std::vector<AudioClipRef> loops = synthesizeMusic();
+    static const std::vector<AudioClipRef> loops = musicOnDemand();
     for (auto& c : loops)
         if (c && c->name == name) return c;
     return nullptr;

@@ -64,11 +64,14 @@ TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
     if (!kReleaseBuild) GTEST_SKIP() << "the recorded hashes are those of the release build";
     const art::GameArt& art = art::GameArt::shared();
     Fnv sprites;
+    // Each drawn image as its sprite's texture holds it (the same texels, in the same order).
     for (const art::ArtSprite& s : art.book().sprites) {
+        const Texture2D& t = *art.sprite(s.name).texture;
+        const int width = t.width(), height = t.height();
         sprites.text(s.name);
-        sprites.bytes(&s.image.width, sizeof s.image.width);
-        sprites.bytes(&s.image.height, sizeof s.image.height);
-        sprites.bytes(s.image.pixels.data(), s.image.pixels.size());
+        sprites.bytes(&width, sizeof width);
+        sprites.bytes(&height, sizeof height);
+        sprites.bytes(t.data(), t.pixels().size() * sizeof(uint32_t));
     }
     Fnv pages;
     for (size_t i = 0; i < art.atlas().pageCount(); ++i) {

@@ -127,3 +127,31 @@ TEST_F(SoundLibrary, SynthesisIsDeterministic) {
     ASSERT_EQ(again.size(), clips_.size());
     for (size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i]->samples, clips_[i]->samples) << again[i]->name;
 }
+
+TEST_F(SoundLibrary, ClipsMadeOnDemandWaitForTheirUseAndMatchThoseMadeAtOnce) {
+    struct Case { const char* what; std::vector<AudioClipRef> (*onDemand)(); const std::vector<AudioClipRef>* atOnce; };
+    const Case cases[] = {{"clips", soundClipsOnDemand, &clips_}, {"music", musicOnDemand, &music_}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<AudioClipRef> lazy = c.onDemand();
+        ASSERT_EQ(lazy.size(), c.atOnce->size());
+        for (size_t i = 0; i < lazy.size(); ++i) {
+            EXPECT_FALSE(lazy[i]->made()) << lazy[i]->name;
+            EXPECT_TRUE(lazy[i]->samples.empty()) << lazy[i]->name;  // nothing synthesized yet
+            EXPECT_EQ(lazy[i]->name, (*c.atOnce)[i]->name);
+            EXPECT_EQ(lazy[i]->loops, (*c.atOnce)[i]->loops);
+        }
+        // First use (the mixer's read, a length) makes the same samples.
+        EXPECT_EQ(lazy[0]->ready(), (*c.atOnce)[0]->samples) << lazy[0]->name;
+        EXPECT_FLOAT_EQ(lazy[1]->length(), (*c.atOnce)[1]->length()) << lazy[1]->name;
+        // The rest come one a call from the pending list, then none is left.
+        size_t made = 0;
+        while (synthesizePendingClip()) ++made;
+        EXPECT_GE(made, lazy.size() - 2);
+        EXPECT_FALSE(synthesizePendingClip());
+        for (size_t i = 0; i < lazy.size(); ++i) {
+            EXPECT_TRUE(lazy[i]->made()) << lazy[i]->name;
+            EXPECT_EQ(lazy[i]->samples, (*c.atOnce)[i]->samples) << lazy[i]->name;
+        }
+    }
+}

@@ -1,6 +1,8 @@
 #pragma once
-// A sound clip: mono float PCM at a fixed 44100 Hz. Clips are made once (synthesized at start-up)
-// and shared read-only by every channel that plays them.
+// A sound clip: mono float PCM at a fixed 44100 Hz. Clips are made once (synthesized at start-up, or
+// on demand: on first use or when the front end has time) and shared read-only by every channel
+// that plays them.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,12 +12,25 @@ namespace zest {
 struct AudioClip {
     static constexpr int kSampleRate = 44100;
 
-    std::string name;            ///< the key by which the game plays it
-    std::vector<float> samples;  ///< mono, kSampleRate per second, within [-1, 1]
-    bool loops = false;          ///< made to be played looped: its last sample leads into its first
+    std::string name;  ///< the key by which the game plays it
+    /// Mono, kSampleRate per second, within [-1, 1]. A clip made on demand (with `make`) has them
+    /// only once `ready()` has run: read them through it.
+    mutable std::vector<float> samples;
+    bool loops = false;  ///< made to be played looped: its last sample leads into its first
+    /// Makes the samples on first use (clips synthesized on demand); empty once they are made.
+    mutable std::function<std::vector<float>()> make;
 
+    /// The samples, made now if they were still to be made.
+    const std::vector<float>& ready() const {
+        if (make) {
+            samples = make();
+            make = nullptr;
+        }
+        return samples;
+    }
+    bool made() const { return !make; }
     /// Length in seconds.
-    float length() const { return float(samples.size()) / float(kSampleRate); }
+    float length() const { return float(ready().size()) / float(kSampleRate); }
 };
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;

@@ -135,7 +135,7 @@ float AudioSource::time() const {
 
 void AudioSource::setTime(float seconds) {
     if (state_ == State::Stopped || !playing_) return;
-    position_ = std::clamp(double(seconds) * AudioClip::kSampleRate, 0.0, double(playing_->samples.size()));
+    position_ = std::clamp(double(seconds) * AudioClip::kSampleRate, 0.0, double(playing_->ready().size()));
 }
 
 }  // namespace zest

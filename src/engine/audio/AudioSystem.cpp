@@ -32,8 +32,9 @@ float softClip(float x) {
 /// scaled by `gain` and, when fadeStep > 0, by a falling `fade`. False once the sound has ended.
 bool addSpan(const AudioClip& clip, double& pos, double step, bool loop, float gain, float& fade, float fadeStep,
              float* out, int n) {
-    const float* d = clip.samples.data();
-    const size_t len = clip.samples.size();
+    const std::vector<float>& samples = clip.ready();
+    const float* d = samples.data();
+    const size_t len = samples.size();
     const double end = double(len);
     if (len == 0) return false;
     for (int i = 0; i < n;) {

@@ -60,6 +60,11 @@ public:
     size_t spriteCount() const { return sprites_.size(); }
     const Sprite& spriteAt(size_t i) const { return *sprites_[i]; }
     size_t pageCount() const { return pages_.size(); }
+    /// Frees the pages' pixels once the GPU holds them (their count and the version stay, so the
+    /// pages are not uploaded again). Sprites keep their own textures for read-back.
+    void releasePagePixels() {
+        for (auto& p : pages_) p->releasePixels();
+    }
     const Texture2D& page(size_t i) const { return *pages_[i]; }
     /// Raised by every pack.
     uint32_t version() const { return version_; }

@@ -45,6 +45,11 @@ public:
     const uint32_t* data() const { return pixels_.data(); }
     uint32_t* data() { return pixels_.data(); }
     const std::vector<uint32_t>& pixels() const { return pixels_; }
+    /// Frees the pixels (the GPU has its copy): the texture becomes empty, 0 × 0.
+    void releasePixels() {
+        std::vector<uint32_t>().swap(pixels_);
+        width_ = height_ = 0;
+    }
 
     /// Packs bytes into one stored pixel.
     static constexpr uint32_t rgba8(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {

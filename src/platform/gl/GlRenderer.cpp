@@ -136,28 +136,38 @@ void GlRenderer::resize(int w, int h) {
 }
 
 void GlRenderer::upload(const World& world) {
-    const SpriteAtlas* atlas = world.renderables().atlas;
-    if (!atlas) return;
+    if (const SpriteAtlas* atlas = world.renderables().atlas) uploadAtlas(*atlas);
+}
+
+void GlRenderer::uploadAtlas(const SpriteAtlas& atlasRef) {
+    const SpriteAtlas* atlas = &atlasRef;
     if (atlas == uploadedAtlas_ && atlas->version() == uploadedVersion_ && pages_.size() == atlas->pageCount()) return;
     if (!pages_.empty()) glDeleteTextures(GLsizei(pages_.size()), pages_.data());
     pages_.assign(atlas->pageCount(), 0);
     if (!pages_.empty()) glGenTextures(GLsizei(pages_.size()), pages_.data());
-    std::vector<uint8_t> premultiplied;
+    // Premultiplied a band of rows at a time: no copy of a whole page is ever made.
+    constexpr size_t kBandRows = 64;
+    std::vector<uint8_t> band;
     for (size_t i = 0; i < pages_.size(); ++i) {
         const Texture2D& page = atlas->page(i);
-        premultiplied.resize(size_t(page.width()) * size_t(page.height()) * 4);
-        const uint8_t* src = reinterpret_cast<const uint8_t*>(page.data());
-        for (size_t p = 0; p < premultiplied.size(); p += 4) {
-            unsigned a = src[p + 3];
-            premultiplied[p] = uint8_t((src[p] * a + 127) / 255);
-            premultiplied[p + 1] = uint8_t((src[p + 1] * a + 127) / 255);
-            premultiplied[p + 2] = uint8_t((src[p + 2] * a + 127) / 255);
-            premultiplied[p + 3] = uint8_t(a);
-        }
+        const size_t rowBytes = size_t(page.width()) * 4;
         glBindTexture(GL_TEXTURE_2D, pages_[i]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     premultiplied.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        band.resize(rowBytes * std::min<size_t>(kBandRows, size_t(page.height())));
+        const uint8_t* src = reinterpret_cast<const uint8_t*>(page.data());
+        for (size_t y0 = 0; y0 < size_t(page.height()); y0 += kBandRows) {
+            const size_t rows = std::min(kBandRows, size_t(page.height()) - y0);
+            const uint8_t* s = src + y0 * rowBytes;
+            for (size_t p = 0; p < rows * rowBytes; p += 4) {
+                unsigned a = s[p + 3];
+                band[p] = uint8_t((s[p] * a + 127) / 255);
+                band[p + 1] = uint8_t((s[p + 1] * a + 127) / 255);
+                band[p + 2] = uint8_t((s[p + 2] * a + 127) / 255);
+                band[p + 3] = uint8_t(a);
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(y0), page.width(), GLsizei(rows), GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -166,6 +176,11 @@ void GlRenderer::upload(const World& world) {
     }
     uploadedAtlas_ = atlas;
     uploadedVersion_ = atlas->version();
+}
+
+bool GlRenderer::holds(const SpriteAtlas& atlas) const {
+    return uploadedAtlas_ == &atlas && uploadedVersion_ == atlas.version() && pages_.size() == atlas.pageCount() &&
+           !pages_.empty();
 }
 
 void GlRenderer::render(World& world) {

@@ -12,6 +12,10 @@
 #include "platform/render/SpriteBatch.hpp"
 
 namespace zest {
+class SpriteAtlas;
+}
+
+namespace zest {
 
 class GlRenderer final : public Gpu {
 public:
@@ -29,6 +33,11 @@ public:
     int width() const override { return box_.width; }
     int height() const override { return box_.height; }
     const Letterbox& letterbox() const { return box_; }
+    /// Uploads `atlas`'s pages now unless the GPU holds them as they are (the first frame does it
+    /// for the world's atlas otherwise).
+    void uploadAtlas(const SpriteAtlas& atlas);
+    /// Whether the GPU holds `atlas`'s pages as they are now (so their CPU pixels may go).
+    bool holds(const SpriteAtlas& atlas) const;
 
     /// The last frame drawn, RGBA8, top row first (for screenshots).
     std::vector<uint8_t> readPixels(int& w, int& h) const;
