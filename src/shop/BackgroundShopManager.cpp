@@ -20,17 +20,6 @@ namespace se = shop_entry;
 
 BackgroundShopManager* BackgroundShopManager::instance = nullptr;
 
-namespace {
-
-User* record() { return GameManager::instance ? GameManager::instance->currentLocalUser : nullptr; }
-UIManager* ui() { return GameManager::instance ? GameManager::instance->UIM : nullptr; }
-
-bool owns(const std::vector<int>& list, int index) {
-    return std::find(list.begin(), list.end(), index) != list.end();
-}
-
-}  // namespace
-
 void BackgroundShopManager::Start() {
     if (!itemHolder || !backgroundListContainer || !BgTemplate) return;
     World& w = world();
@@ -61,12 +50,12 @@ GameObject* BackgroundShopManager::entry(int index) const {
 }
 
 void BackgroundShopManager::UpdateBgData() {
-    User* user = record();
+    User* user = se::playerRecord();
     if (!user) return;
     for (int i = 1; i < backgroundCount(); ++i) {
         GameObject* item = entry(i);
         if (!item) continue;
-        bool owned = owns(user->unlockedBgIndexes, i);
+        bool owned = se::owns(user->unlockedBgIndexes, i);
         se::setPrice(*item, "BgPrice", owned ? se::kUnlocked : std::to_string(price(i)));
         se::setPart(*item, "DisabledBg", !owned);
     }
@@ -89,7 +78,7 @@ void BackgroundShopManager::updateBackground(int bgIndex) {
 }
 
 void BackgroundShopManager::resetBgs() {
-    User* user = record();
+    User* user = se::playerRecord();
     int keep = user ? user->selectedBackgroundIndex : 0;
     for (int i = 0; i < backgroundCount(); ++i)
         if (i != keep)
@@ -100,7 +89,7 @@ void BackgroundShopManager::resetBgs() {
 void BackgroundShopManager::changeBackground(Button* pressed) {
     // Only a press of one of the entries counts (the press hands its button over; none is no entry).
     if (!pressed || !backgroundListContainer || pressed->gameObject().parent() != backgroundListContainer) return;
-    User* user = record();
+    User* user = se::playerRecord();
     if (!user) return;
     World& w = world();
     GameObject& item = pressed->gameObject();
@@ -114,7 +103,7 @@ void BackgroundShopManager::changeBackground(Button* pressed) {
         return;
     }
 
-    if (owns(user->unlockedBgIndexes, index)) {
+    if (se::owns(user->unlockedBgIndexes, index)) {
         showPicture(item, index);
         user->selectedBackgroundIndex = index;
         user->selectedBackgroundName = item.name();
@@ -128,12 +117,12 @@ void BackgroundShopManager::changeBackground(Button* pressed) {
         user->selectedBackgroundName = item.name();
         if (index != 0) {
             user->updateCoins(user->coins - bgPrice);
-            if (UIManager* u = ui()) u->ShowPopUp(false, "Congratulations!!!, You unlocked a new background");
+            if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "Congratulations!!!, You unlocked a new background");
             Analytics::Log(w, "Unlocked " + item.name());
-            if (UIManager* u = ui()) u->playNewHighScoreEffect();
+            if (UIManager* u = se::interfaceController()) u->playNewHighScoreEffect();
         }
     } else {
-        if (UIManager* u = ui()) u->ShowPopUp(false, "You dont have enough coins to unlock this item");
+        if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "You dont have enough coins to unlock this item");
     }
     resetBgs();
 }

@@ -23,13 +23,6 @@ BasicBladeShopManager* BasicBladeShopManager::instance = nullptr;
 
 namespace {
 
-User* record() { return GameManager::instance ? GameManager::instance->currentLocalUser : nullptr; }
-UIManager* ui() { return GameManager::instance ? GameManager::instance->UIM : nullptr; }
-
-bool owns(const std::vector<int>& list, int index) {
-    return std::find(list.begin(), list.end(), index) != list.end();
-}
-
 /// The part of a copy's name before its first "(", or the whole name.
 std::string shownName(const std::string& name) { return name.substr(0, name.find('(')); }
 
@@ -83,12 +76,12 @@ GameObject* BasicBladeShopManager::effectOf(const GameObject& item) const {
 void BasicBladeShopManager::UpdateBladeData() {
     World& w = world();
     w.log.line("Updating the blade data right now");
-    User* user = record();
+    User* user = se::playerRecord();
     if (!user) return;
     for (int i = 1; i < bladeCount(); ++i) {
         GameObject* item = entry(i);
         if (!item) continue;
-        bool owned = owns(user->unlockedBladeIndexes, i);
+        bool owned = se::owns(user->unlockedBladeIndexes, i);
         se::setPrice(*item, "bladePrice", owned ? se::kUnlocked : std::to_string(price(i)));
         se::setPart(*item, "DisabledBg", !owned);
     }
@@ -117,13 +110,13 @@ void BasicBladeShopManager::ResetBladeShop() {
     for (int i = 0; i < bladeCount(); ++i)
         if (i != selectedBladeIndex)
             if (GameObject* item = entry(i)) se::setPart(*item, "SelectedBg", false);
-    if (User* user = record()) user->updateUserValues();
+    if (User* user = se::playerRecord()) user->updateUserValues();
 }
 
 void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
     // Only a press of one of the entries counts (the press hands its button over; none is no entry).
     if (!pressed || !bladeListContainer || pressed->gameObject().parent() != bladeListContainer) return;
-    User* user = record();
+    User* user = se::playerRecord();
     if (!user) return;
     World& w = world();
     GameObject& item = pressed->gameObject();
@@ -141,7 +134,7 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
         return;
     }
 
-    if (owns(user->unlockedBladeIndexes, index)) {
+    if (se::owns(user->unlockedBladeIndexes, index)) {
         w.log.line("The blade is unlocked");
         user->selectedBladeIndex = index;
         user->selectedBladeName = fxName;
@@ -150,7 +143,7 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
         se::setPart(item, "SelectedBg", true);
     } else if (bladePrice >= user->coins) {
         w.log.line("Not Enough coins");
-        if (UIManager* u = ui()) u->ShowPopUp(false, "You dont have enough coins to unlock this item");
+        if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "You dont have enough coins to unlock this item");
         ResetBladeShop();
         return;
     } else {
@@ -163,9 +156,9 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
         user->selectedBladeName = fxName;
         if (index != 0) {
             user->updateCoins(user->coins - bladePrice);
-            if (UIManager* u = ui()) u->ShowPopUp(false, "Congratulations!!!, You unlocked a new blade");
+            if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "Congratulations!!!, You unlocked a new blade");
             Analytics::Log(w, "Unlocked " + fxName);
-            if (UIManager* u = ui()) u->playNewHighScoreEffect();
+            if (UIManager* u = se::interfaceController()) u->playNewHighScoreEffect();
         }
     }
     user->updateUserValues();

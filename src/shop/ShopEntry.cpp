@@ -1,9 +1,11 @@
 #include "shop/ShopEntry.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/GameManager.hpp"
 
 namespace zest::shop_entry {
 
@@ -43,5 +45,11 @@ bool parsePrice(std::string_view text, int& out) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), out);
     return r.ec == std::errc{};
 }
+
+User* playerRecord() { return GameManager::instance ? GameManager::instance->currentLocalUser : nullptr; }
+
+UIManager* interfaceController() { return GameManager::instance ? GameManager::instance->UIM : nullptr; }
+
+bool owns(const std::vector<int>& list, int index) { return std::find(list.begin(), list.end(), index) != list.end(); }
 
 }  // namespace zest::shop_entry

@@ -1,13 +1,16 @@
 #pragma once
 // What both shops do to their entries: find a part by its fixed child name, switch marks, and write
 // or read the price label. A price label may carry a "Coin" icon child, shown beside a price and
-// hidden beside the word "unlocked".
+// hidden beside the word "unlocked". And what both reach: the player record and the interface.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zest {
 
 class GameObject;
+class UIManager;
+class User;
 
 namespace shop_entry {
 
@@ -25,6 +28,13 @@ void setPrice(const GameObject& entry, std::string_view label, std::string text)
 std::string price(const GameObject& entry, std::string_view label);
 /// Reads a price written in plain decimal digits; false for anything else.
 bool parsePrice(std::string_view text, int& out);
+
+/// The player record through the game controller, or null before there is one.
+User* playerRecord();
+/// The interface controller through the game controller, or null.
+UIManager* interfaceController();
+/// Whether an owned list holds the index.
+bool owns(const std::vector<int>& list, int index);
 
 }  // namespace shop_entry
 }  // namespace zest
