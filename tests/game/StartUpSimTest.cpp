@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../common/SimDriver.hpp"
 #include "../platform/TempDir.hpp"
 
 using nlohmann::json;
@@ -22,20 +23,10 @@ constexpr const char* kBrandNew =
 
 /// Steps two seconds and asks for the state; returns the two replies.
 std::vector<json> run(const TempDir& dir, const char* timeZone) {
-    dir.write("input.jsonl", "{\"cmd\":\"step\",\"seconds\":2}\n{\"cmd\":\"state\"}\n{\"cmd\":\"quit\"}\n");
-    std::string cmd = std::string("TZ=") + timeZone + " " + ZEST_SIM_PATH +
-                      " --clock 2024-01-01T00:00:00Z --store " + dir.file("s.json") + " < " +
-                      dir.file("input.jsonl") + " 2>" + dir.file("stderr.txt");
-    std::vector<json> replies;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return replies;
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    std::istringstream ss(out);
-    for (std::string line; std::getline(ss, line);) replies.push_back(json::parse(line, nullptr, false));
-    return replies;
+    return zest::testing::runSimBinary("--clock 2024-01-01T00:00:00Z --store " + dir.file("s.json"),
+                                       "{\"cmd\":\"step\",\"seconds\":2}\n{\"cmd\":\"state\"}\n{\"cmd\":\"quit\"}\n",
+                                       dir, std::string("TZ=") + timeZone)
+        .replies();
 }
 
 std::vector<std::string> analytics(const json& reply) {

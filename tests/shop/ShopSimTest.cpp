@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../common/SimDriver.hpp"
 #include "../platform/TempDir.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
@@ -17,6 +18,7 @@
 
 using namespace zest;
 using nlohmann::json;
+using zest::testing::ok;
 using zest::testing::TempDir;
 
 namespace {
@@ -24,12 +26,6 @@ namespace {
 const std::string kBladeList = "Canvas/ShopUI/shopSpaces/BladeShop/Viewport/bladeListContainer/BladeItem(Clone)";
 const std::string kBgList =
     "Canvas/ShopUI/shopSpaces/BackgroundShop/Viewport/backgroundListContainer/BackgroundItem(Clone)";
-
-json ok(Simulator& sim, const std::string& line) {
-    json r = json::parse(sim.handle(line));
-    EXPECT_TRUE(r["ok"].get<bool>()) << line << " -> " << r.dump();
-    return r;
-}
 
 std::string touch(const char* phase, float x, float y) {
     return json{{"cmd", "touch"}, {"phase", phase}, {"x", x}, {"y", y}}.dump();
@@ -44,20 +40,9 @@ std::vector<json> runSim(const std::string& args, const std::vector<std::string>
                          int& exitCode) {
     std::string input;
     for (auto& c : commands) input += c + "\n";
-    dir.write("input.jsonl", input);
-    std::string cmd = std::string(ZEST_SIM_PATH) + " " + args + " < " + dir.file("input.jsonl") + " 2>" +
-                      dir.file("stderr.txt");
-    std::vector<json> replies;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return replies;
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    int status = ::pclose(p);
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream ss(out);
-    for (std::string line; std::getline(ss, line);) replies.push_back(json::parse(line, nullptr, false));
-    return replies;
+    zest::testing::SimProcess run = zest::testing::runSimBinary(args, input, dir);
+    exitCode = run.exitCode;
+    return run.replies();
 }
 
 std::string press(const std::string& path) { return json{{"cmd", "press"}, {"path", path}}.dump(); }

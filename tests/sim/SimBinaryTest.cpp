@@ -6,41 +6,17 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../common/SimDriver.hpp"
 #include "../platform/TempDir.hpp"
 
 using nlohmann::json;
+using zest::testing::runSimBinary;
+using zest::testing::SimProcess;
 using zest::testing::TempDir;
-
-namespace {
-
-struct SimRun {
-    int exitCode = -1;
-    std::vector<std::string> lines;
-};
-
-SimRun runSim(const std::string& args, const std::string& input, const TempDir& dir) {
-    dir.write("input.jsonl", input);
-    std::string cmd = std::string(ZEST_SIM_PATH) + " " + args + " < " + dir.file("input.jsonl") + " 2>" +
-                      dir.file("stderr.txt");
-    SimRun run;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return run;
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream ss(out);
-    for (std::string line; std::getline(ss, line);) run.lines.push_back(line);
-    return run;
-}
-
-}  // namespace
 
 TEST(SimBinary, AnswersEveryLineInOrder) {
     TempDir dir;
-    SimRun run = runSim("--scene Demo --seed 3 --clock 2024-01-01T00:00:00Z --width 1280 --height 720",
+    SimProcess run = runSimBinary("--scene Demo --seed 3 --clock 2024-01-01T00:00:00Z --width 1280 --height 720",
                      "{\"cmd\":\"step\",\"frames\":5}\n"
                      "this is not json\n"
                      "\n"
@@ -83,20 +59,20 @@ TEST(SimBinary, ABadCommandLineExitsWithTwo) {
     const char* bad[] = {"--frobnicate", "--seed", "--width abc", "--clock 2024-02-30T00:00:00Z",
                          "--scene Nowhere", "--script /nonexistent/script.jsonl"};
     for (const char* args : bad) {
-        SimRun run = runSim(args, "{\"cmd\":\"state\"}\n", dir);
+        SimProcess run = runSimBinary(args, "{\"cmd\":\"state\"}\n", dir);
         EXPECT_EQ(run.exitCode, 2) << args;
         EXPECT_TRUE(run.lines.empty()) << args;
         EXPECT_FALSE(dir.read("stderr.txt").empty()) << args;
     }
     EXPECT_NE(dir.read("stderr.txt").find("zest-sim: cannot read script"), std::string::npos);
-    runSim("--frobnicate", "", dir);
+    runSimBinary("--frobnicate", "", dir);
     EXPECT_NE(dir.read("stderr.txt").find("usage: zest-sim"), std::string::npos);
 }
 
 TEST(SimBinary, CommandsComeFromTheScriptWhenOneIsGiven) {
     TempDir dir;
     dir.write("script.jsonl", "{\"cmd\":\"step\",\"frames\":2}\n{\"cmd\":\"state\"}\n");
-    SimRun run = runSim("--script " + dir.file("script.jsonl"),
+    SimProcess run = runSimBinary("--script " + dir.file("script.jsonl"),
                      "{\"cmd\":\"step\",\"frames\":100}\n", dir);
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.lines.size(), 2u) << "commands come from the script, not from standard input";

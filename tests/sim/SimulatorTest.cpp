@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../common/SimDriver.hpp"
 #include "../platform/TempDir.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -18,6 +19,9 @@
 using namespace zest;
 using nlohmann::json;
 using zest::testing::TempDir;
+using zest::testing::eventsOfType;
+using zest::testing::ok;
+using zest::testing::reply;
 
 namespace {
 
@@ -32,25 +36,6 @@ std::unique_ptr<Simulator> makeSim(SimOptions o = demoOptions()) {
     auto sim = Simulator::create(o, error);
     EXPECT_TRUE(sim) << error;
     return sim;
-}
-
-json run(Simulator& sim, const std::string& line) {
-    std::string reply = sim.handle(line);
-    EXPECT_EQ(reply.find('\n'), std::string::npos) << "a reply is one line";
-    return json::parse(reply);
-}
-
-json ok(Simulator& sim, const std::string& line) {
-    json r = run(sim, line);
-    EXPECT_TRUE(r["ok"].get<bool>()) << line << " -> " << r.dump();
-    return r;
-}
-
-std::vector<json> eventsOfType(const json& reply, const std::string& type) {
-    std::vector<json> out;
-    for (auto& e : reply["events"])
-        if (e["type"] == type) out.push_back(e);
-    return out;
 }
 
 }  // namespace
@@ -153,7 +138,7 @@ TEST(Simulator, SliceFollowsAFlyingObjectWhereASwipeAtItsStartMisses) {
     s = ok(*follow, R"({"cmd":"state"})");
     EXPECT_EQ(controller(s)["slices"], 1);
     EXPECT_FALSE(objectNamed(s, "Ball")) << "the cut ball is gone for a moment";
-    EXPECT_EQ(run(*follow, R"({"cmd":"slice","name":"Ball"})")["error"], "slice: no active object named \"Ball\"");
+    EXPECT_EQ(reply(*follow, R"({"cmd":"slice","name":"Ball"})")["error"], "slice: no active object named \"Ball\"");
 }
 
 TEST(Simulator, BadCommandsAreAnsweredAndTheRunGoesOn) {
@@ -193,7 +178,7 @@ TEST(Simulator, BadCommandsAreAnsweredAndTheRunGoesOn) {
     };
     auto sim = makeSim();
     for (const Case& c : cases) {
-        json r = run(*sim, c.line);
+        json r = reply(*sim, c.line);
         EXPECT_EQ(r["ok"], false) << c.line;
         ASSERT_TRUE(r["error"].is_string()) << c.line;
         EXPECT_EQ(r["error"].get<std::string>().rfind(c.error, 0), 0u) << c.line << " -> " << r["error"];
@@ -307,7 +292,7 @@ TEST(Simulator, TheSameSeedAndCommandsPlayTheSameGame) {
         auto sim = makeSim(o);
         for (int i = 0; i < 5; ++i) {
             ok(*sim, R"({"cmd":"step","frames":40})");
-            run(*sim, R"({"cmd":"slice","name":"Ball","frames":6})");
+            reply(*sim, R"({"cmd":"slice","name":"Ball","frames":6})");
         }
         return ok(*sim, R"({"cmd":"state"})");
     };
@@ -357,7 +342,7 @@ TEST(Simulator, PressRunsAButtonAsATapDoes) {
     };
     for (const Case& c : refused) {
         c.change();
-        EXPECT_EQ(run(*sim, R"({"cmd":"press","path":")" + std::string(c.path) + "\"}")["error"], c.error);
+        EXPECT_EQ(reply(*sim, R"({"cmd":"press","path":")" + std::string(c.path) + "\"}")["error"], c.error);
     }
     s = ok(*sim, R"({"cmd":"state"})");
     EXPECT_EQ(controller(s)["throws"], 3) << "a refused press runs nothing";
@@ -373,7 +358,7 @@ TEST(Simulator, AStoreThatCannotBeFlushedMakesQuitFail) {
     auto sim = makeSim(o);
     sim->world().platform->store->set("best", "3");
     std::filesystem::remove(dir.path() / "gone");
-    json r = run(*sim, R"({"cmd":"quit"})");
+    json r = reply(*sim, R"({"cmd":"quit"})");
     EXPECT_EQ(r["ok"], false);
     EXPECT_EQ(r["error"], "quit: the store could not be flushed");
     auto logs = eventsOfType(r, "log");
@@ -405,5 +390,5 @@ TEST(Simulator, TheAdCommandDrivesTheSimulatedNetworks) {
     ok(*sim, R"({"cmd":"step","frames":2})");
     EXPECT_EQ(earned, true);
     EXPECT_EQ(ok(*sim, R"({"cmd":"state"})")["ad"], nullptr);
-    EXPECT_EQ(run(*sim, R"({"cmd":"ad","event":"watched"})")["ok"], false) << "no ad is showing any more";
+    EXPECT_EQ(reply(*sim, R"({"cmd":"ad","event":"watched"})")["ok"], false) << "no ad is showing any more";
 }
