@@ -6,7 +6,7 @@
 #include "engine/physics/CircleCollider2D.hpp"
 
 using namespace zest;
-using namespace zest::test;
+using namespace zest::testing;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "PlayRig.hpp"
 
 using namespace zest;
-using namespace zest::test;
+using namespace zest::testing;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "play/FruitSpawner.hpp"
 #include "scene/PlayObjects.hpp"
 
-namespace zest::test {
+namespace zest::testing {
 
 inline constexpr float kFrame = 1 / 60.0f;
 
@@ -95,4 +95,4 @@ struct PlayRig {
     GameObject* start = nullptr;
 };
 
-}  // namespace zest::test
+}  // namespace zest::testing
