@@ -15,6 +15,8 @@ const char* DesktopOptions::usage() {
            "  --size WxH            window size in points (default 1280x720)\n"
            "  --screenshot FILE     render to a PNG file after --after seconds of play, then quit\n"
            "  --after SECONDS       play time before the screenshot (default 1)\n"
+           "  --moment NAME@SECONDS play a moment of the game then (arcade, bomb, freeze, frenzy, combo,\n"
+           "                        coins, penalty, end; repeatable), e.g. --moment arcade@1 --moment bomb@4\n"
            "  --help                this text\n";
 }
 
@@ -53,6 +55,14 @@ bool DesktopOptions::parse(const std::vector<std::string>& args, DesktopOptions&
             o.screenshotAfter = std::strtof(v.c_str(), &end);
             if (end == v.c_str() || *end || !(o.screenshotAfter >= 0) || o.screenshotAfter > 3600)
                 return error = "--after wants seconds from 0 to 3600, not \"" + v + "\"", false;
+        } else if (a == "--moment") {
+            if (!value(i, v)) return false;
+            size_t at = v.find('@');
+            char* end = nullptr;
+            float t = at == std::string::npos ? -1 : std::strtof(v.c_str() + at + 1, &end);
+            if (at == std::string::npos || at == 0 || !end || *end || !(t >= 0) || t > 3600)
+                return error = "--moment wants NAME@SECONDS, like bomb@4.5, not \"" + v + "\"", false;
+            o.moments.emplace_back(v.substr(0, at), t);
         } else if (a == "--size") {
             if (!value(i, v)) return false;
             size_t x = v.find('x');

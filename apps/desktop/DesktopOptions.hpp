@@ -2,6 +2,7 @@
 // The desktop game's command line.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zest {
@@ -14,6 +15,8 @@ struct DesktopOptions {
     std::string settingsPath;  ///< empty: the built-in settings
     std::string screenshotPath;
     float screenshotAfter = 1;  ///< seconds of play before the screenshot
+    /// Moments of the game played at a time of play (app/Moments: "arcade", "bomb", ...), in order.
+    std::vector<std::pair<std::string, float>> moments;
     std::string scene;  ///< empty: the game
     int width = 1280, height = 720;
     bool help = false;

@@ -29,6 +29,7 @@
 #include "platform/services/offline/OfflineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
+#include "app/Moments.hpp"
 
 namespace {
 
@@ -256,6 +257,11 @@ int main(int argc, char** argv) {
             last = now;
             dt = since;
         }
+        for (auto& [name, at] : opt.moments)
+            if (at >= 0 && played + 1e-9 >= double(at)) {
+                if (!zest::moments::play(app.world(), name)) std::fprintf(stderr, "zest: no moment %s now\n", name.c_str());
+                at = -1;  // played
+            }
         app.frame(float(dt));
         played += dt;
         if (app.world().quitRequested()) break;  // the exit question was confirmed

@@ -23,6 +23,7 @@
 #include "platform/web/WebHttp.hpp"
 #include "platform/web/WebStore.hpp"
 #include "app/App.hpp"
+#include "app/Moments.hpp"
 #include "sim/StateSnapshot.hpp"
 
 namespace {
@@ -136,7 +137,8 @@ EM_JS(void, zest_install_test_hooks, (), {
     var rect = Module.cwrap("zest_rect_json", "string", ["string"]);
     window.zest = {
         state: function() { return JSON.parse(UTF8ToString(Module._zest_state_json())); },
-        rect: function(path) { return JSON.parse(rect(path)); }
+        rect: function(path) { return JSON.parse(rect(path)); },
+        moment: Module.cwrap("zest_moment", "number", ["string"])
     };
 });
 // clang-format on
@@ -165,6 +167,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_rect_json(const char* path) {
     std::snprintf(buf, sizeof buf, "[%.1f,%.1f,%.1f,%.1f]", x, y, box.w, box.h);
     game->stateText = buf;
     return game->stateText.c_str();
+}
+
+/// The test hook behind window.zest.moment(name): one of the game's big moments now (app/Moments).
+extern "C" EMSCRIPTEN_KEEPALIVE int zest_moment(const char* name) {
+    return zest::moments::play(game->app->world(), name) ? 1 : 0;
 }
 
 int main() {

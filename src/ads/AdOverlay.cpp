@@ -9,6 +9,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/RenderRegistry.hpp"
+#include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Ads.hpp"
@@ -43,8 +44,18 @@ AdOverlay& AdOverlay::build(World& w, GameObject& parent) {
     dim.AddComponent<RectTransform>().stretch();
     dim.AddComponent<Image>().color = Color{0.02f, 0.02f, 0.05f, 0.92f};  // catches every pointer
 
+    // The game's own board and button when its art is there, plain colours otherwise.
+    const SpriteAtlas* atlas = w.renderables().atlas;
+    auto dress = [atlas](Image& img, const char* sprite) {
+        if (const Sprite* s = atlas ? atlas->find(sprite) : nullptr) {
+            img.sprite = s;
+            img.type = Image::Type::Sliced;
+            img.color = Color::white();
+        }
+    };
     GameObject& card = widget(w, "Card", root, {0.5f, 0.5f}, {0, 0}, {900, 520});
     card.AddComponent<Image>().color = Color{0.96f, 0.94f, 0.9f, 1};
+    dress(*card.GetComponent<Image>(), "panel");
     overlay.card_ = &card;
     overlay.title_ = &label(widget(w, "Title", card, {0.5f, 1}, {0, -90}, {820, 90}), "Advertisement", 56,
                             Color{0.15f, 0.1f, 0.08f, 1});
@@ -52,17 +63,21 @@ AdOverlay& AdOverlay::build(World& w, GameObject& parent) {
                                 Color{0.35f, 0.3f, 0.28f, 1});
     GameObject& close = widget(w, "CloseButton", card, {0.5f, 0}, {0, 90}, {360, 100});
     close.AddComponent<Image>().color = Color{0.95f, 0.45f, 0.12f, 1};
+    dress(*close.GetComponent<Image>(), "button_orange");
     overlay.close_ = &close.AddComponent<Button>();
     overlay.closeLabel_ = &label(widget(w, "Label", close, {0.5f, 0.5f}, {0, 0}, {340, 90}), "Close", 44, Color::white());
     overlay.close_->onClick.add([&overlay] { overlay.Close(); });
 
-    // The house advertisement's shop item: its picture between the title and the countdown.
+    // The house advertisement's shop item: its picture between the title and the countdown. Its
+    // objects take aside ids, leaving every other object's id as it was.
+    World::AsideIds aside(w);
     GameObject& picture = widget(w, "HouseItem", card, {0.5f, 0.5f}, {0, 0}, {900, 240});
     GameObject& icon = widget(w, "Picture", picture, {0.5f, 0.5f}, {-260, 0}, {220, 220});
     overlay.houseImage_ = &icon.AddComponent<Image>();
     overlay.houseImage_->preserveAspect = true;
-    overlay.houseItem_ = &label(widget(w, "Name", picture, {0.5f, 0.5f}, {110, 50}, {560, 80}), "", 60,
+    overlay.houseItem_ = &label(widget(w, "Name", picture, {0.5f, 0.5f}, {110, 40}, {520, 80}), "", 64,
                                 Color{0.55f, 0.22f, 0.05f, 1});
+    overlay.houseItem_->alignment = TextAnchor::MiddleLeft;
     overlay.housePicture_ = &picture;
     picture.SetActive(false);
     root.SetActive(false);
@@ -130,7 +145,8 @@ void AdOverlay::showHouse(const std::string& item, std::string_view picture, std
     houseImage_->sprite = atlas ? atlas->find(picture) : nullptr;
     houseItem_->text = item;
     housePicture_->SetActive(true);
-    countdown_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0.5f}, {110, -40}, {560, 100});
+    countdown_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0.5f}, {110, -40}, {520, 100});
+    countdown_->alignment = TextAnchor::MiddleLeft;
     gameObject().SetActive(true);
     refresh();
     world().queueFocus(false);
@@ -142,6 +158,7 @@ void AdOverlay::closeHouse(bool earned) {
     open_ = false;
     housePicture_->SetActive(false);
     countdown_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0.5f}, {0, 10}, {820, 120});
+    countdown_->alignment = TextAnchor::MiddleCenter;
     gameObject().SetActive(false);
     world().queueFocus(true);
     if (done) done(earned);

@@ -8,6 +8,7 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/core/World.hpp"
+#include "play/BombBlast.hpp"
 #include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
 
@@ -69,6 +70,7 @@ void BombSpawner::activateExplosion(Bomb& bombToExplode) {
     bombToExplode.setExploded(true);
     if (GameObject* fx = bombToExplode.gameObject().child(0))
         if (auto* anim = fx->GetComponent<Animator>()) anim->SetTrigger("explode");
+    playBlast(bombToExplode.transform().position());
     if (GameManager* gm = GameManager::instance) {
         gm->Bombsliced(transform().position());
         gm->ShakeCamera(kShakeMagnitude, kShakeDuration);
@@ -82,6 +84,17 @@ Routine BombSpawner::DisableBomb(ObjectId bombToDisable) {
     if (!bomb) co_return;
     if (auto* rb = bomb->GetComponent<Rigidbody2D>()) rb->freezeAll(false);
     bomb->SetActive(false);
+}
+
+void BombSpawner::playBlast(Vec2 at) {
+    BombBlast* pick = nullptr;
+    for (BombBlast* b : blasts)
+        if (b && !b->playing()) {
+            pick = b;
+            break;
+        }
+    if (!pick && !blasts.empty()) pick = blasts.front();  // all busy: the first starts again
+    if (pick) pick->Play(at);
 }
 
 GameObject* BombSpawner::lastBomb() const { return world().find(localBombGO); }

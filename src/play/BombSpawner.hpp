@@ -15,6 +15,7 @@
 namespace zest {
 
 class Bomb;
+class BombBlast;
 
 class BombSpawner : public Behaviour {
     ZEST_COMPONENT(BombSpawner)
@@ -26,6 +27,9 @@ public:
 
     GameObject* bombPref = nullptr;
     bool ActivateBombSpawner = false;
+    /// The look of a cut (flash, ring, smoke, debris, white-out, kick, vibration): a free one of
+    /// these plays at each cut bomb. Set by the scene; none: the explosion animation alone.
+    std::vector<BombBlast*> blasts;
 
     void Start() override;
 
@@ -49,6 +53,7 @@ public:
 private:
     Routine EachBombSpawnDelay(int noOfBombsToSpawn);
     Routine DisableBomb(ObjectId bombToDisable);
+    void playBlast(Vec2 at);
 
     ObjectId localBombGO{};
     Bomb* localBomb = nullptr;

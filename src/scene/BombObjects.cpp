@@ -4,6 +4,7 @@
 
 #include "assets/GameArt.hpp"
 #include "engine/render/AnimationClip.hpp"
+#include "engine/render/Gradient.hpp"
 #include "engine/render/AnimationSetters.hpp"
 #include "engine/render/Animator.hpp"
 #include "engine/audio/AudioSource.hpp"
@@ -15,6 +16,7 @@
 #include "engine/render/SpriteAtlas.hpp"
 #include "engine/core/World.hpp"
 #include "play/Bomb.hpp"
+#include "play/BombBlast.hpp"
 #include "play/BombSpawner.hpp"
 #include "scene/PlayObjects.hpp"
 
@@ -39,6 +41,10 @@ constexpr int kBombOrder = 10;
 constexpr int kFlashOrder = 13;
 constexpr int kBagOrder = 10;
 constexpr int kCoinOrder = 14;
+constexpr int kSmokeOrder = 12;
+constexpr int kBlastOrder = 16;
+constexpr int kWhiteOutOrder = 40;
+constexpr int kBlasts = 3;  // cuts overlapping in one stroke
 
 SpriteRenderer& addSprite(GameObject& obj, const Sprite* sprite, int order) {
     auto& r = obj.AddComponent<SpriteRenderer>(sprite);
@@ -50,7 +56,8 @@ SpriteRenderer& addSprite(GameObject& obj, const Sprite* sprite, int order) {
 void explosion(World& w, GameObject& bomb, const BombSprites& s) {
     GameObject& fx = w.createTemplate("Explosion", &bomb);
     auto& flash = addSprite(fx, s.flash, kFlashOrder);
-    flash.color = Color{1, 0.85f, 0.4f, 0};
+    flash.color = Color{1, 0.9f, 0.55f, 0};
+    flash.blend = BlendMode::Additive;
     auto rest = std::make_shared<AnimationClip>("Rest", 0.0f);
     rest->track("", anim::localScale, 1).key(0, {0});
     rest->track("", anim::spriteAlpha, 1).key(0, {0});
@@ -121,6 +128,79 @@ GameObject& coinBagTemplate(World& w, const BombSprites& s) {
     return t;
 }
 
+ParticleSystem& burst(World& w, const char* name, GameObject& parent, const Sprite* sprite, int order) {
+    GameObject& o = w.create(name, &parent);
+    auto& ps = o.AddComponent<ParticleSystem>();
+    ps.main.looping = false;
+    ps.main.playOnAwake = false;
+    ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
+    ps.emission.rateOverTime = 0;
+    ps.shape.type = ParticleSystem::ShapeType::Circle;
+    ps.shape.radius = 0.3f;
+    ps.renderer.sprite = sprite;
+    ps.renderer.sortingOrder = order;
+    return ps;
+}
+
+/// One cut bomb's look (see BombBlast): sprites at rest unseen, particle systems fired by Emit.
+BombBlast& bombBlast(World& w, GameObject& parent, const BombSprites& s) {
+    GameObject& root = w.create("BombBlast", &parent);
+    BombBlast& blast = root.AddComponent<BombBlast>();
+
+    // Smoke under the flash, debris and embers over the fruits.
+    ParticleSystem& smoke = burst(w, "Smoke", root, s.smoke, kSmokeOrder);
+    smoke.main.startLifetime = {0.9f, 1.5f};
+    smoke.main.startSpeed = {0.5f, 2.2f};
+    smoke.main.startSize = {1.1f, 2.0f};
+    smoke.main.startRotation = {0, 360};
+    smoke.main.startAngularVelocity = {-60, 60};
+    smoke.main.startColor = {Color{0.12f, 0.1f, 0.1f, 0.95f}, Color{0.3f, 0.27f, 0.25f, 0.85f}};
+    smoke.main.gravityModifier = -0.05f;
+    smoke.main.maxParticles = 20;
+    smoke.sizeOverLifetime.enabled = true;
+    smoke.sizeOverLifetime.size = LinearCurve(0.6f, 1.7f);
+    smoke.colorOverLifetime.enabled = true;
+    smoke.colorOverLifetime.color = Gradient({{0, Color{1, 1, 1, 0.9f}}, {0.4f, Color{1, 1, 1, 0.75f}}, {1, Color{1, 1, 1, 0}}});
+    blast.smoke = &smoke;
+
+    ParticleSystem& debris = burst(w, "Debris", root, s.debris, kBlastOrder);
+    debris.main.startLifetime = {0.5f, 0.9f};
+    debris.main.startSpeed = {4.0f, 9.0f};
+    debris.main.startSize = {0.2f, 0.4f};
+    debris.main.startRotation = {0, 360};
+    debris.main.startAngularVelocity = {-720, 720};
+    debris.main.startColor = {Color{0.09f, 0.08f, 0.09f, 1}, Color{0.35f, 0.12f, 0.08f, 1}};
+    debris.main.gravityModifier = 1.2f;
+    debris.main.maxParticles = 20;
+    blast.debris = &debris;
+
+    ParticleSystem& embers = burst(w, "Embers", root, s.ember, kBlastOrder);
+    embers.main.startLifetime = {0.35f, 0.75f};
+    embers.main.startSpeed = {5.0f, 12.0f};
+    embers.main.startSize = {0.2f, 0.45f};
+    embers.main.startColor = {Color{1, 0.95f, 0.6f, 1}, Color{1, 0.45f, 0.08f, 1}};
+    embers.main.gravityModifier = 0.6f;
+    embers.main.maxParticles = 32;
+    embers.sizeOverLifetime.enabled = true;
+    embers.sizeOverLifetime.size = LinearCurve(1.0f, 0.2f);
+    embers.renderer.blend = BlendMode::Additive;
+    blast.embers = &embers;
+
+    auto additive = [&](const char* name, const Sprite* sprite, Color c, int order) {
+        GameObject& o = w.create(name, &root);
+        auto& r = addSprite(o, sprite, order);
+        r.color = c;
+        r.blend = BlendMode::Additive;
+        return &r;
+    };
+    blast.flash = additive("Flash", s.flash, Color{1, 0.93f, 0.7f, 0}, kBlastOrder);
+    blast.ring = additive("Shockwave", s.shockwave, Color{1, 0.8f, 0.45f, 0}, kBlastOrder);
+    // The white-out covers the widest field from wherever the bomb is (8 texels at 100 a unit).
+    blast.whiteOut = additive("WhiteOut", s.white, Color{1, 1, 1, 0}, kWhiteOutOrder);
+    blast.whiteOut->gameObject().transform().localScale = {600, 600};
+    return blast;
+}
+
 }  // namespace
 
 BombSprites artBombSprites(const art::GameArt& art) {
@@ -133,6 +213,11 @@ BombSprites artBombSprites(const art::GameArt& art) {
     s.flash = atlas.find("flash");
     s.coinBag = atlas.find("coin_bag");
     s.coin = atlas.find("particle_coin");
+    s.shockwave = atlas.find("shockwave");
+    s.smoke = atlas.find("particle_smoke");
+    s.ember = atlas.find("particle_spark");
+    s.debris = atlas.find("particle_drop");
+    s.white = atlas.find("white");
     return s;
 }
 
@@ -145,6 +230,12 @@ BombObjects buildBombObjects(World& w, const BombSprites& s, AudioClipRef fuse) 
     BombSpawner& bs = thrower.AddComponent<BombSpawner>();
     bs.bombPref = out.bombTemplate;
     out.bombSpawner = &bs;
+    {
+        // Ids of their own: the look of a cut leaves every other object's id as it was.
+        World::AsideIds aside(w);
+        GameObject& blasts = w.create("BombBlasts");
+        for (int i = 0; i < kBlasts; ++i) bs.blasts.push_back(&bombBlast(w, blasts, s));
+    }
     return out;
 }
 

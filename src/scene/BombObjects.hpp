@@ -22,6 +22,11 @@ struct BombSprites {
     const Sprite* coin = nullptr;   ///< particle of the coin burst
     const Sprite* flake = nullptr;  ///< particle of the freeze
     const Sprite* flame = nullptr;  ///< particle of the frenzy
+    const Sprite* shockwave = nullptr;  ///< the cut's expanding ring
+    const Sprite* smoke = nullptr;
+    const Sprite* ember = nullptr;      ///< sparks of the cut
+    const Sprite* debris = nullptr;     ///< shards of the shell
+    const Sprite* white = nullptr;      ///< the white-out over the field
 };
 
 struct BombObjects {

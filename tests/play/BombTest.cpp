@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
+#include "play/BombBlast.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/FruitCriticalStrike.hpp"
 #include "play/Fruit.hpp"
@@ -284,4 +285,28 @@ TEST(Bombs, ABombLeavingPlayEndsTheTouchOfTheFruitInItsAreaSoItsNextCutIsNoCriti
         EXPECT_EQ(g.gm->CRITICAL_FRUIT_SLICED_1GAME, 0);
         EXPECT_EQ(countLines(g.take({"log"}), "log:CRITICAL STRIKE"), 0);
     }
+}
+
+TEST(Bombs, EachCutSetsOffItsOwnBlastThatVibratesAndJoltsOnlyTheDrawnView) {
+    Playing g(1);
+    g.gm->TTL_FRUITS_CUT = 50;
+    g.weightless();
+    g.bs().spawnBomb(2);
+    for (int i = 0; i < 400 && g.out() < 2; ++i) g.step();
+    ASSERT_EQ(g.out(), 2);
+    ASSERT_EQ(g.bs().blasts.size(), 3u);
+    g.take();
+    g.bs().activateExplosion(g.bomb(0));
+    g.bs().activateExplosion(g.bomb(1));
+    EXPECT_TRUE(g.bs().blasts[0]->playing());
+    EXPECT_TRUE(g.bs().blasts[1]->playing()) << "a second cut takes a free blast";
+    EXPECT_FALSE(g.bs().blasts[2]->playing());
+    EXPECT_EQ(g.bs().blasts[1]->transform().position(), g.bomb(1).transform().position());
+    EXPECT_EQ(g.take({"vibrate"}), (Lines{"vibrate:320", "vibrate:320"}));
+    g.step(3);
+    EXPECT_NE(g.world.camera.viewOffset, (Vec2{0, 0})) << "the jolt";
+    EXPECT_EQ(g.world.camera.position, (Vec2{0, 0})) << "the game's shake starts 0.2 s later; the jolt never moves it";
+    g.seconds(1);
+    EXPECT_FALSE(g.bs().blasts[0]->playing());
+    EXPECT_EQ(g.world.camera.viewOffset, (Vec2{0, 0})) << "back at rest";
 }

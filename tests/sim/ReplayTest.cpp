@@ -40,8 +40,8 @@ struct Recorded {
 // The recorded games: one autoplayed session in each mode (seed 3, skill 0.6; classic 100 s, arcade
 // 120 s, zen 180 s: long enough for a continued game to end too).
 constexpr Recorded kRecorded[] = {
-    {"classic", "95520ba068177197"},
-    {"arcade", "b2e44b5f1d7846fd"},
+    {"classic", "7bcb32344267cee1"},
+    {"arcade", "41ef3b3e8b230d2b"},
     {"zen", "9ef657c734e3a519"},
 };
 

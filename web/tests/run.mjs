@@ -18,6 +18,7 @@ if (!existsSync(join(site, "zest.wasm"))) { console.error(`no web build in ${sit
 // ---- a tiny test runner
 const results = [];
 async function test(name, fn) {
+  if (process.env.ZEST_TESTS && !name.includes(process.env.ZEST_TESTS)) return;  // a chosen few: ZEST_TESTS=phone
   const t0 = Date.now();
   try { await fn(); results.push([name, true]); console.log(`ok   ${name} (${Date.now() - t0} ms)`); }
   catch (e) { results.push([name, false]); console.log(`FAIL ${name}: ${e && e.stack ? e.stack : e}`); }
@@ -246,6 +247,16 @@ async function centreOf(path) {
     return [b.left + (r[0] + r[2] / 2) * s, b.top + (c.height - r[1] - r[3] / 2) * s];
   }, path);
 }
+/// The centre of an interface object once it has come to rest (screens slide in), or null.
+async function settledCentre(path, ms = 6000) {
+  let at = null, before = null;
+  for (const until = Date.now() + ms; Date.now() < until; before = at) {
+    await page.waitForTimeout(150);
+    at = await centreOf(path);
+    if (at && before && Math.hypot(at[0] - before[0], at[1] - before[1]) < 0.5) return at;
+  }
+  return at;
+}
 async function tap([x, y]) {
   cdp ??= await context.newCDPSession(page);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 2 }] });
@@ -295,6 +306,77 @@ for (const [size, width, height] of sizes) {
     check(s.timeScale === 0, `time scale ${s.timeScale} while paused`);
     await page.waitForTimeout(400);
     await shot(size, "04-pause");
+  });
+
+  await test(`${size} (${width}x${height}): screenshots of the big moments and of every screen`, async () => {
+    await load();
+    await waitFor((s) => s.objects.some((o) => o.role === "start"), "the start fruit");
+    await sliceRole("start");
+    await waitFor((s) => s.objects.filter((o) => o.role === "mode").length === 3, "three mode fruits");
+    await page.waitForTimeout(1600);
+    await sliceRole("mode", (list) => list.slice().sort((a, b) => a.y - b.y)[1]);  // arcade hangs in the middle
+    await waitFor((s) => s.controllers.GameModemanager && s.controllers.GameModemanager.ArcadeModeEnabled, "the arcade mode");
+    await waitFor((s) => s.controllers.FruitSpawner.canSpawn, "the arcade game", 15000);
+    await page.waitForTimeout(2200);
+    // The blade: a stroke held in the middle of its way.
+    cdp ??= await context.newCDPSession(page);
+    const [cx, cy] = [width / 2, height / 2];
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: cx - 0.3 * width, y: cy + 0.15 * height, id: 3 }] });
+    for (let i = 1; i <= 8; i++) {
+      await page.waitForTimeout(16);
+      await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [{ x: cx - 0.3 * width + 0.07 * width * i, y: cy + 0.15 * height - 0.04 * height * i, id: 3 }] });
+    }
+    await shot(size, "05-blade");
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    const moment = async (name, wait, file) => {
+      check(await page.evaluate((n) => window.zest.moment(n), name), `the moment ${name} did not play`);
+      await page.waitForTimeout(wait);
+      await shot(size, file);
+    };
+    await moment("bomb", 40, "06-bomb-flash");
+    await page.waitForTimeout(200);
+    await shot(size, "07-bomb-ring");
+    await page.waitForTimeout(1200);
+    await moment("penalty", 300, "08-penalty");
+    await moment("combo", 250, "09-combo");
+    await moment("coins", 200, "10-coins");
+    await page.waitForTimeout(1500);
+    await moment("freeze", 900, "11-freeze");
+    await page.waitForTimeout(5000);
+    await moment("frenzy", 900, "12-frenzy");
+    await page.waitForTimeout(3500);
+    // The end of a game that may go on: the continue offer, the house ad, the game-over screen.
+    await moment("end", 2600, "13-continue");
+    const cont = await settledCentre("Canvas/ContinueGameUI/ContinuePanel/ContinueButton");
+    check(cont, "no continue offer");
+    await tap(cont);
+    await waitFor((s) => s.ad === "rewarded", "the house ad", 3000);
+    await page.waitForTimeout(300);
+    await shot(size, "14-house-ad");
+    await tap(await settledCentre("AdManager/AdOverlay/Card/CloseButton"));  // skipped: no reward
+    await waitFor((s) => s.ui["Canvas/GameOverUI"], "the game-over screen", 5000);
+    await settledCentre("Canvas/GameOverUI/GameOverPanel/HomeButton");
+    await shot(size, "15-game-over");
+    await tap(await settledCentre("Canvas/GameOverUI/GameOverPanel/HomeButton"));
+    await waitFor((s) => s.ui[kMenu] && s.objects.some((o) => o.role === "start"), "the start screen again", 10000);
+    await page.waitForTimeout(700);
+    await tap(await settledCentre(`${kMenu}/ShopButton`));
+    await page.waitForTimeout(900);
+    await shot(size, "16-shop-blades");
+    await tap(await settledCentre("Canvas/ShopUI/Tabs/BackgroundsTab"));
+    await page.waitForTimeout(500);
+    await shot(size, "17-shop-backgrounds");
+    await tap(await settledCentre("Canvas/ShopUI/CloseButton"));
+    await page.waitForTimeout(700);
+    await page.keyboard.press("Escape");
+    await page.waitForTimeout(500);
+    await shot(size, "18-exit-question");
+    await tap(await settledCentre("Canvas/PopUpLayer/PopUp/PopUpButtons/YesButton"));
+    await page.waitForTimeout(500);
+    await shot(size, "19-goodbye");
+    // Chromium's note on a synthetic tap that lands while it thinks the page scrolls is no fault.
+    const faults = errors.filter((e) => !/Ignored attempt to cancel a touch/.test(e));
+    check(faults.length === 0, `console errors: ${faults.join(" | ")}`);
   });
 }
 await page.setViewportSize({ width: 1280, height: 720 });

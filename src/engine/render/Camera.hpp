@@ -24,6 +24,8 @@ public:
     explicit Camera(const Screen& screen) : screen_(&screen) {}
     float orthographicSize = 5;
     Vec2 position{};
+    /// Moves only what is drawn (an effect's jolt); conversions and play use `position` alone.
+    Vec2 viewOffset{};
     Color backgroundColor{0, 0, 0, 1};
 
     float aspect() const { return float(screen_->width) / float(screen_->height); }

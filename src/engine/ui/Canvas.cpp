@@ -34,7 +34,8 @@ RectTransform& Canvas::rectTransform() const { return RectTransform::of(gameObje
 void Canvas::placeRoot() {
     World& w = world();
     Transform& t = transform();
-    if (gameObject().parent()) return;  // only a root canvas owns its placement
+    GameObject* parent = gameObject().parent();
+    if (parent && RectTransform::find(*parent)) return;  // only a root canvas owns its placement
     float worldPerUnit = w.screen.height > 0
                              ? scaleFactor() * 2.0f * w.camera.orthographicSize / float(w.screen.height)
                              : 1.0f;

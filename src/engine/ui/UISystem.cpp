@@ -132,7 +132,10 @@ void UISystem::updateLayout() {
     const Screen& screen = world_.screen;
     for (Canvas* c : canvases_) {
         GameObject& o = c->gameObject();
-        if (!c->isActiveAndEnabled() || o.parent() || o.destroyed()) continue;
+        // A canvas is a root of the interface unless it sits inside another's rectangles (a canvas
+        // hung under a plain object, such as the ad card under the kept ad manager, is a root).
+        bool nested = o.parent() && RectTransform::find(*o.parent());
+        if (!c->isActiveAndEnabled() || nested || o.destroyed()) continue;
         c->placeRoot();
         Frame f;
         f.canvas = c;

@@ -152,7 +152,8 @@ void SpriteBatch::build(World& world) {
 void SpriteBatch::worldItems(World& world) {
     world.renderables().collect(items_);
     const Camera& cam = *camera_;
-    auto toScreen = [&](Vec2 w) { return cam.WorldToScreenPoint(w); };
+    const Vec2 jolt = cam.viewOffset;
+    auto toScreen = [&](Vec2 w) { return cam.WorldToScreenPoint(w - jolt); };
     SpriteQuad quads[9];
     std::vector<TrailRenderer::Vertex>& strip = strip_;
     for (const RenderRegistry::DrawItem& item : items_) {

@@ -89,3 +89,17 @@ TEST(UIDrawList, DrawingSeesWhatTheFrameMoved) {
     EXPECT_NEAR(o.transform().localPosition.y, 50, 0.01f);
     EXPECT_NEAR(rt.screenRect().center().y, 540 + 50, 0.01f) << "drawn where the tween put it this frame";
 }
+
+TEST(UIDrawList, ACanvasHungUnderAPlainObjectIsARootThatDrawsAndTakesPointers) {
+    World w;
+    GameObject& keeper = w.create("Keeper");  // no rectangle: like the kept ad manager
+    GameObject& canvas = w.create("Card", &keeper);
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<RectTransform>();
+    GameObject& o = w.create("Dim", &canvas);
+    o.AddComponent<RectTransform>().stretch();
+    o.AddComponent<Image>();
+    w.frame(1.0f / 60);
+    ASSERT_EQ(w.ui().drawList().size(), 1u);
+    EXPECT_EQ(w.ui().raycast({float(w.screen.width) / 2, float(w.screen.height) / 2}), &o);
+}

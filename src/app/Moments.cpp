@@ -1,0 +1,63 @@
+#include "app/Moments.hpp"
+
+#include "engine/core/World.hpp"
+#include "game/GameManager.hpp"
+#include "play/Bomb.hpp"
+#include "play/BombSpawner.hpp"
+#include "play/CoinBag.hpp"
+#include "play/FruitSpawner.hpp"
+#include "ui/UIManager.hpp"
+
+namespace zest::moments {
+
+bool play(World& w, std::string_view name) {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return false;
+    if (name == "classic" || name == "arcade" || name == "zen") {
+        // The mode chosen as a cut of its fruit would: the start screen leaves, the fruits go.
+        if (gm->UIM) gm->UIM->GameStartUIExit();
+        if (gm->FS) gm->FS->RetireFruitsInPlay();
+        gm->GameModeFruitSliced(name == "classic" ? 0 : name == "arcade" ? 1 : 2);
+        return true;
+    }
+    if (name == "bomb") {
+        GameObject* bomb = gm->BS ? gm->BS->getPooledBomb() : nullptr;
+        if (!bomb) return false;
+        bomb->SetActive(true);
+        bomb->transform().setPosition({-1.5f, 0.5f});
+        gm->BS->activateExplosion(*bomb->GetComponent<Bomb>());
+        return true;
+    }
+    if (name == "freeze" || name == "frenzy") {
+        gm->SpecialFruitSliced(name == "freeze" ? 0 : 1);
+        return true;
+    }
+    if (name == "combo") {
+        if (!gm->UIM) return false;
+        gm->UIM->ComboGenerator(5);
+        return true;
+    }
+    if (name == "coins") {
+        if (!gm->FS || !gm->FS->coinBagPref) return false;
+        // A bag as the thrower makes one, cut where it stands.
+        GameObject& bag = w.Instantiate(*gm->FS->coinBagPref, {1.5f, 0.5f}, 0);
+        CoinBag& b = bag.AddComponent<CoinBag>();
+        b.coinBagValue = 15;
+        b.CoinBagSliced();
+        return true;
+    }
+    if (name == "end") {
+        // A lost game that may be continued (as after a score of 20 in the classic mode).
+        gm->canContinueGame = true;
+        gm->GameOver();
+        return true;
+    }
+    if (name == "penalty") {
+        if (!gm->UIM) return false;
+        gm->UIM->ScoreMessageGenerator("-10", {0, 2.5f}, Color::white());
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zest::moments
