@@ -262,6 +262,18 @@ Raster ring(int size, float width, bool dashed) {
     return r;
 }
 
+Raster vignette() {
+    // White, clear in the middle and thickening toward the edges and corners of a 16:9 field.
+    Raster r(160, 90);
+    r.paint(r.all(), [](Vec2 p) {
+        float x = p.x / 80.0f - 1.0f, y = p.y / 45.0f - 1.0f;
+        float d = std::sqrt(x * x * 0.8f + y * y);
+        float a = clamp01((d - 0.45f) / 0.75f);
+        return Color{1, 1, 1, a * a * (3 - 2 * a)};
+    });
+    return r;
+}
+
 Raster trailProfile() {
     // Across the trail (v, bottom to top): a bright core fading to soft edges.
     Raster r(4, 64);
@@ -285,13 +297,14 @@ void drawEffects(ArtBook& book) {
     s.push_back(sprite("particle_flake", flake()));
     s.push_back(sprite("particle_flame", flame()));
     s.push_back(sprite("particle_smoke", smoke()));
-    s.push_back(sprite("particle_coin", coin(32)));
+    s.push_back(sprite("particle_coin", coin(48)));
     s.push_back(sprite("glow", softDisc(64, 2.2f)));
     s.push_back(sprite("flash", softDisc(128, 1.2f)));
     s.push_back(sprite("burst", burst()));
     s.push_back(sprite("shockwave", ring(128, 6, false)));
     s.push_back(sprite("mode_ring", ring(192, 7, true)));
     s.push_back(sprite("trail", trailProfile()));
+    s.push_back(sprite("vignette", vignette()));
     ArtSprite ball = sprite("bomb", bomb());
     ball.pivot = {60.0f / 128.0f, 56.0f / 128.0f};  // the ball's centre; the fuse tip is at (+0.44, +0.60)
     s.push_back(std::move(ball));

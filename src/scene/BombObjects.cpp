@@ -111,11 +111,11 @@ GameObject& coinBagTemplate(World& w, const BombSprites& s) {
     ps.main.looping = false;
     ps.main.playOnAwake = false;
     ps.main.startLifetime = {0.6f, 1.0f};
-    ps.main.startSpeed = {2.5f, 5.5f};
-    ps.main.startSize = {0.18f, 0.3f};
+    ps.main.startSpeed = {3.5f, 7.5f};
+    ps.main.startSize = {0.38f, 0.55f};  // coins you can count, not dots
     ps.main.startRotation = {0, 360};
     ps.main.startAngularVelocity = {-360, 360};
-    ps.main.startColor = Color{1, 0.85f, 0.2f, 1};
+    ps.main.startColor = Color::white();  // the coin's own gold
     ps.main.gravityModifier = 1;
     ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
     ps.main.maxParticles = 24;
@@ -270,13 +270,14 @@ SpecialModeParticles buildSpecialModeParticles(World& w, const BombSprites& s) {
         auto& ps = obj.AddComponent<ParticleSystem>();
         ps.main.playOnAwake = false;  // played by the frenzy
         ps.main.looping = true;
-        ps.main.startLifetime = {0.7f, 1.3f};
-        ps.main.startSpeed = {1.5f, 3.5f};
-        ps.main.startSize = {0.3f, 0.7f};
-        ps.main.startColor = {Color{1, 0.55f, 0.1f, 0.9f}, Color{1, 0.85f, 0.2f, 0.8f}};
+        // Flames licking up the bottom edge, tall enough to read at a glance.
+        ps.main.startLifetime = {0.8f, 1.4f};
+        ps.main.startSpeed = {2.5f, 5.0f};
+        ps.main.startSize = {0.9f, 1.7f};
+        ps.main.startColor = {Color{1, 0.45f, 0.08f, 0.95f}, Color{1, 0.8f, 0.2f, 0.9f}};
         ps.main.simulationSpace = ParticleSystem::SimulationSpace::World;
-        ps.main.maxParticles = 160;
-        ps.emission.rateOverTime = 60;
+        ps.main.maxParticles = 220;
+        ps.emission.rateOverTime = 110;
         ps.shape.type = ParticleSystem::ShapeType::Edge;
         ps.shape.radius = kFieldHalfWidth;
         ps.sizeOverLifetime.enabled = true;

@@ -35,6 +35,7 @@
 #include "scene/SceneWidgets.hpp"
 #include "ui/LoadingScript.hpp"
 #include "ui/RotationUpdate.hpp"
+#include "ui/SpecialTint.hpp"
 #include "ui/SettingsManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -170,8 +171,9 @@ void lifeAnimator(GameObject& marker) {
 void comboAnimator(GameObject& badge) {
     static const Clip pop = [] {
         auto c = std::make_shared<AnimationClip>("ComboEnter", 0.3f);
-        c->track("", anim::localScale, 1).key(0, {0.2f}).key(0.14f, {1.25f}).key(0.3f, {1});
-        c->track("", anim::localRotation, 1).key(0, {-12}).key(0.3f, {0});
+        // A bounce: in past full size, back under it, a little over, and rest.
+        c->track("", anim::localScale, 1).key(0, {0.2f}).key(0.11f, {1.45f}).key(0.19f, {0.86f}).key(0.25f, {1.1f}).key(0.3f, {1});
+        c->track("", anim::localRotation, 1).key(0, {-14}).key(0.11f, {6}).key(0.3f, {0});
         return c;
     }();
     badge.AddComponent<Animator>().addState("ComboEnter", pop);
@@ -297,8 +299,11 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
     GameObject& onFruit = stretched(w, "ScoreOnFruit", canvas);
     ui.ScoreOnFruit = &onFruit;
     GameObject& message = w.createTemplate("FruitCutScoreIndicator");
-    RectTransform::of(message).sizeDelta = {260, 100};
-    text(stretched(w, "Text", message), "+1", 64, "ui", Color::white(), TextAnchor::MiddleCenter);
+    RectTransform::of(message).sizeDelta = {300, 120};
+    Text& score = text(stretched(w, "Text", message), "+1", 76, "ui", Color::white(), TextAnchor::MiddleCenter);
+    score.outline.distance = {5, -5};  // a heavy edge: readable over every background
+    score.shadow.distance = {0, -7};
+    score.shadow.color = Color{0, 0, 0, 0.6f};
     scoreMessageAnimator(message);
     ui.FruitCutScoreIndicator = &message;
 
@@ -318,7 +323,7 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
     }
 
     // The combo badge, the special-fruit banner and the large titles: pictures, no pointers.
-    GameObject& combo = centred(w, "FruitComboParent", canvas, {0.5f, 0.5f}, {420, 190}, {420, 130}, false);
+    GameObject& combo = centred(w, "FruitComboParent", canvas, {0.5f, 0.5f}, {420, 190}, {620, 192}, false);
     ui.FruitCutCombo = &image(stretched(w, "FruitCutCombo", combo), "combo_3");
     ui.FruitCutCombo->raycastTarget = false;
     comboAnimator(combo);
@@ -667,6 +672,17 @@ UIManager& buildInterfaceObjects(World& w, GameManager& gm) {
     buildGameOverScreen(w, canvas, ui, gm);
     buildLoadingScreen(w, canvas, ui);
     buildPopUp(w, canvas, ui);
+    {
+        // The freeze and frenzy tint: behind everything of the interface, over the field. Aside ids
+        // keep every other object's id as it was.
+        World::AsideIds aside(w);
+        GameObject& tint = stretched(w, "SpecialTint", canvas, false);
+        tint.setSiblingIndex(0);
+        Image& vignette = image(tint, "vignette");
+        vignette.preserveAspect = false;
+        vignette.raycastTarget = false;
+        w.create("SpecialTintControl").AddComponent<SpecialTint>().vignette = &vignette;
+    }
     gm.UIM = &ui;
     return ui;
 }

@@ -150,22 +150,40 @@ void marks(World& w, GameObject& entry) {
 /// One blade's trail effect: the trail in the blade's colours with a glow at its head.
 GameObject& bladeEffect(World& w, const art::BladeArt& look) {
     GameObject& t = w.createTemplate(look.name);
-    auto& trail = t.AddComponent<TrailRenderer>();
-    trail.time = 0.2f;
-    trail.minVertexDistance = 0.04f;
-    trail.startWidth = 0.36f;
-    trail.endWidth = 0;
-    trail.colorGradient =
-        Gradient({{0, look.head}, {0.35f, look.tail}, {1, Color{look.tail.r, look.tail.g, look.tail.b, 0}}});
-    trail.sprite = sprite("trail");
-    trail.blend = BlendMode::Additive;
-    trail.sortingOrder = play_order::kTrail;
+    // Two strips on the one object: a wide glow in the blade's own colour, and over it a bright
+    // core, white-hot at the finger, through the head colour to the tail. Both taper smoothly and
+    // fade out; points every 2 hundredths of a unit keep the curve round at 60 fps.
+    LinearCurve taper;
+    taper.add(0.2f, 0.9f);
+    taper.add(0.65f, 0.4f);
+    taper.add(1, 0);
+    auto strip = [&](float width, float seconds, Gradient colours, int order) {
+        auto& trail = t.AddComponent<TrailRenderer>();
+        trail.time = seconds;
+        trail.minVertexDistance = 0.02f;
+        trail.startWidth = width;
+        trail.endWidth = 0;
+        trail.widthCurve = taper;
+        trail.colorGradient = colours;
+        trail.sprite = sprite("trail");
+        trail.blend = BlendMode::Additive;
+        trail.sortingOrder = order;
+    };
+    const Color glowColour{look.glow.r, look.glow.g, look.glow.b, 0.55f};
+    strip(1.0f, 0.24f,
+          Gradient({{0, glowColour}, {0.4f, Color{look.glow.r, look.glow.g, look.glow.b, 0.35f}},
+                    {1, Color{look.glow.r, look.glow.g, look.glow.b, 0}}}),
+          play_order::kTrail);
+    strip(0.44f, 0.22f,
+          Gradient({{0, Color::white()}, {0.22f, look.head}, {0.6f, Color{look.tail.r, look.tail.g, look.tail.b, 0.85f}},
+                    {1, Color{look.tail.r, look.tail.g, look.tail.b, 0}}}),
+          play_order::kTrail + 1);
     GameObject& glow = w.createTemplate("Glow", &t);
-    glow.transform().localScale = {0.7f, 0.7f};
+    glow.transform().localScale = {1.0f, 1.0f};
     auto& head = glow.AddComponent<SpriteRenderer>(sprite("glow"));
-    head.color = Color{look.glow.r, look.glow.g, look.glow.b, 0.8f};
+    head.color = Color{look.glow.r, look.glow.g, look.glow.b, 0.9f};
     head.blend = BlendMode::Additive;
-    head.sortingOrder = play_order::kTrail + 1;
+    head.sortingOrder = play_order::kTrail + 2;
     return t;
 }
 

@@ -144,7 +144,14 @@ void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePositio
         w.Instantiate(*FruitCutScoreIndicator, Vec2{MessagePosition.x + r, MessagePosition.y + 0.4f}, 0, ScoreOnFruit);
     localFruitCutScoreIndicator_ = message.id();
     if (Text* label = message.GetComponentInChildren<Text>(true)) {
-        label->color = ScoreText.starts_with("-") ? Color{1, 0, 0, 1} : textColor;
+        bool loss = ScoreText.starts_with("-");
+        label->color = loss ? Color{1, 0, 0, 1} : textColor;
+        if (loss) {
+            // Red on a light edge and a dark shadow reads on wood, slate and night alike; bigger.
+            label->fontSize = label->fontSize * 5 / 4;
+            label->outline.color = Color{1, 0.96f, 0.9f, 1};
+            label->shadow.color = Color{0.1f, 0, 0, 0.85f};
+        }
         label->text = std::move(ScoreText);
     }
     w.Destroy(message, 2.3f);

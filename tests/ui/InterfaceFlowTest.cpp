@@ -437,3 +437,29 @@ TEST(InterfaceFlow, WhereTheGameCannotQuitExitIsHiddenAndTheExitQuestionSaysGood
     s.seconds(3);
     EXPECT_FALSE(s.fruit("mode", 0).empty());
 }
+
+TEST(InterfaceFlow, AFreezeTintsTheFieldIcyBlueAndAFrenzyHotOrangeForAsLongAsTheyLast) {
+    for (int special : {0, 1}) {
+        SCOPED_TRACE(special == 0 ? "freeze" : "frenzy");
+        InterfaceSim s;
+        s.chooseMode(1);
+        s.seconds(3.6f);
+        const std::string kTint = "Canvas/SpecialTint";
+        EXPECT_FALSE(s.shows(kTint));
+        GameManager* gm = GameManager::instance;
+        gm->SpecialFruitSliced(special);
+        s.seconds(0.5f);
+        ASSERT_TRUE(s.shows(kTint));
+        const Color c = s.sim->world().findPath(kTint)->GetComponent<Image>()->color;
+        EXPECT_GT(c.a, 0.3f);
+        if (special == 0)
+            EXPECT_GT(c.b, c.r) << "icy blue";
+        else
+            EXPECT_GT(c.r, c.b) << "hot orange";
+        ParticleSystem* effect = special == 0 ? gm->FreezeModeParticle : gm->FrenzyModeParticle;
+        for (int i = 0; i < 200 && effect->isEmitting(); ++i) s.seconds(0.1f);
+        ASSERT_FALSE(effect->isEmitting());
+        s.seconds(0.5f);
+        EXPECT_FALSE(s.shows(kTint)) << "gone once the effect is over";
+    }
+}
