@@ -13,6 +13,12 @@ namespace zest::moments {
 bool play(World& w, std::string_view name) {
     GameManager* gm = GameManager::instance;
     if (!gm) return false;
+    if (name == "modes") {
+        // As a cut of the start fruit: the start screen leaves and the mode fruits come up.
+        if (gm->FS) gm->FS->RetireFruitsInPlay();
+        gm->StartFruitSliced();
+        return true;
+    }
     if (name == "classic" || name == "arcade" || name == "zen") {
         // The mode chosen as a cut of its fruit would: the start screen leaves, the fruits go.
         if (gm->UIM) gm->UIM->GameStartUIExit();

@@ -10,7 +10,7 @@ class World;
 
 namespace moments {
 
-/// Plays the moment `name` ("classic", "arcade", "zen": that mode chosen; "bomb", "freeze", "frenzy", "combo", "coins", "penalty", or "end": the
+/// Plays the moment `name` ("modes": the start fruit cut; "classic", "arcade", "zen": that mode chosen; "bomb", "freeze", "frenzy", "combo", "coins", "penalty", or "end": the
 /// game lost with a continue allowed) now; false
 /// for an unknown name or when the scene has no game to show it in.
 bool play(World& world, std::string_view name);

@@ -91,6 +91,16 @@ void Fruit::ChangeFruitSprite(const Sprite* FruitSprite, const Sprite* FruitSlic
     }
 }
 
+void Fruit::showAs(const Sprite* FruitSprite, const Sprite* FruitSliceSprite) {
+    if (CurrentFruitSpriteRenderer) CurrentFruitSpriteRenderer->sprite = FruitSprite;
+    splashColor = FruitSprite ? FruitSprite->texel(5, 5) : Color::clear();
+    fruitSlice = FruitSliceSprite;
+    if (FruitSliceParticlEffect) {
+        float alpha = FruitSliceParticlEffect->main.startColor.a.a;  // the alpha drawn for this throw
+        FruitSliceParticlEffect->main.startColor = Color{splashColor.r, splashColor.g, splashColor.b, alpha};
+    }
+}
+
 void Fruit::StartFruitSpawned() {
     startFruitSpawned = true;
     actualFruit = false;

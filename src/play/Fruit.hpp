@@ -52,6 +52,8 @@ public:
     void throwFruit();
     void SpecialFruitSpawned(const GameObject* SpecialFruitEffect, int SpecialFruitIndex);
     void GameModeFruitsSpawned(int index);
+    /// The same change of look, for a fruit whose type was already drawn: no random draw.
+    void showAs(const Sprite* FruitSprite, const Sprite* FruitSliceSprite);
     void StartFruitSpawned();
     void FruitSliced(Vec2 sliceDir, float bladeVelocity);
     void FruitSplashEffect(Vec2 sliceDir);

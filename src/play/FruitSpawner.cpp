@@ -135,6 +135,7 @@ void FruitSpawner::placeStartFruit() {
     Fruit* fruit = getPooledFruit();
     if (!fruit) return;  // tried again next frame
     startFruitWaiting_ = false;
+    if (StartFruitType) fruit->showAs(StartFruitType, StartFruitSliceType);
     fruit->transform().setPosition(startFruitPosition_);
     fruit->StartFruitSpawned();
 }
@@ -149,6 +150,9 @@ void FruitSpawner::SpawnGamemodeFruits(int noOfGameModes) {
 void FruitSpawner::placeModeFruit(int i) {
     Fruit* fruit = getPooledFruit();
     if (!fruit) return;
+    if (size_t(i) < GameModeFruitTypes.size() && GameModeFruitTypes[size_t(i)])
+        fruit->showAs(GameModeFruitTypes[size_t(i)],
+                      size_t(i) < GameModeFruitSliceTypes.size() ? GameModeFruitSliceTypes[size_t(i)] : nullptr);
     fruit->transform().setPosition({0, -ScreenBounds.y});
     if (Rigidbody2D* rb = fruit->body())
         rb->AddForce({0, kModeFruitForce - kModeFruitForceStep * float(i)}, ForceMode2D::Impulse);

@@ -23,6 +23,12 @@ public:
 
     std::vector<const Sprite*> FruitTypes;       ///< whole-fruit image of each fruit type
     std::vector<const Sprite*> FruitSliceTypes;  ///< half image of each type, same order
+    /// The start fruit's and each mode fruit's own look (none: a random type, as any throw). The
+    /// look is put on after the pooled fruit drew its random type, so the game's draws stay as they are.
+    const Sprite* StartFruitType = nullptr;
+    const Sprite* StartFruitSliceType = nullptr;
+    std::vector<const Sprite*> GameModeFruitTypes;       ///< classic, arcade, zen
+    std::vector<const Sprite*> GameModeFruitSliceTypes;
     std::vector<GameObject*> SpecialFruitEffects;  ///< 0 freeze, 1 frenzy
     GameObject* fruitPref = nullptr;
     GameObject* coinBagPref = nullptr;

@@ -36,6 +36,7 @@
 #include "ui/LoadingScript.hpp"
 #include "ui/RotationUpdate.hpp"
 #include "ui/SpecialTint.hpp"
+#include "ui/StartScreenIdle.hpp"
 #include "ui/SettingsManager.hpp"
 #include "ui/UIManager.hpp"
 
@@ -317,7 +318,9 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
         GameObject& ring = stretched(w, "Ring", title);
         image(ring, "mode_ring", Color{1, 1, 1, 0.9f}).raycastTarget = false;
         ring.AddComponent<RotationUpdate>().RotationSpeed = 60;
-        text(centred(w, "Name", title, {0.5f, 1}, {0, 40}, {420, 90}), name, 64, "title", kGold, TextAnchor::MiddleCenter)
+        // The name beside its ring, not above it: the fruits hang close one over another (at 21:9 a
+        // name above would overlap the ring over it and leave the top of the screen).
+        text(centred(w, "Name", title, {1, 0.5f}, {12 + 170, 0}, {340, 90}), name, 64, "title", kGold, TextAnchor::MiddleLeft)
             .outline.distance = {4, -4};
         ui.GameModeTitles.push_back(&title);
     }
@@ -360,6 +363,17 @@ void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
     title.transform().localScale = {10, 10};
     title.transform().localRotation = 3;
     image(title, "logo").raycastTarget = false;
+    {
+        // The idle motion: a shine over the logo, the start fruit's sway (aside ids, see World).
+        World::AsideIds aside(w);
+        GameObject& shine = centred(w, "Shine", title, {0.5f, 0.5f}, {0, 1}, {20, 34});
+        Image& light = image(shine, "glow", Color{1, 0.97f, 0.85f, 0});
+        light.raycastTarget = false;
+        light.additive = true;
+        StartScreenIdle& idle = shine.AddComponent<StartScreenIdle>();
+        idle.shine = &light;
+        idle.logoHalfWidth = 28;
+    }
 
     // The menu covers a tenth of the screen each way, so at its scale of 10 its corners are the
     // screen's: the buttons sit along the bottom edge whatever the aspect.

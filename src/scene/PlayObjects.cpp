@@ -161,6 +161,12 @@ PlaySprites artPlaySprites(const art::GameArt& art) {
         s.fruits.push_back(atlas.find(f.whole));
         s.halves.push_back(atlas.find(f.halfLeft));
     }
+    s.startFruit = atlas.find(book.start.whole);
+    s.startHalf = atlas.find(book.start.halfLeft);
+    for (const art::FruitArt& f : book.modes) {
+        s.modeFruits.push_back(atlas.find(f.whole));
+        s.modeHalves.push_back(atlas.find(f.halfLeft));
+    }
     s.stain = atlas.find("stain_0");
     s.splash = atlas.find("splash_dir");
     s.juiceDrop = atlas.find("particle_drop");
@@ -191,6 +197,10 @@ PlayObjects buildPlayObjects(World& w, const PlaySprites& s) {
     FruitSpawner& fs = thrower.AddComponent<FruitSpawner>();
     fs.FruitTypes = s.fruits;
     fs.FruitSliceTypes = s.halves;
+    fs.StartFruitType = s.startFruit;
+    fs.StartFruitSliceType = s.startHalf;
+    fs.GameModeFruitTypes = s.modeFruits;
+    fs.GameModeFruitSliceTypes = s.modeHalves;
     fs.SpecialFruitEffects = {
         &specialEffect(w, "Freeze Effect", s.freezeFruit, s.freezeParticle, s, Color{0.55f, 0.85f, 1, 0.9f}),
         &specialEffect(w, "Frenzy Effect", s.frenzyFruit, s.frenzyParticle, s, Color{1, 0.6f, 0.2f, 0.9f})};

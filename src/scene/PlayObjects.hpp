@@ -28,6 +28,10 @@ constexpr uint32_t kFruitCategory = 1u << 1;
 struct PlaySprites {
     std::vector<const Sprite*> fruits;  ///< whole fruit of each type
     std::vector<const Sprite*> halves;  ///< half of each type, same order (the second half mirrors it)
+    const Sprite* startFruit = nullptr;      ///< the start screen's own fruit, and its half
+    const Sprite* startHalf = nullptr;
+    std::vector<const Sprite*> modeFruits;   ///< each mode's own fruit (classic, arcade, zen), and halves
+    std::vector<const Sprite*> modeHalves;
     const Sprite* stain = nullptr;
     const Sprite* splash = nullptr;          ///< directional splash, drawn along local x
     const Sprite* juiceDrop = nullptr;       ///< particle of the juice burst

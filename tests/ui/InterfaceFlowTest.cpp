@@ -16,6 +16,10 @@
 #include "engine/ui/Text.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
+#include "play/Fruit.hpp"
+#include "play/FruitSpawner.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "progress/User.hpp"
 #include "ui/UIManager.hpp"
 
@@ -461,5 +465,32 @@ TEST(InterfaceFlow, AFreezeTintsTheFieldIcyBlueAndAFrenzyHotOrangeForAsLongAsThe
         ASSERT_FALSE(effect->isEmitting());
         s.seconds(0.5f);
         EXPECT_FALSE(s.shows(kTint)) << "gone once the effect is over";
+    }
+}
+
+TEST(InterfaceFlow, TheStartAndModeFruitsAreTheirOwnAndTheStartFruitSwaysWhereItHangs) {
+    InterfaceSim s;
+    s.seconds(1);
+    auto fruitNamed = [&](const std::string& name) -> Fruit* {
+        for (GameObject* o : GameManager::instance->FS->pool())
+            if (o->name() == name) return o->GetComponent<Fruit>();
+        return nullptr;
+    };
+    Fruit* start = fruitNamed(s.fruit("start"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->renderer()->sprite->name, "fruit_pomegranate");
+    Vec2 at = start->transform().position();
+    float turn = start->transform().localRotation;
+    s.seconds(0.4f);
+    EXPECT_NE(start->transform().localRotation, turn) << "it sways";
+    EXPECT_EQ(start->transform().position(), at) << "where it hangs";
+
+    s.send({{"cmd", "slice"}, {"name", s.fruit("start")}});
+    s.seconds(3);
+    const char* own[] = {"fruit_green_apple", "fruit_dragonfruit", "fruit_pear"};
+    for (int mode = 0; mode < 3; ++mode) {
+        Fruit* f = fruitNamed(s.fruit("mode", mode));
+        ASSERT_NE(f, nullptr) << mode;
+        EXPECT_EQ(f->renderer()->sprite->name, own[mode]);
     }
 }

@@ -13,9 +13,10 @@ class Graphic : public Component {
 public:
     Color color = Color::white();
     bool raycastTarget = true;
+    bool additive = false;  ///< adds its light to what lies under it (images: glows, shines)
 
     Graphic() = default;
-    Graphic(const Graphic& o) : Component(o), color(o.color), raycastTarget(o.raycastTarget) {}
+    Graphic(const Graphic& o) : Component(o), color(o.color), raycastTarget(o.raycastTarget), additive(o.additive) {}
 
     RectTransform& rectTransform() const;
     /// Colour × tint, alpha × the groups' alpha (as of the last layout pass).

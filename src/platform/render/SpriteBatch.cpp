@@ -242,7 +242,7 @@ void SpriteBatch::image(const Image& img) {
         Vec2 p[4] = {m.apply({l.x, l.y}), m.apply({l.x + l.w, l.y}), m.apply({l.x + l.w, l.y + l.h}),
                      m.apply({l.x, l.y + l.h})};
         Vec2 q[4] = {{t.x, t.y}, {t.x + t.w, t.y}, {t.x + t.w, t.y + t.h}, {t.x, t.y + t.h}};
-        quad(p, q, c, page, false);
+        quad(p, q, c, page, img.additive);
     };
     switch (img.type) {
     case Image::Type::Simple:
