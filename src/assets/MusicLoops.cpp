@@ -366,7 +366,7 @@ Buffer mainMenu() {
     }
     for (const Note& m : melody) band.marimbaAt(m.beat, m.midi, 0.3f);
     Buffer out = mixDown(loop, 0.75f, 0.35f);
-    finishLoop(out, -18);
+    finishLoop(out, -12);
     return out;
 }
 
@@ -413,7 +413,7 @@ Buffer arcade() {
     }
     for (const Note& m : melody) band.leadAt(m.beat, m.length * 0.9f, m.midi, 0.16f);
     Buffer out = mixDown(loop, 0.75f, 0.3f);
-    finishLoop(out, -18);
+    finishLoop(out, -12);
     return out;
 }
 

@@ -79,7 +79,7 @@ void buildGameScene(World& w) {
     AudioSource& menuMusic = gmObj.AddComponent<AudioSource>();
     menuMusic.clip = music("MainMenuMusic");
     menuMusic.loop = true;
-    menuMusic.volume = 0.6f;
+    menuMusic.volume = 0.9f;
     menuMusic.traceName = "MainMenuSound";
     menuMusic.group = AudioGroup::Music;
     AudioSource& arcadeMusic = gmObj.AddComponent<AudioSource>();

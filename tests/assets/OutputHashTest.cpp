@@ -84,6 +84,6 @@ TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
 
 TEST(OutputHash, EveryClipAndMusicLoopIsAsRecorded) {
     if (!kReleaseBuild) GTEST_SKIP() << "the recorded hashes are those of the release build";
-    EXPECT_EQ(hex(hashClips(synthesizeSoundClips())), "d4dd14e73ddaca71");
-    EXPECT_EQ(hex(hashClips(synthesizeMusic())), "8b00f1fa9024ecd8");
+    EXPECT_EQ(hex(hashClips(synthesizeSoundClips())), "56c9c970d8335b03");
+    EXPECT_EQ(hex(hashClips(synthesizeMusic())), "36aa8433f3cad4cf");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "assets/synth/Finish.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -89,8 +91,9 @@ TEST_F(SoundLibrary, OneShotsAreCleanAndSimilarlyLoud) {
         }
         EXPECT_LT(fadeIn, 0.02f);
         EXPECT_LT(fadeOut, 0.02f);
-        EXPECT_GT(db(s.loudestRms), -26.0f);  // audible, and none much louder than the rest
-        EXPECT_LT(db(s.loudestRms), -9.0f);
+        // Audible, and none much louder than the rest (the recipes' levels, lifted for the mix).
+        EXPECT_GT(db(s.loudestRms), -26.0f + synth::kOneShotLiftDb);
+        EXPECT_LT(db(s.loudestRms), -9.0f + synth::kOneShotLiftDb);
     }
 }
 

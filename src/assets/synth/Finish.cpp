@@ -99,7 +99,7 @@ void finishOneShot(Buffer& b, float loudnessDb, float fadeInSeconds, float fadeO
         y1 = y;
         x = y;
     }
-    setLoudness(b, loudnessDb);
+    setLoudness(b, loudnessDb + kOneShotLiftDb);
     // Raised-cosine fades to exact silence at both ends; the same window carries the mean removal.
     const size_t n = b.size();
     const size_t in = std::clamp<size_t>(size_t(fadeInSeconds * kRate), 1, n / 2);

@@ -6,8 +6,12 @@
 namespace zest::synth {
 
 constexpr float kPeakCeiling = 0.891f;  ///< -1 dBFS
+/// Every one-shot sits this many dB above the level its recipe names: the recipes keep their
+/// balance among themselves, and the game's mix as a whole is as loud as a mobile game's usually is.
+constexpr float kOneShotLiftDb = 4;
 
-/// Makes a one-shot clean: removes DC, sets its loudness (the loudest 50 ms at `loudnessDb` RMS),
+/// Makes a one-shot clean: removes DC, sets its loudness (the loudest 50 ms at `loudnessDb` RMS,
+/// lifted by kOneShotLiftDb),
 /// keeps its peaks below -1 dBFS with a soft knee, fades in and out to exact silence and leaves no
 /// mean offset.
 void finishOneShot(Buffer& b, float loudnessDb, float fadeInSeconds = 0.002f, float fadeOutSeconds = 0.02f);
