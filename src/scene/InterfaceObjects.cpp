@@ -508,7 +508,7 @@ void buildGameOverScreen(World& w, GameObject& canvas, UIManager& ui, GameManage
     RectTransform::of(row).sizeDelta = {660, 64};
     text(row, "", 44, "ui", kBrown, TextAnchor::MiddleLeft, false);
     GameObject& mark = centred(w, "Image", row, {1, 0.5f}, {-170, 0}, {40, 40});
-    image(mark, "icon_close", Color{0.85f, 0.3f, 0.2f, 1});
+    image(mark, "icon_blade", Color{0.93f, 0.6f, 0.1f, 1});  // the blade that cut them, not an error's cross
     text(placed(w, "Value", row, {1, 0.5f}, {-140, 0}, {140, 60}), "0", 48, "ui", kBrown, TextAnchor::MiddleRight, false);
     RectTransform::of(*row.child(1)).pivot = {0, 0.5f};
     ui.gameOverDetailsPref = &row;

@@ -290,7 +290,7 @@ Button& tab(World& w, GameObject& tabs, const char* name, float x, const char* i
     Image& face = image(o, "button_blue", Color::white(), true);
     Button& b = button(o, face);
     // The tab of the page shown is the one not interactable: it shows bright, the others dimmed.
-    b.colors.normalColor = Color{0.62f, 0.66f, 0.78f, 1};
+    b.colors.normalColor = Color{0.4f, 0.43f, 0.56f, 1};  // clearly behind the bright tab shown
     b.colors.disabledColor = Color::white();
     GameObject& glyph = placed(w, "Icon", o, {0, 0.5f}, {26, 4}, {60, 60});
     image(glyph, icon).raycastTarget = false;
