@@ -169,12 +169,12 @@ GameObject& bladeEffect(World& w, const art::BladeArt& look) {
         trail.blend = BlendMode::Additive;
         trail.sortingOrder = order;
     };
-    const Color glowColour{look.glow.r, look.glow.g, look.glow.b, 0.55f};
-    strip(1.0f, 0.24f,
-          Gradient({{0, glowColour}, {0.4f, Color{look.glow.r, look.glow.g, look.glow.b, 0.35f}},
+    const Color glowColour{look.glow.r, look.glow.g, look.glow.b, 1};
+    strip(1.25f, 0.26f,
+          Gradient({{0, glowColour}, {0.4f, Color{look.glow.r, look.glow.g, look.glow.b, 0.7f}},
                     {1, Color{look.glow.r, look.glow.g, look.glow.b, 0}}}),
           play_order::kTrail);
-    strip(0.44f, 0.22f,
+    strip(0.5f, 0.24f,
           Gradient({{0, Color::white()}, {0.22f, look.head}, {0.6f, Color{look.tail.r, look.tail.g, look.tail.b, 0.85f}},
                     {1, Color{look.tail.r, look.tail.g, look.tail.b, 0}}}),
           play_order::kTrail + 1);
