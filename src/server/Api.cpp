@@ -52,7 +52,7 @@ struct Api::Impl {
     GameStore& store;
     Tokens tokens;
     ApiOptions options;
-    RateLimiter byAddress, byAccount, configFetches, eventBatches;
+    RateLimiter byAddress, byAccount, signIns, configFetches, eventBatches;
     std::string dummyHash;  // verified against when a device is unknown, so both cases take as long
 
     struct ConfigSnapshot {
@@ -69,6 +69,7 @@ struct Api::Impl {
           options(std::move(o)),
           byAddress(options.addressPerMinute, std::max(20.0, options.addressPerMinute / 10)),
           byAccount(options.accountPerMinute, std::max(20.0, options.accountPerMinute / 10)),
+          signIns(options.signInsPerMinute, std::max(10.0, options.signInsPerMinute / 6)),
           configFetches(options.configPerMinute, std::max(1.0, options.configPerMinute)),
           eventBatches(options.eventBatchesPerMinute, std::max(1.0, options.eventBatchesPerMinute)) {
         if (!options.clock)
@@ -141,6 +142,7 @@ struct Api::Impl {
     // [SECTION] Accounts, sessions, codes
 
     void createAccount(const Request& req, Response& res) {
+        limit(signIns, req.remoteAddress);
         json j = body(req);
         std::string deviceId = text(j, "deviceId"), secret = text(j, "secret"), name = text(j, "displayName", false);
         if (!idChars(deviceId, 16, 128)) throw Refusal{400, "deviceId must be 16 to 128 characters of A-Z a-z 0-9 - _", ""};
@@ -166,6 +168,7 @@ struct Api::Impl {
     }
 
     void signIn(const Request& req, Response& res) {
+        limit(signIns, req.remoteAddress);
         json j = body(req);
         std::string deviceId = text(j, "deviceId"), secret = text(j, "secret");
         auto account = idChars(deviceId, 16, 128) ? store.accountByDevice(deviceId) : std::nullopt;

@@ -56,6 +56,8 @@ options:
                           one the page is off
   --rate N                /v1 requests a minute from one address (default 1200; 0: no limit)
   --account-rate N        requests a minute from one account (default 600; 0: no limit)
+  --sign-in-rate N        account creations and sign-ins a minute from one address (default 60;
+                          0: no limit); each costs a slow hash of the secret
   --config-fetches N      configuration fetches a minute from one client before "throttled"
                           (default 10; 0: no limit)
   --event-batches N       event batches a minute from one client (default 30; 0: no limit)
@@ -105,6 +107,7 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--admin-token-file") o.api.adminToken = firstLineOf(value());
         else if (a == "--rate") o.api.addressPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--account-rate") o.api.accountPerMinute = number(a, value(), 0, 1e9);
+        else if (a == "--sign-in-rate") o.api.signInsPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--config-fetches") o.api.configPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--event-batches") o.api.eventBatchesPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--session-minutes") o.api.sessionSeconds = static_cast<int64_t>(number(a, value(), 1, 60 * 24 * 30)) * 60;

@@ -283,6 +283,18 @@ TEST_P(Api, RateLimitsAnswer429WithRetryAfter) {
     EXPECT_EQ(limited->get("/v1/leaderboards/board").status, 200);
 }
 
+TEST_P(Api, SignInsAreLimitedPerAddress) {
+    auto limited = start([](GameServerOptions& o) { o.api.signInsPerMinute = 60; });  // bursts of 10
+    Player ann = signUp(*limited, "Ann");  // two of them
+    const std::string wrong = json{{"deviceId", ann.deviceId}, {"secret", std::string(40, 'w')}}.dump();
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(limited->post("/v1/sessions", wrong).status, 401) << i;
+    Reply r = limited->post("/v1/sessions", json{{"deviceId", ann.deviceId}, {"secret", ann.secret}}.dump());
+    EXPECT_EQ(r.status, 429);
+    EXPECT_EQ(r.header("retry-after"), "1");
+    limited->advance(1000);
+    EXPECT_EQ(limited->post("/v1/sessions", json{{"deviceId", ann.deviceId}, {"secret", ann.secret}}.dump()).status, 200);
+}
+
 TEST_P(Api, EventBatchesAreAppendedWholeOrNotAtAll) {
     Player ann = signUp(*server, "Ann");
     json batch = {{"client", "install-ann-1234"}, {"events", json::array({{{"name", "ShopOpened"}}, {{"name", "ShopClosed"}, {"atMs", 1}}})}};

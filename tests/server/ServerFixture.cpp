@@ -190,6 +190,7 @@ TestServer::TestServer(const std::string& engine, const std::function<void(GameS
         options_.dbUrl = freshPostgresDatabase(why_);
         if (options_.dbUrl.empty()) return;
     }
+    options_.api.signInsPerMinute = 0;  // the tests make many accounts; the limit has its own test
     auto offset = offsetHolder_;
     options_.api.clock = [offset] {
         using namespace std::chrono;

@@ -1,0 +1,185 @@
+// The real program: --help, a refused option, the operator's commands, a log without secrets, and
+// SIGTERM finishing a request in flight.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "ServerFixture.hpp"
+
+extern char** environ;
+
+namespace zest::server::test {
+namespace {
+
+using tcp = boost::asio::ip::tcp;
+
+std::string runCapture(const std::string& command, int& status) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    status = pclose(p);
+    return out;
+}
+
+TEST(Program, HelpListsEveryOptionAndBadOptionsAreRefused) {
+    int status = 0;
+    std::string help = runCapture(std::string(ZEST_SERVER_PATH) + " --help", status);
+    EXPECT_EQ(status, 0);
+    for (const char* option : {"--host", "--port", "--data", "--db", "--site", "config set", "config list", "report", "--admin-token-file"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    std::string bad = runCapture(std::string(ZEST_SERVER_PATH) + " --port 99999", status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(bad.find("--port takes a number from 0 to 65535"), std::string::npos) << bad;
+}
+
+TEST(Program, ConfigSetAndListKeepJsonValues) {
+    TempDir dir;
+    std::string program = std::string(ZEST_SERVER_PATH) + " config ", data = " --data " + dir.path.string();
+    int status = 0;
+    runCapture(program + "set useAdMob true" + data, status);
+    ASSERT_EQ(status, 0);
+    runCapture(program + "set ADMOB_BANNER unit-b" + data, status);
+    std::string list = runCapture(program + "list" + data, status);
+    EXPECT_NE(list.find("useAdMob = true\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("ADMOB_BANNER = \"unit-b\"\n"), std::string::npos) << list;
+}
+
+/// zest-server started on a free port with `extra` options; its standard error goes to `errFile`.
+struct Running {
+    pid_t pid = 0;
+    uint16_t port = 0;
+};
+Running launch(const TempDir& dir, std::vector<std::string> extra, const std::string& errFile = "/dev/null") {
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args = {ZEST_SERVER_PATH, "--port", "0", "--data", (dir.path / "data").string(), "--site", (dir.path / "site").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Running r;
+    EXPECT_EQ(posix_spawn(&r.pid, ZEST_SERVER_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    // "Zest is served at http://127.0.0.1:PORT/"
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    auto colon = line.rfind(':');
+    EXPECT_NE(colon, std::string::npos) << line;
+    if (colon != std::string::npos) r.port = static_cast<uint16_t>(std::stoi(line.substr(colon + 1)));
+    return r;
+}
+
+int stop(const Running& r) {
+    kill(r.pid, SIGTERM);
+    int status = 0;
+    waitpid(r.pid, &status, 0);
+    return status;
+}
+
+TEST(Program, TheLogHoldsNoSecretTokenCodeOrRecord) {
+    TempDir dir;
+    std::string logFile = (dir.path / "server.log").string();
+    Running r = launch(dir, {"--access-log"}, logFile);
+    const std::string secret = "secret-only-the-device-knows-0123456789";
+    const std::string record = R"({"coins":123456789,"selectedBladeName":"record-content-marker"})";
+    auto post = [&](const std::string& target, const nlohmann::json& body, const std::string& token = "") {
+        std::map<std::string, std::string> h;
+        if (!token.empty()) h["Authorization"] = "Bearer " + token;
+        return nlohmann::json::parse(call(r.port, "POST", target, body.dump(), h).body, nullptr, false);
+    };
+    post("/v1/accounts", {{"deviceId", "log-device-0123456789"}, {"secret", secret}, {"displayName", "Ann"}});
+    auto session = post("/v1/sessions", {{"deviceId", "log-device-0123456789"}, {"secret", secret}});
+    std::string game = session.value("session", ""), code = session.value("serverAuthCode", "");
+    std::string auth = post("/v1/auth", {{"serverAuthCode", code}}).value("authSession", "");
+    ASSERT_FALSE(auth.empty());
+    EXPECT_EQ(call(r.port, "PUT", "/v1/cloud/users/Ann", record, {{"Authorization", "Bearer " + auth}}).status, 201);
+    call(r.port, "GET", "/v1/leaderboards/b?key=query-secret-marker");
+    post("/v1/sessions", {{"deviceId", "log-device-0123456789"}, {"secret", "a-wrong-secret-that-must-not-show-0123"}});
+    EXPECT_EQ(WEXITSTATUS(stop(r)), 0);
+
+    std::ifstream in(logFile);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("POST /v1/accounts 201"), std::string::npos) << log;
+    EXPECT_NE(log.find("PUT /v1/cloud/users/Ann 201"), std::string::npos) << log;
+    for (const std::string& hidden : {secret, game, code, auth, std::string("123456789"), std::string("record-content-marker"),
+                                      std::string("query-secret-marker"), std::string("a-wrong-secret")})
+        EXPECT_EQ(log.find(hidden), std::string::npos) << hidden << " in:\n" << log;
+}
+
+TEST(Program, ReportPrintsTheDaysAndTheEvents) {
+    TempDir dir;
+    Running r = launch(dir, {});
+    call(r.port, "POST", "/v1/events", R"({"client":"install-report-1","events":[{"name":"ShopOpened"},{"name":"ShopOpened"},{"name":"GamePause"}]})");
+    stop(r);
+    int status = 0;
+    std::string table = runCapture(std::string(ZEST_SERVER_PATH) + " report --days 3 --data " + (dir.path / "data").string(), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(table.rfind("day         players  classic  arcade  zen  other  best  mean\n", 0), 0u) << table;
+    EXPECT_NE(table.find("ShopOpened      2\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("GamePause       1\n"), std::string::npos) << table;
+}
+
+TEST(Program, SigtermFinishesTheRequestInFlight) {
+    TempDir dir;
+    Running r = launch(dir, {});
+    pid_t pid = r.pid;
+    uint16_t port = r.port;
+
+    boost::asio::io_context ioc;
+    tcp::socket socket(ioc), idle(ioc);
+    socket.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    idle.connect(tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));  // sends nothing
+    const std::string body = R"({"client":"install-stop-1234","events":[{"name":"GamePause"}]})";
+    std::string head = "POST /v1/events HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n";
+    boost::asio::write(socket, boost::asio::buffer(head + body.substr(0, 10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    auto stopped = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    boost::asio::write(socket, boost::asio::buffer(body.substr(10)));
+    std::string answer;
+    boost::system::error_code ec;
+    char buf[1024];
+    for (size_t n; (n = socket.read_some(boost::asio::buffer(buf), ec)) > 0 || !ec;) answer.append(buf, n);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 202", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The idle connection was closed at once rather than waited for (the grace is 10 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(3));
+    char byte;
+    boost::system::error_code closed;
+    idle.read_some(boost::asio::buffer(&byte, 1), closed);
+    EXPECT_EQ(closed, boost::asio::error::eof);
+}
+
+}  // namespace
+}  // namespace zest::server::test
