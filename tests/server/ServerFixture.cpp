@@ -191,11 +191,11 @@ TestServer::TestServer(const std::string& engine, const std::function<void(GameS
         if (options_.dbUrl.empty()) return;
     }
     options_.api.signInsPerMinute = 0;  // the tests make many accounts; the limit has its own test
+    // The clock stands still unless the test moves it, so a slow machine changes no outcome.
     auto offset = offsetHolder_;
-    options_.api.clock = [offset] {
-        using namespace std::chrono;
-        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + offset->load();
-    };
+    using namespace std::chrono;
+    int64_t startMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    options_.api.clock = [offset, startMs] { return startMs + offset->load(); };
     if (tune) tune(options_);
     server_ = std::make_unique<GameServer>(options_);
     port_ = server_->start();

@@ -47,7 +47,7 @@ public:
     std::string dbUrl() const { return options_.dbUrl; }
     GameServerOptions& options() { return options_; }
 
-    /// The clock the server reads: real time at the start, moved by `advance`.
+    /// The clock the server reads: the time of the start, standing still but for `advance`.
     void advance(int64_t ms) { *offsetHolder_ += ms; }
 
     Reply get(const std::string& target, const std::map<std::string, std::string>& headers = {}) {
