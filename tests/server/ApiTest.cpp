@@ -360,6 +360,26 @@ TEST_P(Api, OperatorReportNeedsTheToken) {
     EXPECT_EQ(withToken->get("/admin/report", bearer("operator-token-0123456789")).status, 200);
 }
 
+// Several servers on one PostgreSQL: nothing of a session lives in a server.
+TEST(Postgres, TwoServersShareAccountsCodesAndVersions) {
+    auto a = std::make_unique<TestServer>("postgresql");
+    if (!a->ready()) GTEST_SKIP() << a->skipReason();
+    std::string url = a->dbUrl();
+    auto b = std::make_unique<TestServer>("postgresql", [&](GameServerOptions& o) { o.dbUrl = url; });
+    Player ann = signUp(*a, "Ann");
+    // The code made by one server is exchanged at the other, once.
+    Reply r = b->post("/v1/auth", json{{"serverAuthCode", ann.code}}.dump());
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(a->post("/v1/auth", json{{"serverAuthCode", ann.code}}.dump()).status, 401);
+    std::string auth = json::parse(r.body)["authSession"];
+    ASSERT_EQ(b->put("/v1/cloud/users/Ann", R"({"coins":1})", bearer(auth)).status, 201);
+    EXPECT_EQ(a->put("/v1/cloud/users/Ann", R"({"coins":2})", {{"Authorization", "Bearer " + auth}, {"If-Match", "\"1\""}}).status, 200);
+    Reply stale = b->put("/v1/cloud/users/Ann", R"({"coins":3})", {{"Authorization", "Bearer " + auth}, {"If-Match", "\"1\""}});
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_EQ(json::parse(stale.body)["version"], 2);
+    EXPECT_EQ(json::parse(b->get("/v1/cloud/users/Ann", bearer(auth)).body)["value"]["coins"], 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Api, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
