@@ -92,7 +92,9 @@ function servedBytes(path) {
 
 // ---- the browser
 const flags = ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic", "--autoplay-policy=no-user-gesture-required"];
+  "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"];
+// Visits are timed as a visitor meets them: sound locked until the first touch. Play is timed with
+// sound on from the start, so every frame mixes and hands its block to the page's audio path.
 // Before any page script: time every animation-frame callback and keep the wasm instance's memory.
 const probe = () => {
   const raf = window.requestAnimationFrame.bind(window);
@@ -103,10 +105,11 @@ const probe = () => {
   if (is) WebAssembly.instantiateStreaming = (...a) => is.apply(WebAssembly, a).then(keep);
   WebAssembly.instantiate = (...a) => i.apply(WebAssembly, a).then(keep);
 };
-async function freshContext() {
+async function freshContext(soundOn = false) {
   const profile = mkdtempSync(join(scratch, "profile-"));
   const context = await chromium.launchPersistentContext(profile, { executablePath: browserPath, headless: true,
-    viewport: { width: 1280, height: 720 }, hasTouch: true, args: flags });
+    viewport: { width: 1280, height: 720 }, hasTouch: true,
+    args: soundOn ? [...flags, "--autoplay-policy=no-user-gesture-required"] : flags });
   // The browser's GPU side starts on its first WebGL context: start it before anything is timed.
   const warm = context.pages()[0] ?? await context.newPage();
   await warm.evaluate(() => { const g = document.createElement("canvas").getContext("webgl2"); g.clear(g.COLOR_BUFFER_BIT); g.finish(); });
@@ -147,7 +150,7 @@ async function callbacks(page, ms) {
 }
 let arcade = [], baseFrames = [], reachedArcade = false;
 {
-  const ctx = await freshContext();
+  const ctx = await freshContext(true);
   const page = ctx.pages()[0] ?? await ctx.newPage();
   await visit(page, baseUrl);
   baseFrames = await callbacks(page, 3000);
