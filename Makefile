@@ -3,7 +3,7 @@ BUILD   := build/release
 CMAKE   := cmake
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench bench-web web serve asan fuzz soak clean
+.PHONY: play test build deps bench bench-web web serve asan fuzz soak clean install
 
 deps:
 	@scripts/install-deps
@@ -27,6 +27,10 @@ play: build
 test: build
 	@ZEST_WEB_DEPS=1 scripts/install-deps
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The desktop game with its menu entry and icons: under /usr/local, or PREFIX=...; DESTDIR=... stages it.
+install: build
+	@DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 bench: build
 	@$(BUILD)/zest-bench

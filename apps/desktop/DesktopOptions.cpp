@@ -17,6 +17,7 @@ const char* DesktopOptions::usage() {
            "  --after SECONDS       play time before the screenshot (default 1)\n"
            "  --moment NAME@SECONDS play a moment of the game then (modes, arcade, bomb, freeze, frenzy,\n"
            "                        combo, coins, penalty, end; repeatable), e.g. --moment arcade@1 --moment bomb@4\n"
+           "  --version             print the version and quit\n"
            "  --help                this text\n";
 }
 
@@ -36,6 +37,8 @@ bool DesktopOptions::parse(const std::vector<std::string>& args, DesktopOptions&
             o.fullscreen = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--seed") {
             if (!value(i, v)) return false;
             auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);

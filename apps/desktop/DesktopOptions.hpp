@@ -20,6 +20,7 @@ struct DesktopOptions {
     std::string scene;  ///< empty: the game
     int width = 1280, height = 720;
     bool help = false;
+    bool version = false;
 
     /// Reads the arguments after the program name; false with the reason in `error`.
     static bool parse(const std::vector<std::string>& args, DesktopOptions& out, std::string& error);

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "assets/AppIcon.hpp"
 #include "assets/GameArt.hpp"
 #include "engine/core/World.hpp"
 #include "desktop/DesktopOptions.hpp"
@@ -62,6 +64,31 @@ std::string storePath() {
     return path;
 }
 
+/// The game's icon (drawn from its art, as the installed icons are) on the window.
+void setWindowIcon(SDL_Window* window) {
+    constexpr int n = 64;
+    std::vector<uint8_t> px = zest::art::appIconPixels(n);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), n, n, 32, n * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+/// The interface's navigation key of a key press: arrows, Tab and Shift+Tab, Enter and space.
+std::optional<zest::NavKey> navKey(const SDL_Keysym& k) {
+    switch (k.sym) {
+    case SDLK_UP: return zest::NavKey::Up;
+    case SDLK_DOWN: return zest::NavKey::Down;
+    case SDLK_LEFT: return zest::NavKey::Left;
+    case SDLK_RIGHT: return zest::NavKey::Right;
+    case SDLK_TAB: return (k.mod & KMOD_SHIFT) ? zest::NavKey::Previous : zest::NavKey::Next;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_SPACE: return zest::NavKey::Submit;
+    default: return std::nullopt;
+    }
+}
+
 /// The user's first preferred language ("de-DE"), from SDL or else the environment's LANG.
 std::string systemLanguage() {
     std::string out;
@@ -88,6 +115,10 @@ int main(int argc, char** argv) {
     }
     if (opt.help) {
         std::fputs(zest::DesktopOptions::usage(), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("zest %s\n", ZEST_VERSION);
         return 0;
     }
     const bool screenshot = !opt.screenshotPath.empty();
@@ -123,6 +154,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     SDL_SetWindowMinimumSize(win.window, 480, 320);
+    setWindowIcon(win.window);
     // Vsync paces the frames; a screenshot run goes as fast as it can at a steady 1/60 s.
     SDL_GL_SetSwapInterval(screenshot ? 0 : 1);
 
@@ -198,6 +230,7 @@ int main(int argc, char** argv) {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) world.input.queueBackKey();
+                if (auto nav = navKey(e.key.keysym)) world.input.queueNavKey(*nav);
                 if (e.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
                 break;
             case SDL_MOUSEMOTION:

@@ -86,11 +86,27 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
-    if (std::string(e->key) == "Escape" || std::string(e->key) == "Backspace") {
-        game->app->world().input.queueBackKey();
+    const std::string key = e->key;
+    zest::Input& in = game->app->world().input;
+    if (key == "Escape" || key == "Backspace") {
+        in.queueBackKey();
         return EM_TRUE;
     }
-    return EM_FALSE;
+    // The interface's keys, unless a control of the page itself (its full-screen button) has the focus.
+    const bool pageControl = EM_ASM_INT({
+        var a = document.activeElement;
+        return a && a !== document.body && a.tagName !== 'CANVAS' ? 1 : 0;
+    });
+    if (pageControl) return EM_FALSE;
+    if (e->repeat && (key == "Enter" || key == " ")) return EM_TRUE;
+    if (key == "ArrowUp") in.queueNavKey(zest::NavKey::Up);
+    else if (key == "ArrowDown") in.queueNavKey(zest::NavKey::Down);
+    else if (key == "ArrowLeft") in.queueNavKey(zest::NavKey::Left);
+    else if (key == "ArrowRight") in.queueNavKey(zest::NavKey::Right);
+    else if (key == "Tab") in.queueNavKey(e->shiftKey ? zest::NavKey::Previous : zest::NavKey::Next);
+    else if (key == "Enter" || key == " ") in.queueNavKey(zest::NavKey::Submit);
+    else return EM_FALSE;
+    return EM_TRUE;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {

@@ -326,8 +326,16 @@ struct Simulator::Impl {
     }
 
     void cmdKey(const Fields& f, Json&) {
-        f.choice("key", {"back"});
-        world().input.queueBackKey();
+        const std::string key = f.choice("key", {"back", "up", "down", "left", "right", "tab", "backtab", "enter"});
+        Input& in = world().input;
+        if (key == "back") in.queueBackKey();
+        else if (key == "up") in.queueNavKey(NavKey::Up);
+        else if (key == "down") in.queueNavKey(NavKey::Down);
+        else if (key == "left") in.queueNavKey(NavKey::Left);
+        else if (key == "right") in.queueNavKey(NavKey::Right);
+        else if (key == "tab") in.queueNavKey(NavKey::Next);
+        else if (key == "backtab") in.queueNavKey(NavKey::Previous);
+        else in.queueNavKey(NavKey::Submit);
     }
 
     void cmdFocus(const Fields& f, Json&) { world().queueFocus(f.boolean("value")); }

@@ -21,6 +21,7 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/UISystem.hpp"
 #include "engine/core/World.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "sim/JsonForm.hpp"
@@ -208,6 +209,8 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
     // Interface objects: everything with a rectangle under an active canvas, by path. The places are
     // those of the layout the drawing takes after the frame (what the player sees).
     Json ui = Json::object();
+    Rect focusRect;
+    const GameObject* focused = w.ui().focusRect(focusRect) ? w.ui().currentSelectedGameObject() : nullptr;
     std::function<void(GameObject&, const std::string&)> visit = [&](GameObject& o, const std::string& path) {
         const RectTransform* rt = o.activeInHierarchy() && !o.destroyed() ? RectTransform::find(o) : nullptr;
         if (!rt) return;
@@ -215,6 +218,7 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
         if (auto* t = o.GetComponent<Text>(); t && t->enabled()) j["text"] = t->text;
         if (auto* b = o.GetComponent<Selectable>(); b && b->enabled()) j["interactable"] = b->IsInteractable();
         describeLook(o, *rt, j);
+        if (&o == focused) j["focused"] = true;
         ui[path] = std::move(j);
         // Siblings of one name (copies of a template) after the first are "Name[k]", as paths read.
         const auto& kids = o.children();

@@ -77,6 +77,12 @@ void UIManager::Update() {
         if (GameStartUI && GameStartUI->activeInHierarchy()) {
             w.log.line("On home screen, show exit pop up");
             ShowPopUp(true, "Are you sure you want to exit?");
+        } else if (GamePauseUI && GamePauseUI->activeInHierarchy()) {
+            // The pause menu's back key resumes, as its resume button does.
+            if (GameManager::instance) {
+                GameManager::instance->resumeClick();
+                GameManager::instance->ResumeGame();
+            }
         } else if (GeneralGameModeUI && GeneralGameModeUI->activeInHierarchy()) {
             if (GameManager::instance) GameManager::instance->PauseGame();
         }

@@ -169,7 +169,7 @@ TEST(Simulator, BadCommandsAreAnsweredAndTheRunGoesOn) {
         {"{\"cmd\":\"slice\",\"name\":\"Nobody\"}", "slice: no active object named \"Nobody\""},
         {"{\"cmd\":\"slice\",\"id\":12345}", "slice: no active object with id 12345"},
         {"{\"cmd\":\"slice\"}", "slice: give either \"name\" or \"id\""},
-        {"{\"cmd\":\"key\",\"key\":\"home\"}", "key: field \"key\" must be one of back, not \"home\""},
+        {"{\"cmd\":\"key\",\"key\":\"home\"}", "key: field \"key\" must be one of back|up|down|left|right|tab|backtab|enter, not \"home\""},
         {"{\"cmd\":\"focus\",\"value\":\"no\"}", "focus: field \"value\" must be true or false, not a string"},
         {"{\"cmd\":\"press\",\"path\":\"Canvas/Nothing\"}", "press: no object at \"Canvas/Nothing\""},
         {"{\"cmd\":\"press\"}", "press: missing field \"path\""},

@@ -293,7 +293,7 @@ TEST(InterfaceFlow, TheBackKeyOnTheStartScreenAsksBeforeLeaving) {
     EXPECT_TRUE(s.sim->world().quitRequested());
 }
 
-TEST(InterfaceFlow, TheBackKeyPausesPlayAndAPopUpStillOpensAndClosesWhilePaused) {
+TEST(InterfaceFlow, TheBackKeyPausesPlayResumesItAndAPopUpStillOpensAndClosesWhilePaused) {
     InterfaceSim s;
     s.chooseMode(1);
     s.seconds(3.6f);
@@ -301,7 +301,14 @@ TEST(InterfaceFlow, TheBackKeyPausesPlayAndAPopUpStillOpensAndClosesWhilePaused)
     s.frames(1);
     EXPECT_TRUE(s.shows(kPause));
     EXPECT_EQ(s.state()["timeScale"], 0.0);
-    s.back();  // pressed again while paused, it pauses again
+    s.back();  // pressed again while paused, it resumes as the resume button does
+    s.frames(1);
+    EXPECT_EQ(s.count("analytics", "name", "GamePause"), 1);
+    EXPECT_EQ(s.count("analytics", "name", "ResumeFromPause"), 1);
+    EXPECT_EQ(s.logged("Resume button clicked"), 1);
+    EXPECT_FALSE(s.shows(kPause));
+    EXPECT_EQ(s.state()["timeScale"], 1.0);
+    s.back();
     s.frames(1);
     EXPECT_EQ(s.count("analytics", "name", "GamePause"), 2);
     EXPECT_TRUE(s.shows(kPause));

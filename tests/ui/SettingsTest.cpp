@@ -286,3 +286,66 @@ TEST(SettingsScreen, LargerTextGrowsTextsAsFarAsTheirRectanglesHoldThem) {
     EXPECT_GT(grown, tightWidth * 1.03f) << "as large as it still fits";
     EXPECT_LT(grown, tightWidth * SettingsManager::kLargerTextScale * 0.97f) << "held to its rectangle";
 }
+
+namespace {
+
+/// The path of the widget the keyboard has selected, or "" for none.
+std::string focused(InterfaceSim& sim) {
+    const json ui = sim.ui();
+    for (auto& [path, o] : ui.items())
+        if (o.value("focused", false)) return path;
+    return "";
+}
+
+void key(InterfaceSim& sim, const char* k) {
+    sim.send({{"cmd", "key"}, {"key", k}});
+    sim.frames(1);
+}
+
+}  // namespace
+
+TEST(KeyboardNavigation, ArrowsTabAndEnterDriveTheMenusAndStayOnTheScreenInFront) {
+    InterfaceSim sim;
+    sim.seconds(1);
+    EXPECT_EQ(focused(sim), "") << "nothing is shown as selected before a key";
+    key(sim, "tab");
+    const std::string first = focused(sim);
+    EXPECT_EQ(first, "Canvas/GameStartUI/StartMenuOptions/ExitButton") << "the first widget in reading order";
+    // Tab goes round the start screen's widgets; Shift+Tab comes back.
+    std::vector<std::string> ring{first};
+    for (int i = 0; i < 10; ++i) {
+        key(sim, "tab");
+        if (focused(sim) == first) break;
+        ring.push_back(focused(sim));
+    }
+    EXPECT_EQ(focused(sim), first) << "round again";
+    EXPECT_GE(ring.size(), 5u);
+    for (const std::string& p : ring) EXPECT_EQ(p.rfind("Canvas/GameStartUI/", 0), 0u) << p;
+    key(sim, "backtab");
+    EXPECT_EQ(focused(sim), ring.back());
+    // The arrows: from the mute toggle at the bottom right, left reaches the settings button.
+    while (focused(sim) != kMute && sim.events.size() < 100000) key(sim, "tab");
+    key(sim, "left");
+    key(sim, "left");
+    EXPECT_EQ(focused(sim), kStartSettings);
+    key(sim, "right");
+    key(sim, "right");
+    key(sim, "right");
+    EXPECT_EQ(focused(sim), kMute) << "nothing further right: it stays";
+    key(sim, "left");
+    key(sim, "left");
+    key(sim, "enter");
+    ASSERT_TRUE(sim.shows(kSettings)) << "enter presses the selected button";
+    // In front now: the keys reach only the settings panel.
+    for (int i = 0; i < 12; ++i) {
+        key(sim, "tab");
+        EXPECT_EQ(focused(sim).rfind(kSettings, 0), 0u) << focused(sim);
+    }
+    while (focused(sim) != kSettings + "/LargerText/Switch") key(sim, "down");
+    key(sim, "enter");
+    EXPECT_TRUE(sim.shows(kSettings + "/LargerText/Switch/On"));
+    EXPECT_EQ(focused(sim), kSettings + "/LargerText/Switch") << "the press keeps the selection";
+    // A tap takes over from the keys: no frame shows.
+    sim.press(kSettings + "/CloseButton");
+    EXPECT_EQ(focused(sim), "");
+}

@@ -30,6 +30,9 @@ void Input::beginFrame() {
     }
     backDown_ = backQueued_;
     backQueued_ = false;
+    nav_ = navQueued_;
+    navCount_ = navQueuedCount_;
+    navQueuedCount_ = 0;
 
     // Fingers that ended last frame are gone now.
     int kept = 0;

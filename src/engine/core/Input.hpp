@@ -16,6 +16,9 @@ namespace zest {
 
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
+/// Keys that drive the interface without a pointer: arrows, Tab and Shift+Tab, Enter (or space).
+enum class NavKey : uint8_t { Up, Down, Left, Right, Next, Previous, Submit };
+
 struct Touch {
     int fingerId = 0;
     TouchPhase phase = TouchPhase::Began;
@@ -33,6 +36,10 @@ public:
     void queueMouseButton(int button, bool down);
     void queueMousePosition(Vec2 pixel);
     void queueBackKey() { backQueued_ = true; }
+    /// A navigation key for the next frame (a few per frame are kept, the rest dropped).
+    void queueNavKey(NavKey k) {
+        if (navQueuedCount_ < kMaxNavKeys) navQueued_[navQueuedCount_++] = k;
+    }
     /// Applies everything queued: called once at the start of a frame.
     void beginFrame();
 
@@ -45,6 +52,9 @@ public:
     Vec2 mousePosition() const { return mousePosition_; }
     /// The back key (Escape on desktop) went down this frame.
     bool backKeyDown() const { return backDown_; }
+    /// The navigation keys that went down this frame, in order.
+    int navKeyCount() const { return navCount_; }
+    NavKey navKey(int i) const { return nav_[static_cast<size_t>(i)]; }
     /// With multi-touch off only the first finger down is reported.
     bool multiTouchEnabled = true;
 
@@ -78,6 +88,11 @@ private:
     Vec2 queuedMouse_{};
     bool mouseMoved_ = false;
     bool backQueued_ = false;
+    static constexpr int kMaxNavKeys = 8;
+    std::array<NavKey, kMaxNavKeys> navQueued_{};
+    std::array<NavKey, kMaxNavKeys> nav_{};
+    int navQueuedCount_ = 0;
+    int navCount_ = 0;
     bool backDown_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -281,6 +282,7 @@ UISystem::Pointer& UISystem::pointer(int id) {
 }
 
 void UISystem::pointerDown(Pointer& p, Vec2 pos) {
+    keyboardFocus_ = false;  // a pointer takes over from the keys
     int id = p.id;
     p = Pointer{};
     p.id = id;
@@ -392,7 +394,88 @@ void UISystem::processInput() {
         if (in.GetMouseButtonUp(0) && m.active) pointerUp(m, pos, true);
     }
     for (size_t i = 0; i < scrollRects_.size(); ++i) scrollRects_[i]->tick(dt);
+    for (int i = 0; i < in.navKeyCount(); ++i) navigate(in.navKey(i));
     updateTints(dt);
+}
+
+// [SECTION] keyboard navigation
+
+void UISystem::reachable(std::vector<Selectable*>& out) {
+    out.clear();
+    if (dirty_) updateLayout();
+    const Vec2 screen{float(world_.screen.width), float(world_.screen.height)};
+    for (Selectable* s : selectables_) {
+        if (!s->isActiveAndEnabled() || !s->IsInteractable() || dynamic_cast<Scrollbar*>(s)) continue;
+        auto* rt = s->gameObject().GetComponent<RectTransform>();
+        if (!rt) continue;
+        const Vec2 c = rt->screenRect().center();
+        if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) continue;
+        GameObject* hit = raycast(c);
+        while (hit && hit != &s->gameObject()) hit = hit->parent();
+        if (hit) out.push_back(s);
+    }
+    // Reading order: rows from the top (within a quarter of the smaller widget's height), then left to right.
+    auto centre = [](const Selectable* s) { return s->gameObject().GetComponent<RectTransform>()->screenRect().center(); };
+    std::stable_sort(out.begin(), out.end(), [&](const Selectable* a, const Selectable* b) {
+        const Vec2 ca = centre(a), cb = centre(b);
+        const float rowTolerance = 0.25f * std::min(a->gameObject().GetComponent<RectTransform>()->screenRect().h,
+                                                    b->gameObject().GetComponent<RectTransform>()->screenRect().h);
+        if (std::fabs(ca.y - cb.y) > rowTolerance) return ca.y > cb.y;
+        return ca.x < cb.x;
+    });
+}
+
+void UISystem::navigate(NavKey key) {
+    std::vector<Selectable*> widgets;
+    reachable(widgets);
+    if (widgets.empty()) return;
+    GameObject* selected = currentSelectedGameObject();
+    auto at = std::find_if(widgets.begin(), widgets.end(), [&](Selectable* s) { return &s->gameObject() == selected; });
+    const bool hasCurrent = at != widgets.end() && keyboardFocus_;
+    if (key == NavKey::Submit) {
+        if (hasCurrent) {
+            GameObject& obj = (*at)->gameObject();
+            press(obj);
+            keyboardFocus_ = true;  // the press keeps the keys' selection where it was
+        }
+        return;
+    }
+    keyboardFocus_ = true;
+    if (!hasCurrent) {
+        SetSelectedGameObject(&widgets.front()->gameObject());
+        return;
+    }
+    const size_t i = size_t(at - widgets.begin()), n = widgets.size();
+    if (key == NavKey::Next || key == NavKey::Previous) {
+        SetSelectedGameObject(&widgets[key == NavKey::Next ? (i + 1) % n : (i + n - 1) % n]->gameObject());
+        return;
+    }
+    const Vec2 dir = key == NavKey::Up ? Vec2{0, 1} : key == NavKey::Down ? Vec2{0, -1} : key == NavKey::Left ? Vec2{-1, 0} : Vec2{1, 0};
+    auto centre = [](const Selectable* s) { return s->gameObject().GetComponent<RectTransform>()->screenRect().center(); };
+    const Vec2 from = centre(*at);
+    Selectable* best = nullptr;
+    float bestScore = 0;
+    for (Selectable* s : widgets) {
+        if (s == *at) continue;
+        const Vec2 d = centre(s) - from;
+        const float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1) continue;  // not that way
+        const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2 * across;
+        if (!best || score < bestScore) best = s, bestScore = score;
+    }
+    if (best) SetSelectedGameObject(&best->gameObject());
+}
+
+bool UISystem::focusRect(Rect& out) {
+    if (!keyboardFocus_) return false;
+    GameObject* selected = currentSelectedGameObject();
+    if (!selected || !selected->activeInHierarchy()) return false;
+    auto* s = selected->GetComponent<Selectable>();
+    auto* rt = selected->GetComponent<RectTransform>();
+    if (!s || !rt || !s->IsInteractable()) return false;
+    out = rt->screenRect();
+    return true;
 }
 
 void UISystem::updateTints(float dt) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Input.hpp"
 
 namespace zest {
 
@@ -60,6 +61,17 @@ public:
     GameObject* currentSelectedGameObject() const;
     void SetSelectedGameObject(GameObject* obj);
 
+    /// Keyboard navigation (frame step 1, from the input's navigation keys): the arrows move the
+    /// selection to the nearest widget that way, Tab and Shift+Tab through the widgets in reading
+    /// order (top to bottom, left to right, round again), Enter presses the selected one as a tap
+    /// does. Only widgets that take presses and can be reached now count: their middle is on the
+    /// screen and not covered (so a screen with a dimming layer keeps the keys to itself). With
+    /// nothing selected, the first key selects the first widget in reading order.
+    void navigate(NavKey key);
+    /// Where the keyboard's selection is shown (screen pixels): true while keys, not a pointer, chose
+    /// the selected widget and it can still be reached.
+    bool focusRect(Rect& out);
+
     /// Presses a widget from code (the simulator's "press"): the same path as a pointer's press and
     /// release over it. False, with the reason in `error`, when it has no widget, is not active, does
     /// not take presses or sits under a canvas group that blocks pointers.
@@ -83,6 +95,9 @@ public:
     void removeScrollRect(ScrollRect& s);
 
 private:
+    /// Widgets that keys can reach now, in reading order.
+    void reachable(std::vector<Selectable*>& out);
+    bool keyboardFocus_ = false;
     struct Frame;
     struct Pointer {
         int id = 0;

@@ -145,6 +145,27 @@ void SpriteBatch::build(World& world) {
     setClip(false, {});
     worldItems(world);
     for (; g < graphics.size(); ++g) graphic(*graphics[g]);
+    if (Rect f; world.ui().focusRect(f)) focusFrame(f);
+}
+
+// The keyboard's selection: a gold frame just outside the widget, over everything.
+void SpriteBatch::focusFrame(Rect r) {
+    if (!white_ || !white_->packed()) return;
+    setClip(false, {});
+    const float t = std::max(3.0f, std::round(view_.y * 0.005f)), gap = t;
+    r = {r.x - gap - t, r.y - gap - t, r.w + 2 * (gap + t), r.h + 2 * (gap + t)};
+    const Rect uv = white_->uv;
+    const Vec2 centre{uv.x + uv.w * 0.5f, uv.y + uv.h * 0.5f};
+    const Vec2 q[4] = {centre, centre, centre, centre};
+    const Color gold{1, 0.84f, 0.2f, 1};
+    auto bar = [&](float x, float y, float w, float h) {
+        Vec2 p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        quad(p, q, gold, white_->atlasPage, false);
+    };
+    bar(r.x, r.y, r.w, t);
+    bar(r.x, r.y + r.h - t, r.w, t);
+    bar(r.x, r.y + t, t, r.h - 2 * t);
+    bar(r.x + r.w - t, r.y + t, t, r.h - 2 * t);
 }
 
 // [SECTION] The world: sprites, particles, trails.

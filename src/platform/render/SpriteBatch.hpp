@@ -65,6 +65,8 @@ public:
     /// A quad by its four corners (bottom left, bottom right, top right, top left) and UVs.
     void quad(const Vec2 p[4], const Vec2 uv[4], Color c, int page, bool additive);
     void text(const Text& t, const FontLibrary& fonts);
+    /// The frame that shows the keyboard's selected widget (UISystem::focusRect).
+    void focusFrame(Rect screenRect);
 
 private:
     struct Style {
