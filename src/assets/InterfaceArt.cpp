@@ -92,9 +92,25 @@ float cross(Vec2 p, Vec2 c, float half, float width) {
                     sdf::capsule(p, c + Vec2{-half, half}, c + Vec2{half, -half}, width));
 }
 
-Raster lifeMarker(Color fill) {
+// The life markers differ by shape as well as by colour, so they read in greyscale and to players
+// who do not tell red from blue: a life left is an open, outlined cross; a life lost is a solid cross
+// on a dark round plate.
+Raster lifeMarkerLeft(Color fill) {
     Raster r(64, 64);
     Vec2 c{32, 32};
+    auto outline = [&](Vec2 p) { return cross(p, c, 17, 6.5f); };
+    r.fill(r.all(), [&](Vec2 p) { return sdf::ring(outline(p), 6.0f); }, shadeBy(fill, 0.35f));
+    r.fill(r.all(), [&](Vec2 p) { return sdf::ring(outline(p), 4.2f); }, kWhite);
+    r.fill(r.all(), [&](Vec2 p) { return sdf::ring(outline(p), 2.2f); }, [&](Vec2 p) {
+        return mix(shadeBy(fill, 0.8f), mix(fill, kWhite, 0.3f), p.y / 64.0f);
+    });
+    return r;
+}
+
+Raster lifeMarkerLost(Color fill) {
+    Raster r(64, 64);
+    Vec2 c{32, 32};
+    r.fill(r.all(), [&](Vec2 p) { return sdf::circle(p, c, 29); }, Color{0.08f, 0.04f, 0.04f, 0.85f});
     r.fill(r.all(), [&](Vec2 p) { return cross(p, c, 17, 10.5f); }, shadeBy(fill, 0.35f));
     r.fill(r.all(), [&](Vec2 p) { return cross(p, c, 17, 8.5f); }, kWhite);
     r.fill(r.all(), [&](Vec2 p) { return cross(p, c, 17, 5.5f); }, [&](Vec2 p) {
@@ -233,8 +249,8 @@ void drawInterface(ArtBook& book) {
         }
         return d;
     })));
-    s.push_back(sprite("life_x", lifeMarker(rgb(0x3A9AF8))));
-    s.push_back(sprite("life_x_lost", lifeMarker(rgb(0xF8322A))));
+    s.push_back(sprite("life_x", lifeMarkerLeft(rgb(0x3A9AF8))));
+    s.push_back(sprite("life_x_lost", lifeMarkerLost(rgb(0xF8322A))));
 }
 
 }  // namespace zest::art::detail

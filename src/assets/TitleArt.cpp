@@ -78,7 +78,7 @@ void drawTitles(ArtBook& book, const Typesetter& type) {
     const TitleStyle citrus{rgb(0xFFF05A), rgb(0xFF7A0A), rgb(0x5A1E00), 7, 6};
     add("logo", "Zest", 150, citrus);
     add("title_freeze", "Freeze!", 84, {rgb(0xF0FFFF), rgb(0x3AA0FF), rgb(0x0A2A6A)});
-    add("title_frenzy", "Frenzy!", 84, {rgb(0xFFF04A), rgb(0xFF3A0A), rgb(0x5A0A00)});
+    add("title_frenzy", "Frenzy!", 84, {rgb(0xFFC83A), rgb(0xD42200), rgb(0x3A0600)});  // darker than freeze, in greyscale too
     add("title_new_best", "New Best!", 72, {rgb(0xFFF6A0), rgb(0xFFB40A), rgb(0x5A3000)});
     add("title_critical", "Critical!", 64, {rgb(0xFFD0FF), rgb(0xFF2ADC), rgb(0x4A0040)});
     add("title_start", "Let's Go!", 84, {rgb(0xE8FFA0), rgb(0x4CC93A), rgb(0x0A3A0A)});

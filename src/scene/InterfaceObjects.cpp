@@ -305,6 +305,8 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
     score.outline.distance = {5, -5};  // a heavy edge: readable over every background
     score.shadow.distance = {0, -7};
     score.shadow.color = Color{0, 0, 0, 0.6f};
+    // A near-black outline: the red "-10" keeps 3:1 against it also as protanopes see red (darker).
+    score.outline.color = Color{0.03f, 0.015f, 0.005f, 1};
     scoreMessageAnimator(message);
     ui.FruitCutScoreIndicator = &message;
 
