@@ -12,11 +12,13 @@
 namespace zest::art {
 
 namespace {
-// Printable ASCII and a few signs the interface uses.
+// Printable ASCII, a few signs the interface uses and the letters of its languages.
 std::vector<uint32_t> characterSet() {
     std::vector<uint32_t> set;
     for (uint32_t c = 32; c < 127; ++c) set.push_back(c);
     for (uint32_t c : {0x00D7u, 0x2022u, 0x2026u, 0x00A9u}) set.push_back(c);  // × • … ©
+    // The German table: ä ö ü Ä Ö Ü ß.
+    for (uint32_t c : {0x00E4u, 0x00F6u, 0x00FCu, 0x00C4u, 0x00D6u, 0x00DCu, 0x00DFu}) set.push_back(c);
     return set;
 }
 }  // namespace

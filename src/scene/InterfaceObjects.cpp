@@ -38,6 +38,7 @@
 #include "ui/SpecialTint.hpp"
 #include "ui/StartScreenIdle.hpp"
 #include "ui/SettingsManager.hpp"
+#include "ui/Texts.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest {
@@ -98,6 +99,10 @@ Image& dim(World& w, GameObject& parent, float alpha, const char* name = "Dim") 
 
 Text& text(GameObject& o, std::string s, int size, const char* font, Color c, TextAnchor align, bool outlined = true) {
     Text& t = o.AddComponent<Text>();
+    if (Texts::has(s)) {  // a text of the interface's tables: in the language in use, relabelled on a change
+        o.AddComponent<LocalizedText>().english = s;
+        s = Texts::tr(s);
+    }
     t.text = std::move(s);
     t.fontSize = size;
     t.font = font;
@@ -586,7 +591,7 @@ void buildLoadingScreen(World& w, GameObject& canvas, UIManager& ui) {
 /// A row of the settings panel: its caption at the left, its controls at the right.
 GameObject& settingsRow(World& w, GameObject& panel, const char* name, int index, const char* caption) {
     GameObject& row = placed(w, name, panel, {0.5f, 1}, {0, -185 - 108.0f * float(index)}, {780, 96});
-    text(placed(w, "Label", row, {0, 0.5f}, {0, 0}, {360, 90}), caption, 46, "ui", kBrown, TextAnchor::MiddleLeft, false);
+    text(placed(w, "Label", row, {0, 0.5f}, {0, 0}, {400, 90}), caption, 46, "ui", kBrown, TextAnchor::MiddleLeft, false);
     return row;
 }
 
@@ -652,6 +657,12 @@ SettingsManager& buildSettingsObjects(World& w, GameManager& gm, UIManager& ui) 
                                            [&sm](bool on) { sm.setReducedMotion(on); });
     sm.LargerTextToggle = &switchToggle(w, settingsRow(w, panel, "LargerText", 4, "Larger text"),
                                         [&sm](bool on) { sm.setLargerText(on); });
+    // The language: a button showing the one in use, by its own name; a press takes the next.
+    GameObject& language = settingsRow(w, panel, "Language", 5, "Language");
+    Button& next = button(w, language, "Next", {1, 0.5f}, {-150, 0}, {300, 84}, "button_blue", nullptr, "English");
+    next.onClick.add([&sm] { sm.nextLanguage(); });
+    sm.LanguageValue = next.gameObject().find("Label")->GetComponent<Text>();
+    sm.LanguageValue->fontSize = 40;
 
     // The ways in: a round button beside the start screen's others, one at the pause menu's corner.
     if (GameObject* menu = ui.GameStartUI ? ui.GameStartUI->find("StartMenuOptions") : nullptr)

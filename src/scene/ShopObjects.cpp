@@ -29,6 +29,7 @@
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
 #include "shop/ItemHolder.hpp"
+#include "ui/Texts.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest {
@@ -92,6 +93,10 @@ Image& fill(GameObject& o, Color c) {
 
 Text& text(GameObject& o, std::string s, int size, const char* font, Color c, TextAnchor align) {
     Text& t = o.AddComponent<Text>();
+    if (Texts::has(s)) {  // the tabs' captions: in the language in use
+        o.AddComponent<LocalizedText>().english = s;
+        s = Texts::tr(s);
+    }
     t.text = std::move(s);
     t.fontSize = size;
     t.font = font;

@@ -11,6 +11,7 @@
 #include "engine/ui/UISystem.hpp"
 #include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
+#include "ui/Texts.hpp"
 
 namespace zest {
 
@@ -48,6 +49,22 @@ void SettingsManager::apply(World& w, const PlayerSettings& s) {
     w.renderables().reducedMotion = reduced;
     w.renderables().particleDensity = reduced ? kReducedParticles : 1.0f;
     w.ui().textScale = s.largerText ? kLargerTextScale : 1.0f;
+    Texts::use(languageOf(w, s));
+}
+
+std::string SettingsManager::languageOf(const World& w, const PlayerSettings& s) {
+    if (!s.language.empty()) return Texts::match(s.language);
+    return Texts::match(w.platform ? w.platform->language : std::string());
+}
+
+void SettingsManager::nextLanguage() {
+    const auto& list = Texts::languages();
+    const std::string now = languageOf(world(), settings);
+    size_t i = 0;
+    while (i < list.size() && now != list[i].code) ++i;
+    settings.language = list[(i + 1) % list.size()].code;
+    changed();
+    Texts::relabel(world());
 }
 
 void SettingsManager::Awake() {
@@ -124,6 +141,7 @@ void SettingsManager::showValues() {
     if (VibrationToggle) VibrationToggle->SetIsOnWithoutNotify(settings.vibration);
     if (ReducedMotionToggle) ReducedMotionToggle->SetIsOnWithoutNotify(reducedMotionOf(world(), settings));
     if (LargerTextToggle) LargerTextToggle->SetIsOnWithoutNotify(settings.largerText);
+    if (LanguageValue) LanguageValue->text = Texts::nameOf(languageOf(world(), settings));
 }
 
 }  // namespace zest

@@ -39,6 +39,7 @@ public:
     Toggle* ReducedMotionToggle = nullptr;
     Toggle* LargerTextToggle = nullptr;
     Toggle* MuteToggle = nullptr;  ///< the start screen's (on: muted)
+    Text* LanguageValue = nullptr;  ///< the language in use, by its own name
 
     /// The stored settings, with the problems of a damaged text written to the log.
     static PlayerSettings load(World& w);
@@ -62,6 +63,10 @@ public:
     void setVibration(bool on);
     void setReducedMotion(bool on);
     void setLargerText(bool on);
+    /// The next language of the interface's tables; every text changes at once.
+    void nextLanguage();
+    /// The language in use: the player's choice, else the system's.
+    static std::string languageOf(const World& w, const PlayerSettings& s);
     /// The mute toggle changed the audio's pause: keep it for the next launch.
     void muteChanged();
     /// The back key while the screen is open closes it; false when it is not open.

@@ -24,6 +24,7 @@
 #include "progress/User.hpp"
 #include "ui/RotationUpdate.hpp"
 #include "ui/SettingsManager.hpp"
+#include "ui/Texts.hpp"
 
 namespace zest {
 
@@ -415,7 +416,7 @@ void UIManager::DisplayGameOverDetails(std::string detailName, std::string detai
     if (!gameOverDetailsPref || !GameOverDetailsParent) return;
     GameObject& row = world().Instantiate(*gameOverDetailsPref, &GameOverDetailsParent->gameObject());
     row.setName(detailName);  // rows read by name, "Fruits Cut", "Coins earned", "Critical"
-    if (auto* label = row.GetComponent<Text>()) label->text = std::move(detailName);
+    if (auto* label = row.GetComponent<Text>()) label->text = Texts::tr(detailName);
     setActive(childNamed(&row, "Image"), showX);
     if (GameObject* value = row.child(1))
         if (auto* label = value->GetComponent<Text>()) label->text = std::move(detail);
@@ -476,7 +477,7 @@ void UIManager::DisableContinueUI() {
 // [SECTION] popup
 
 void UIManager::ShowPopUp(bool showOptions, std::string popUpText) {
-    setText(PopUpText, std::move(popUpText));
+    setText(PopUpText, Texts::tr(popUpText));
     setActive(PopUpButtons, showOptions);
     GameObject* layer = PopUp ? PopUp->gameObject().parent() : nullptr;
     setActive(layer, true);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ui/Texts.hpp"
 #include "assets/DistanceField.hpp"
 #include "assets/FontBaker.hpp"
 #include "assets/GameArt.hpp"
@@ -139,4 +140,18 @@ TEST(Fonts, Utf8DecodesAndUnknownCharactersShowAsQuestionMarks) {
     while (i < s.size()) got.push_back(Font::decode(s, i));
     EXPECT_EQ(got, (std::vector<uint32_t>{'a', 0xD7, 0x2026, 0x1F34E, 0xFFFD}));
     EXPECT_EQ(ui().glyph(0x1F34E), ui().glyph('?'));
+}
+
+TEST(Fonts, BothGameFontsHoldEveryLetterOfEveryLanguagesTexts) {
+    for (const char* name : {FontBaker::kUi, FontBaker::kTitle}) {
+        const Font& f = *fonts().find(name);
+        for (const std::string& text : Texts::all())
+            for (size_t i = 0; i < text.size();) {
+                const uint32_t c = Font::decode(text, i);
+                const Glyph* g = f.glyph(c);
+                ASSERT_NE(g, nullptr) << name << " " << text;
+                EXPECT_EQ(g->codepoint, c) << name << ": U+" << std::hex << c << " of \"" << text << "\"";
+                if (c != ' ') EXPECT_TRUE(g->sprite && g->sprite->packed()) << name << " U+" << std::hex << c;
+            }
+    }
 }

@@ -22,6 +22,7 @@
 #include "platform/render/SpriteBatch.hpp"
 #include "progress/PlayerSettings.hpp"
 #include "ui/SettingsManager.hpp"
+#include "ui/Texts.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;
@@ -348,4 +349,79 @@ TEST(KeyboardNavigation, ArrowsTabAndEnterDriveTheMenusAndStayOnTheScreenInFront
     // A tap takes over from the keys: no frame shows.
     sim.press(kSettings + "/CloseButton");
     EXPECT_EQ(focused(sim), "");
+}
+
+TEST(Languages, GermanIsCompleteAndTheSystemsLanguagePicksTheTable) {
+    Texts::use("de");
+    for (const std::string& en : Texts::english()) {
+        EXPECT_NE(&Texts::tr(en), &en) << "no German for \"" << en << "\"";
+        EXPECT_FALSE(Texts::tr(en).empty()) << en;
+    }
+    Texts::use("en");
+    for (const std::string& en : Texts::english()) EXPECT_EQ(Texts::tr(en), en) << "English is the key itself";
+    struct Case {
+        const char* system;
+        const char* code;
+    } cases[] = {{"de-DE", "de"}, {"de_AT.UTF-8", "de"}, {"DE", "de"}, {"en-GB", "en"}, {"fr-FR", "en"}, {"", "en"}, {"C", "en"}};
+    for (const Case& c : cases) EXPECT_EQ(Texts::match(c.system), c.code) << c.system;
+}
+
+TEST(Languages, TheSystemsLanguageChoosesTheTextsUntilThePlayerPicksOne) {
+    struct Case {
+        const char* system;
+        const char* stored;  // the stored settings, or null
+        const char* pauseTitle;
+    } cases[] = {{"de-DE", nullptr, "Pause"}, {"fr-FR", nullptr, "Paused"}, {"de-DE", R"({"language":"en"})", "Paused"},
+                 {"en-US", R"({"language":"de"})", "Pause"}};
+    for (const Case& c : cases) {
+        GameWorld g(false);
+        g.platform.language = c.system;
+        if (c.stored) g.store.set(PlayerSettings::kKey, c.stored);
+        g.start();
+        g.step();
+        GameObject* title = g.world.findPath("Canvas/GamePauseUI/PausePanel/Header/Title");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->GetComponent<Text>()->text, c.pauseTitle) << c.system << " " << (c.stored ? c.stored : "-");
+    }
+    Texts::use("en");
+}
+
+TEST(Languages, TheSwitchInTheSettingsChangesEveryTextAtOnceAndIsKept) {
+    TempDir dir;
+    SimOptions o;
+    o.storePath = dir.file("store.json");
+    const std::string hint = "Canvas/GameStartUI/StartMenuOptions/StartHint";
+    {
+        InterfaceSim sim(o);
+        sim.seconds(1);
+        EXPECT_EQ(sim.text(hint), "Slice the fruit to play");
+        sim.press(kStartSettings);
+        EXPECT_EQ(sim.text(kSettings + "/Language/Next/Label"), "English");
+        sim.press(kSettings + "/Language/Next");
+        EXPECT_EQ(sim.text(kSettings + "/Language/Next/Label"), "Deutsch");
+        EXPECT_EQ(sim.text(kSettings + "/Header/Title"), "Einstellungen");
+        EXPECT_EQ(sim.text(kSettings + "/LargerText/Label"), "Größere Schrift");
+        EXPECT_EQ(sim.text(kSettings + "/Vibration/Switch/On/Label"), "An");
+        EXPECT_EQ(sim.text(hint), "Schneide die Frucht, um zu spielen");
+        sim.press(kSettings + "/CloseButton");
+        sim.back();  // the exit question, in German; the log stays English
+        sim.frames(1);
+        EXPECT_EQ(sim.text(paths::kPopUpPanel + "/PopUpText"), "Möchtest du das Spiel wirklich beenden?");
+        EXPECT_EQ(sim.text(paths::kPopUpPanel + "/PopUpButtons/YesButton/Label"), "Ja");
+        EXPECT_EQ(sim.logged("On home screen, show exit pop up"), 1);
+        sim.send({{"cmd", "quit"}});
+    }
+    InterfaceSim again(o);
+    again.seconds(1);
+    EXPECT_EQ(again.text(hint), "Schneide die Frucht, um zu spielen") << "kept across launches";
+    again.chooseMode(0);
+    again.seconds(4);
+    again.press(paths::kPauseButton);
+    EXPECT_EQ(again.text(paths::kPause + "/PausePanel/Header/Title"), "Pause");
+    EXPECT_EQ(again.text(paths::kPauseButtons + "/ResumeButton/Label"), "Weiter");
+    again.press(paths::kPause + "/PausePanel/SettingsButton");
+    again.press(kSettings + "/Language/Next");  // back to English: the texts are the game's own again
+    EXPECT_EQ(again.text(paths::kPause + "/PausePanel/Header/Title"), "Paused");
+    EXPECT_EQ(again.text(paths::kPauseButtons + "/ResumeButton/Label"), "Resume");
+    EXPECT_EQ(again.text(kSettings + "/Header/Title"), "Settings");
 }

@@ -1,0 +1,150 @@
+#include "ui/Texts.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+
+#include "engine/core/World.hpp"
+#include "engine/ui/Text.hpp"
+
+namespace zest {
+
+namespace {
+
+using Table = std::map<std::string, std::string, std::less<>>;
+
+}  // namespace
+
+// English, the key of every table: the texts the layout and the controllers write.
+const std::vector<std::string>& Texts::english() {
+    static const std::vector<std::string> texts = {
+        "Loading", "Slice the fruit to play", "Classic", "Arcade", "Zen", "Best", "Paused", "Score", "Resume",
+        "Restart", "Home", "Continue?", "Continue", "No thanks", "Game Over", "Play again", "Yes", "No",
+        "Fruits Cut", "Coins earned", "Critical", "Are you sure you want to exit?",
+        "Your data might get lost if you play offline, please connect to the internet to unlock items in the shop",
+        "No leaderbaords, try again after sometime.", "Congratulations!!!, You unlocked a new background",
+        "Congratulations!!!, You unlocked a new blade", "You dont have enough coins to unlock this item", "Blades",
+        "Backgrounds", "Settings", "Music", "Effects", "Vibration", "Reduced motion", "Larger text", "Language", "On",
+        "Off",
+    };
+    return texts;
+}
+
+namespace {
+
+const Table& german() {
+    static const Table t = {
+        {"Loading", "Wird geladen"},
+        {"Slice the fruit to play", "Schneide die Frucht, um zu spielen"},
+        {"Classic", "Klassisch"},
+        {"Arcade", "Arcade"},
+        {"Zen", "Zen"},
+        {"Best", "Rekord"},
+        {"Paused", "Pause"},
+        {"Score", "Punkte"},
+        {"Resume", "Weiter"},
+        {"Restart", "Neustart"},
+        {"Home", "Menü"},
+        {"Continue?", "Weiterspielen?"},
+        {"Continue", "Weiter"},
+        {"No thanks", "Nein danke"},
+        {"Game Over", "Spielende"},
+        {"Play again", "Nochmal"},
+        {"Yes", "Ja"},
+        {"No", "Nein"},
+        {"Fruits Cut", "Früchte geschnitten"},
+        {"Coins earned", "Münzen verdient"},
+        {"Critical", "Kritische Treffer"},
+        {"Are you sure you want to exit?", "Möchtest du das Spiel wirklich beenden?"},
+        {"Your data might get lost if you play offline, please connect to the internet to unlock items in the shop",
+         "Ohne Verbindung können deine Daten verloren gehen. Verbinde dich mit dem Internet, um im Laden etwas "
+         "freizuschalten"},
+        {"No leaderbaords, try again after sometime.", "Keine Bestenlisten. Versuche es später noch einmal."},
+        {"Congratulations!!!, You unlocked a new background", "Glückwunsch! Du hast einen neuen Hintergrund freigeschaltet"},
+        {"Congratulations!!!, You unlocked a new blade", "Glückwunsch! Du hast eine neue Klinge freigeschaltet"},
+        {"You dont have enough coins to unlock this item", "Du hast nicht genug Münzen, um das freizuschalten"},
+        {"Blades", "Klingen"},
+        {"Backgrounds", "Hintergründe"},
+        {"Settings", "Einstellungen"},
+        {"Music", "Musik"},
+        {"Effects", "Effekte"},
+        {"Vibration", "Vibration"},
+        {"Reduced motion", "Weniger Bewegung"},
+        {"Larger text", "Größere Schrift"},
+        {"Language", "Sprache"},
+        {"On", "An"},
+        {"Off", "Aus"},
+    };
+    return t;
+}
+
+const Table* tableOf(std::string_view code) { return code == "de" ? &german() : nullptr; }
+
+std::string& currentCode() {
+    static std::string code = "en";
+    return code;
+}
+
+}  // namespace
+
+const std::vector<Texts::Language>& Texts::languages() {
+    static const std::vector<Language> list = {{"en", "English"}, {"de", "Deutsch"}};
+    return list;
+}
+
+std::string Texts::match(std::string_view system) {
+    std::string code;
+    for (char c : system) {
+        if (c == '-' || c == '_' || c == '.' || c == '@') break;
+        code += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const Language& l : languages())
+        if (code == l.code) return code;
+    return "en";
+}
+
+void Texts::use(std::string_view code) {
+    currentCode() = "en";
+    for (const Language& l : languages())
+        if (code == l.code) currentCode() = l.code;
+}
+
+const std::string& Texts::current() { return currentCode(); }
+
+const char* Texts::nameOf(std::string_view code) {
+    for (const Language& l : languages())
+        if (code == l.code) return l.name;
+    return languages().front().name;
+}
+
+const std::string& Texts::tr(const std::string& english) {
+    if (const Table* t = tableOf(currentCode()))
+        if (auto it = t->find(english); it != t->end()) return it->second;
+    return english;
+}
+
+bool Texts::has(const std::string& text) {
+    const auto& keys = english();
+    return std::find(keys.begin(), keys.end(), text) != keys.end();
+}
+
+std::vector<std::string> Texts::all() {
+    std::vector<std::string> out = english();
+    for (const Language& l : languages())
+        if (const Table* t = tableOf(l.code))
+            for (const auto& [en, text] : *t) out.push_back(text);
+    for (const Language& l : languages()) out.push_back(l.name);
+    return out;
+}
+
+void Texts::relabel(World& world) {
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (auto* l = o.GetComponent<LocalizedText>())
+            if (auto* t = o.GetComponent<Text>()) t->text = tr(l->english);
+        for (GameObject* c : o.children()) visit(*c);
+    };
+    for (GameObject* r : world.roots()) visit(*r);
+}
+
+}  // namespace zest
