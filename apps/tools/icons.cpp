@@ -1,5 +1,5 @@
 // zest-icons DIR: writes the web app's icons (icon-192.png, icon-512.png, and a maskable icon with
-// the safe margins). zest-icons --hicolor DIR: the desktop's icons in the hicolor theme's layout,
+// the safe margins) and its screenshot (screenshot-wide.png, 1280 × 720). zest-icons --hicolor DIR: the desktop's icons in the hicolor theme's layout,
 // DIR/NxN/apps/zest.png.
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     } else {
         ok = write(dir + "/icon-192.png", 192, 0.82f) && write(dir + "/icon-512.png", 512, 0.82f) &&
              write(dir + "/icon-maskable-512.png", 512, 0.6f);
+        std::vector<uint8_t> promo = zest::art::promoPixels(1280, 720);
+        ok = ok && stbi_write_png((dir + "/screenshot-wide.png").c_str(), 1280, 720, 4, promo.data(), 1280 * 4) != 0;
     }
     if (!ok) std::fprintf(stderr, "zest-icons: cannot write the icons into %s\n", dir.c_str());
     return ok ? 0 : 1;

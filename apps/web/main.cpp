@@ -232,6 +232,9 @@ int main() {
     }
     p.services = &game->services->services();
     p.settings.set("appCanQuit", "false");  // a page cannot close its tab
+    // The page may reach only its own server (its content security policy says connect-src 'self'),
+    // so the connectivity check asks that server's health instead of an outside address.
+    p.settings.set("connectivityUrl", "/v1/health");
     zest::WebStore::requestPersistence();
 
     zest::AppOptions options;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "assets/GameArt.hpp"
 
@@ -23,33 +24,28 @@ Color sample(const Sprite& s, float u, float v) {
     return Color::lerp(a, b, fy);
 }
 
-/// Draws `s` centred, `fraction` of the icon wide, over `px` (RGBA floats, top row first).
-void draw(std::vector<Color>& px, int n, const Sprite& s, float fraction, bool cover) {
+/// Draws `s` `width` pixels wide with its middle at (cx, cy) over `px` (pw × ph RGBA floats, top
+/// row first); `cover` grows it to cover the picture's height too.
+void drawAt(std::vector<Color>& px, int pw, int ph, const Sprite& s, float width, float cx, float cy, bool cover) {
     float aspect = float(s.rect.w) / float(s.rect.h);
-    float w = fraction * n, h = w / aspect;
-    if (cover && h < n) {
-        h = float(n);
+    float w = width, h = w / aspect;
+    if (cover && h < float(ph)) {
+        h = float(ph);
         w = h * aspect;
     }
-    float left = (n - w) / 2, top = (n - h) / 2;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
+    float left = cx - w / 2, top = cy - h / 2;
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x) {
             float u = (x + 0.5f - left) / w, v = 1 - (y + 0.5f - top) / h;
             if (u < 0 || u > 1 || v < 0 || v > 1) continue;
             Color c = sample(s, u, v);
-            Color& d = px[size_t(y) * n + x];
+            Color& d = px[size_t(y) * pw + x];
             d = Color{c.r * c.a + d.r * (1 - c.a), c.g * c.a + d.g * (1 - c.a), c.b * c.a + d.b * (1 - c.a),
                       c.a + d.a * (1 - c.a)};
         }
 }
 
-}  // namespace
-
-std::vector<uint8_t> appIconPixels(int n, float fruitFraction) {
-    const auto& art = GameArt::shared();
-    std::vector<Color> px(size_t(n) * n, Color{0, 0, 0, 1});
-    draw(px, n, art.sprite("bg_wood"), 1, true);
-    draw(px, n, art.sprite("fruit_pomegranate"), fruitFraction, false);
+std::vector<uint8_t> bytesOf(const std::vector<Color>& px) {
     std::vector<uint8_t> bytes(px.size() * 4);
     for (size_t i = 0; i < px.size(); ++i) {
         const Color& c = px[i];
@@ -59,6 +55,34 @@ std::vector<uint8_t> appIconPixels(int n, float fruitFraction) {
         bytes[i * 4 + 3] = 255;
     }
     return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> appIconPixels(int n, float fruitFraction) {
+    const auto& art = GameArt::shared();
+    std::vector<Color> px(size_t(n) * n, Color{0, 0, 0, 1});
+    const float mid = float(n) / 2;
+    drawAt(px, n, n, art.sprite("bg_wood"), float(n), mid, mid, true);
+    drawAt(px, n, n, art.sprite("fruit_pomegranate"), fruitFraction * float(n), mid, mid, false);
+    return bytesOf(px);
+}
+
+std::vector<uint8_t> promoPixels(int w, int h) {
+    const auto& art = GameArt::shared();
+    const auto& book = art.book();
+    std::vector<Color> px(size_t(w) * h, Color{0, 0, 0, 1});
+    const float W = float(w), H = float(h);
+    drawAt(px, w, h, art.sprite("bg_wood"), W, W / 2, H / 2, true);
+    // Fruits flying up around the title, the way a game's first seconds look.
+    const struct { float x, y, size; } places[] = {{0.16f, 0.62f, 0.13f}, {0.32f, 0.3f, 0.1f}, {0.7f, 0.28f, 0.11f},
+                                                   {0.85f, 0.6f, 0.13f}, {0.56f, 0.74f, 0.1f}};
+    for (size_t i = 0; i < std::size(places) && i < book.fruits.size(); ++i)
+        drawAt(px, w, h, art.sprite(book.fruits[(i * 2) % book.fruits.size()].whole), places[i].size * W,
+               places[i].x * W, places[i].y * H, false);
+    drawAt(px, w, h, art.sprite("bomb"), 0.09f * W, 0.42f * W, 0.8f * H, false);
+    drawAt(px, w, h, art.sprite("logo"), 0.42f * W, W / 2, 0.45f * H, false);
+    return bytesOf(px);
 }
 
 }  // namespace zest::art

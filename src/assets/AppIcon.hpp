@@ -10,4 +10,8 @@ namespace zest::art {
 /// width (0.82 for an ordinary icon, 0.6 for a maskable one with its safe margins).
 std::vector<uint8_t> appIconPixels(int n, float fruitFraction = 0.82f);
 
+/// A `w` × `h` picture of the game for stores and install prompts (the web app's screenshot): fruits
+/// and a bomb flying around the title over the wood, RGBA bytes, top row first.
+std::vector<uint8_t> promoPixels(int w, int h);
+
 }  // namespace zest::art

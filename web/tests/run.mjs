@@ -104,11 +104,66 @@ const canvasStats = () => page.evaluate(() => {
 
 await open();
 let timings;
+// The loading bar's values as the page sets them, from its very start.
+await context.addInitScript(() => {
+  window.zestBar = [];
+  new MutationObserver(() => {
+    const bar = document.getElementById("bar");
+    if (bar) window.zestBar.push(Number(bar.getAttribute("aria-valuenow")));
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ["aria-valuenow"] });
+});
 
 await test("the page loads and draws its first frame with no console errors", async () => {
   timings = await load();
   await page.waitForTimeout(1000);
   check(errors.length === 0, `console errors: ${errors.join(" | ")}`);
+});
+
+await test("the loading bar follows the code's download and fills before the first frame", async () => {
+  const values = await page.evaluate(() => window.zestBar);
+  const between = [...new Set(values.filter((v) => v > 0 && v < 95))];
+  check(between.length >= 3, `the bar went ${values.join(" ")}: no steps while the code downloads`);
+  for (let i = 1; i < values.length; i++) check(values[i] >= values[i - 1], `the bar went back: ${values.join(" ")}`);
+  check(values.at(-1) === 100, `the bar ends at ${values.at(-1)}`);
+});
+
+await test("the manifest names the app and shows a screenshot; pictures and code come compressed", async () => {
+  const manifest = JSON.parse(readFileSync(join(site, "manifest.webmanifest"), "utf8"));
+  check(manifest.id, "no id in the manifest");
+  check(manifest.screenshots?.length && manifest.screenshots.every((s) => existsSync(join(site, s.src))), "no screenshot in the build");
+  const description = await page.evaluate(() => document.querySelector('meta[name="description"]')?.content ?? "");
+  check(description.length > 40, `meta description "${description}"`);
+  let icons = 0;
+  for (const i of manifest.icons) icons += readFileSync(join(site, i.src)).length;
+  check(icons < 200 * 1024, `the icons weigh ${(icons / 1024).toFixed(0)} KB`);
+  for (const f of ["zest.wasm", "zest.js", "index.html"])
+    for (const ext of [".gz", ".br"]) check(existsSync(join(site, f + ext)), `no ${f}${ext}`);
+  const r = await fetch(`http://127.0.0.1:${port}/zest.wasm`, { headers: { "accept-encoding": "br" } });
+  check(r.headers.get("content-encoding") === "br", `zest.wasm came as ${r.headers.get("content-encoding")}`);
+  console.log(`     icons ${(icons / 1024).toFixed(0)} KB; zest.wasm ${(readFileSync(join(site, "zest.wasm")).length / 1024).toFixed(0)} KB, ` +
+    `gzip ${(readFileSync(join(site, "zest.wasm.gz")).length / 1024).toFixed(0)} KB, brotli ${(readFileSync(join(site, "zest.wasm.br")).length / 1024).toFixed(0)} KB`);
+});
+
+await test("without WebGL2 the page says what the game needs, in its own colours", async () => {
+  const other = await context.newPage();
+  await other.addInitScript(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) { return kind === "webgl2" ? null : get.call(this, kind, ...rest); };
+  });
+  const asked = [];
+  other.on("request", (r) => asked.push(r.url()));
+  await other.goto(url);
+  await other.waitForTimeout(800);
+  const seen = await other.evaluate(() => {
+    const box = document.getElementById("nogl");
+    return { shown: getComputedStyle(box).display !== "none", text: box.innerText, loader: getComputedStyle(document.getElementById("loader")).display };
+  });
+  check(seen.shown && /needs WebGL 2/.test(seen.text), `no WebGL2 page: ${JSON.stringify(seen)}`);
+  check(seen.loader === "none", "the loading bar still shows");
+  check(!asked.some((u) => /zest\.(js|wasm)/.test(u)), "the game's code was fetched anyway");
+  mkdirSync(resolve(here, "../../build/screens/web"), { recursive: true });
+  await other.screenshot({ path: resolve(here, "../../build/screens/web/no-webgl2.png") });
+  await other.close();
 });
 
 /// Mean colour and luminance range of a square of the canvas around a page point.
