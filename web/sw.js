@@ -2,8 +2,7 @@
 // old cache when it activates.
 const CACHE = "zest-__ZEST_VERSION__";
 const FILES = ["./", "index.html", "zest.js", "zest.wasm", "audio-worklet.js", "manifest.webmanifest",
-  "icons/icon-192.png", "icons/icon-512.png", "icons/icon-maskable-512.png",
-  "icons/screenshot-wide.png"];
+  "icons/icon-192.png", "icons/icon-512.png", "icons/icon-maskable-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
