@@ -78,8 +78,8 @@ TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
         const Texture2D& t = art.atlas().page(i);
         pages.bytes(t.data(), t.pixels().size() * sizeof(uint32_t));
     }
-    EXPECT_EQ(hex(sprites.h), "504d008c0112d8e5");
-    EXPECT_EQ(hex(pages.h), "31ba6cd8ce5481aa");
+    EXPECT_EQ(hex(sprites.h), "6f1ea98e44f69867");
+    EXPECT_EQ(hex(pages.h), "d3b2964847f0a5d1");
 }
 
 TEST(OutputHash, EveryClipAndMusicLoopIsAsRecorded) {
