@@ -53,13 +53,15 @@ serve: build
 
 web: serve
 
-# One hour of autoplayed games (216,000 frames) under AddressSanitizer and UndefinedBehaviorSanitizer.
-# A small quarantine keeps the freed-block check while the heap is measured; any report stops the run.
+# One hour of autoplayed games in one simulator (growth from scene to scene adds up there), then
+# another hour (216,000 frames each) in simulators built afresh with other services, under
+# AddressSanitizer and UndefinedBehaviorSanitizer. A small quarantine keeps the freed-block check
+# while the heap is measured; any report stops the run.
 SOAK_FRAMES ?= 216000
 soak: deps
 	@$(CMAKE) --preset asan >/dev/null && $(CMAKE) --build build/asan -j $(JOBS) --target zest-soak
 	@ASAN_OPTIONS=quarantine_size_mb=4:thread_local_quarantine_size_kb=64:detect_leaks=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1 build/asan/zest-soak --frames $(SOAK_FRAMES) > build/asan/soak.log 2>&1; \
+	  UBSAN_OPTIONS=print_stacktrace=1 build/asan/zest-soak --long-frames $(SOAK_FRAMES) --frames $(SOAK_FRAMES) > build/asan/soak.log 2>&1; \
 	  status=$$?; cat build/asan/soak.log; \
 	  reports=$$(grep -cE 'ERROR: (Address|Leak)Sanitizer|runtime error' build/asan/soak.log); \
 	  echo "sanitizer reports: $$reports"; \

@@ -70,6 +70,36 @@ double peakMb() {
 
 }  // namespace
 
+namespace {
+
+// The memory of a stretch of play: a baseline once warm, then the highest seen.
+struct Watch {
+    int64_t warmUpFrames = 0;
+    bool taken = false;
+    double baselineMb = 0, endMb = 0, heapBaselineMb = 0, heapEndMb = 0;
+
+    void sample(int64_t framesPlayed) {
+        double rss = residentMb(), heap = heapMb();
+        if (!taken && framesPlayed >= warmUpFrames) {
+            baselineMb = endMb = rss;
+            heapBaselineMb = heapEndMb = heap;
+            taken = true;
+        } else if (taken) {
+            endMb = std::max(endMb, rss);
+            heapEndMb = std::max(heapEndMb, heap);
+        }
+    }
+};
+
+void checkGrowth(const char* what, double growthMb, double maxMb, std::vector<std::string>& faults) {
+    if (growthMb < maxMb) return;
+    std::ostringstream s;
+    s << what << " grew by " << growthMb << " MB after the warm-up";
+    faults.push_back(s.str());
+}
+
+}  // namespace
+
 SoakReport Soak::run(const SoakOptions& o, std::ostream& progress) {
     SoakReport r;
     namespace fs = std::filesystem;
@@ -77,34 +107,36 @@ SoakReport Soak::run(const SoakOptions& o, std::ostream& progress) {
     fs::path storePath = dir / ("zest-soak-" + std::to_string(::getpid()) + ".json");
     fs::remove(storePath);
 
-    const int64_t warmUpFrames = int64_t(double(o.frames) * o.warmUp);
     const int64_t chunk = 300;  // frames of autoplay between looks at memory and objects
+    const int64_t longFrames = std::max<int64_t>(0, o.longFrames);
+    const int64_t allFrames = longFrames + o.frames;
     const int sessions = std::max(1, o.sessions);
-    bool baselineTaken = false;
+    Watch all{longFrames + int64_t(double(o.frames) * o.warmUp)};
+    Watch single{int64_t(double(longFrames) * o.warmUp)};
     auto started = std::chrono::steady_clock::now();
     std::clock_t cpuStarted = std::clock();
 
-    for (int session = 0; session < sessions && r.frames < o.frames; ++session) {
+    // Plays `frames` in one simulator, built afresh; false when it would not start.
+    auto play = [&](const std::string& name, uint64_t seed, const char* services, int64_t frames, Watch* own) {
         SimOptions so;
-        so.seed = o.seed + uint64_t(session);
+        so.seed = seed;
         so.clock = "2024-01-01T00:00:00Z";
         so.storePath = storePath.string();
         so.skill = o.skill;
-        if (const char* services = kServices[session % std::size(kServices)]) so.servicesText = services;
+        if (services) so.servicesText = services;
         std::string error;
         auto sim = Simulator::create(so, error);
         if (!sim) {
-            r.faults.push_back("session " + std::to_string(session) + " did not start: " + error);
-            break;
+            r.faults.push_back(name + " did not start: " + error);
+            return false;
         }
         // Sounds made on demand are made now, as a front end makes them when it has time: the heap's
         // growth after the warm-up then counts only what play keeps.
         while (synthesizePendingClip()) {
         }
-        int64_t sessionFrames = (o.frames - r.frames) / (sessions - session);
         int64_t steadyObjects = -1;
-        for (int64_t done = 0; done < sessionFrames; done += chunk) {
-            int64_t n = std::min(chunk, sessionFrames - done);
+        for (int64_t done = 0; done < frames; done += chunk) {
+            int64_t n = std::min(chunk, frames - done);
             // The wanted mode turns every 20 s, so every mode is played in any stretch of minutes.
             static const char* const kModes[] = {"classic", "arcade", "zen"};
             const char* mode = kModes[(r.frames / 1200) % 3];
@@ -124,52 +156,54 @@ SoakReport Soak::run(const SoakOptions& o, std::ostream& progress) {
                     e.value("text", "").find("sanitizer") != std::string::npos)
                     r.faults.push_back("log: " + e.value("text", ""));
 
-            // Memory: the baseline once warm, then the highest seen.
-            double rss = residentMb(), heap = heapMb();
-            if (!baselineTaken && r.frames >= warmUpFrames) {
-                r.baselineMb = r.endMb = rss;
-                r.heapBaselineMb = r.heapEndMb = heap;
-                baselineTaken = true;
-            } else if (baselineTaken) {
-                r.endMb = std::max(r.endMb, rss);
-                r.heapEndMb = std::max(r.heapEndMb, heap);
-            }
+            all.sample(r.frames);
+            if (own) own->sample(done + n);
 
-            // Objects: each time the start screen is back the scene holds as many objects as the
-            // first time.
+            // Objects: each time the start screen is back the scene holds as many objects (templates
+            // included) as the first time.
             if (a["startScreens"].get<int64_t>() > 0) {
                 r.startScreens += a["startScreens"].get<int64_t>();
+                if (own) r.longStartScreens += a["startScreens"].get<int64_t>();
                 int64_t lo = a["startObjects"][0].get<int64_t>(), hi = a["startObjects"][1].get<int64_t>();
                 if (steadyObjects < 0) steadyObjects = lo;
                 if (lo != steadyObjects || hi != steadyObjects)
-                    r.faults.push_back("session " + std::to_string(session) + " frame " +
-                                       std::to_string(reply["frame"].get<int64_t>()) + ": the start screen held " +
-                                       std::to_string(lo) + " to " + std::to_string(hi) + " objects, first " +
-                                       std::to_string(steadyObjects));
+                    r.faults.push_back(name + " frame " + std::to_string(reply["frame"].get<int64_t>()) +
+                                       ": the start screen held " + std::to_string(lo) + " to " + std::to_string(hi) +
+                                       " objects, first " + std::to_string(steadyObjects));
             }
         }
-        if (!sim->finish()) r.faults.push_back("session " + std::to_string(session) + ": the store could not be flushed");
-        progress << "session " << session << ": " << r.frames << " frames, " << r.games << " games, "
-                 << residentMb() << " MB resident\n" << std::flush;
+        if (!sim->finish()) r.faults.push_back(name + ": the store could not be flushed");
+        progress << name << ": " << r.frames << " frames, " << r.games << " games, " << residentMb() << " MB resident\n"
+                 << std::flush;
+        return true;
+    };
+
+    // One long session first (growth that a fresh simulator would hide shows there), then the
+    // rotating ones.
+    bool going = longFrames == 0 || play("one long session", o.seed, kServices[1], longFrames, &single);
+    for (int session = 0; going && session < sessions && r.frames < allFrames; ++session) {
+        int64_t sessionFrames = (allFrames - r.frames) / (sessions - session);
+        going = play("session " + std::to_string(session), o.seed + uint64_t(session),
+                     kServices[session % std::size(kServices)], sessionFrames, nullptr);
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     r.framesPerSecond = r.seconds > 0 ? double(r.frames) / r.seconds : 0;
     r.cpuSeconds = double(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
     r.peakMb = peakMb();
-    if (r.frames < o.frames) r.faults.push_back("only " + std::to_string(r.frames) + " frames were played");
+    if (r.frames < allFrames) r.faults.push_back("only " + std::to_string(r.frames) + " frames were played");
+    r.baselineMb = all.baselineMb;
+    r.endMb = all.endMb;
+    r.heapBaselineMb = all.heapBaselineMb;
+    r.heapEndMb = all.heapEndMb;
+    r.longFrames = longFrames;
+    r.longHeapBaselineMb = single.heapBaselineMb;
+    r.longHeapEndMb = single.heapEndMb;
     r.sanitizer = underSanitizer();
-    if (!r.sanitizer && r.growthMb() >= o.maxGrowthMb) {
-        std::ostringstream s;
-        s << "resident memory grew by " << r.growthMb() << " MB after the warm-up";
-        r.faults.push_back(s.str());
-    }
-    if (r.heapEndMb - r.heapBaselineMb >= o.maxGrowthMb) {
-        std::ostringstream s;
-        s << "the heap in use grew by " << r.heapEndMb - r.heapBaselineMb << " MB after the warm-up";
-        r.faults.push_back(s.str());
-    }
+    if (!r.sanitizer) checkGrowth("resident memory", r.growthMb(), o.maxGrowthMb, r.faults);
+    checkGrowth("the heap in use", r.heapEndMb - r.heapBaselineMb, o.maxGrowthMb, r.faults);
+    if (longFrames) checkGrowth("the long session's heap", r.longHeapEndMb - r.longHeapBaselineMb, o.maxGrowthMb, r.faults);
     for (int m = 0; m < 3; ++m)
-        if (o.frames >= 36000 && r.modes[m] == 0) r.faults.push_back("mode " + std::to_string(m) + " was never played");
+        if (allFrames >= 36000 && r.modes[m] == 0) r.faults.push_back("mode " + std::to_string(m) + " was never played");
     fs::remove(storePath);
     return r;
 }
@@ -191,6 +225,14 @@ void Soak::print(const SoakReport& r, std::ostream& out) {
                   static_cast<long long>(r.pauses), static_cast<long long>(r.focusChanges),
                   static_cast<long long>(r.ads), static_cast<long long>(r.startScreens));
     out << line;
+    if (r.longFrames) {
+        std::snprintf(line, sizeof line,
+                      "      one long session of %lld frames: heap in use %.2f MB after its warm-up, %.2f MB at most "
+                      "later: growth %.3f MB over %lld start screens\n",
+                      static_cast<long long>(r.longFrames), r.longHeapBaselineMb, r.longHeapEndMb,
+                      r.longHeapEndMb - r.longHeapBaselineMb, static_cast<long long>(r.longStartScreens));
+        out << line;
+    }
     for (const std::string& f : r.faults) out << "soak fault: " << f << "\n";
     out << (r.faults.empty() ? "soak: passed\n" : "soak: FAILED\n");
 }

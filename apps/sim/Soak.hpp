@@ -1,8 +1,10 @@
 #pragma once
-// A long run of autoplayed games: the simulator is built again and again on one store file, each
-// time with another set of online services (all working with ads that load, offline, failing), and
-// plays all three modes with scene reloads, purchases, pauses, focus changes and ads. It watches
-// the resident memory after a warm-up and the object counts each time the start screen is back.
+// A long run of autoplayed games: optionally one long session first, played in one simulator so
+// that growth from scene to scene adds up, then the simulator is built again and again on one store
+// file, each time with another set of online services (all working with ads that load, offline,
+// failing). Both play all three modes with scene reloads, purchases, pauses, focus changes and ads.
+// It watches the memory after a warm-up (of the whole run and of the long session) and the object
+// counts, templates included, each time the start screen is back.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -13,6 +15,7 @@ namespace zest {
 struct SoakOptions {
     int64_t frames = 216'000;  ///< one hour at 60 frames per second
     int sessions = 6;          ///< simulator runs the frames are shared between
+    int64_t longFrames = 0;    ///< frames of one session played first without a new simulator (0: none)
     double warmUp = 0.15;      ///< share of the frames before the memory baseline is taken
     double skill = 0.7;
     uint64_t seed = 1;
@@ -33,6 +36,8 @@ struct SoakReport {
     int64_t games = 0, strokes = 0, presses = 0, pauses = 0, focusChanges = 0, ads = 0;
     int64_t modes[3] = {0, 0, 0};
     int64_t startScreens = 0;  ///< start screens sampled
+    int64_t longFrames = 0, longStartScreens = 0;
+    double longHeapBaselineMb = 0, longHeapEndMb = 0;  ///< the long session's heap in use
     std::vector<std::string> faults;  ///< what went wrong (empty: the soak passed)
 
     double growthMb() const { return endMb - baselineMb; }

@@ -10,12 +10,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc) {
-            std::cerr << "usage: zest-soak [--frames N] [--sessions N] [--seed N] [--skill S] [--dir DIR]\n";
+            std::cerr << "usage: zest-soak [--frames N] [--sessions N] [--long-frames N] [--seed N] [--skill S] [--dir DIR]\n";
             return 2;
         }
         std::string v = argv[++i];
         if (a == "--frames") o.frames = std::atoll(v.c_str());
         else if (a == "--sessions") o.sessions = std::atoi(v.c_str());
+        else if (a == "--long-frames") o.longFrames = std::atoll(v.c_str());
         else if (a == "--seed") o.seed = std::strtoull(v.c_str(), nullptr, 10);
         else if (a == "--skill") o.skill = std::atof(v.c_str());
         else if (a == "--dir") o.directory = v;

@@ -314,8 +314,9 @@ void Autoplayer::startPlayStroke() {
     bool startFruit = false;
     for (const Thing& t : things_) startFruit = startFruit || (t.role == "start" && !t.sliced);
     if (startFruit && !onStartScreen_) {
-        // The scene's objects each time the start screen is back: the same number every time.
-        int64_t n = int64_t(world().objectCount());
+        // The scene's objects, templates included, each time the start screen is back: the same
+        // number every time.
+        int64_t n = int64_t(world().objectCount() + world().templateCount());
         run_.startObjectsMin = run_.startScreens ? std::min(run_.startObjectsMin, n) : n;
         run_.startObjectsMax = run_.startScreens ? std::max(run_.startObjectsMax, n) : n;
         ++run_.startScreens;

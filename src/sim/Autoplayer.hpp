@@ -30,7 +30,7 @@ struct AutoplayStats {
     int64_t focusChanges = 0;     ///< focus lost (and later regained)
     int64_t ads = 0;              ///< ads ended (watched or closed) and ad loads finished or failed
     int64_t startScreens = 0;     ///< start screens seen (the start fruit hanging)
-    int64_t startObjectsMin = 0, startObjectsMax = 0;  ///< the world's objects at those start screens
+    int64_t startObjectsMin = 0, startObjectsMax = 0;  ///< the world's objects (templates too) at those start screens
 };
 
 class Autoplayer {

@@ -35,6 +35,11 @@ public:
         if (++g == 0) g = 1;
         free_.push_back(index);
     }
+    /// Moves the slot's generation on and keeps its index out of use for good.
+    void retire(uint32_t index) {
+        uint32_t& g = slots_[index].generation;
+        if (++g == 0) g = 1;
+    }
     /// Room for `n` frees (and slots, where the store can reserve) without allocating.
     void reserve(size_t n) {
         if constexpr (requires(Store& s) { s.reserve(n); }) slots_.reserve(n);

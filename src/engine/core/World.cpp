@@ -51,7 +51,7 @@ GameObject& World::newObject(std::string name, GameObject* parent, bool isTempla
     obj.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&obj);
     obj.activeInHierarchy_ = !obj.template_ && (parent ? parent->activeInHierarchy_ : true);
-    if (!obj.template_) ++live_;
+    ++(obj.template_ ? templates_ : live_);
     return obj;
 }
 
@@ -60,7 +60,11 @@ GameObject& World::create(std::string name, GameObject* parent) { return newObje
 GameObject& World::createTemplate(std::string name, GameObject* parent) {
     GameObject& t = newObject(std::move(name), parent, true);
     // Templates are kept apart from the scene's roots: they are not part of the tree anyone walks.
-    if (!parent) roots_.erase(std::remove(roots_.begin(), roots_.end(), &t), roots_.end());
+    // They belong to the scene that made them and go with it (unloadScene).
+    if (!parent) {
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), &t), roots_.end());
+        templateRoots_.push_back(&t);
+    }
     return t;
 }
 
@@ -228,8 +232,14 @@ void World::destroyNow(GameObject& root) {
         const bool aside = o->id_.index >= kAsideIds;
         const uint32_t local = aside ? o->id_.index - kAsideIds : o->id_.index;
         SlotPool<Slot>& slots = aside ? asideSlots_ : slots_;
-        slots.release(local);
-        --live_;
+        // A template's slot is retired, not used again: the objects made after it keep the ids they
+        // always had, so recorded games reach the hashes they always reached. Only its slot entry
+        // stays (16 bytes); the object and its components go.
+        if (o->template_)
+            slots.retire(local);
+        else
+            slots.release(local);
+        --(o->template_ ? templates_ : live_);
         slots[local].obj.reset();
     }
 }
@@ -287,6 +297,13 @@ void World::unloadScene() {
         std::vector<GameObject*> batch;
         batch.swap(destroyQueue_);
         for (GameObject* o : batch) destroyNow(*o);
+    }
+    // The scene's templates go with it; the next build makes its own.
+    std::vector<GameObject*> templates;
+    templates.swap(templateRoots_);
+    for (GameObject* t : templates) {
+        if (t->keepOnLoad_) templateRoots_.push_back(t);
+        else destroyNow(*t);
     }
     delayedDestroys_.clear();
     compact();

@@ -59,6 +59,8 @@ public:
     GameObject* findPath(std::string_view path) const;
     const std::vector<GameObject*>& roots() const { return roots_; }
     size_t objectCount() const { return live_; }
+    /// Template objects held (those of the loaded scene, and any kept across loads).
+    size_t templateCount() const { return templates_; }
 
     // ---- scenes
     using SceneBuilder = std::function<void(World&)>;
@@ -169,6 +171,7 @@ private:
     SlotPool<Slot> asideSlots_{false};  // ids from kAsideIds
     int asideDepth_ = 0;
     std::vector<GameObject*> roots_;
+    std::vector<GameObject*> templateRoots_;  // of the loaded scene: freed when it unloads
     std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed (compacted later)
     std::vector<Component*> pending_;     // waiting for a BuildScope to close
     std::vector<GameObject*> destroyQueue_;
@@ -192,6 +195,7 @@ private:
     int buildDepth_ = 0;
     bool inUpdate_ = false;
     size_t live_ = 0;
+    size_t templates_ = 0;
 
     RoutineScheduler routines_;
     std::unique_ptr<Platform> ownPlatform_;  // nothing behind it: `platform` until a front end sets one

@@ -174,6 +174,34 @@ TEST_F(LifecycleTest, SceneLoadRebuildsAllButKeptObjects) {
     EXPECT_NE(world.findPath("Scene"), nullptr);
 }
 
+TEST_F(LifecycleTest, ASceneLoadFreesTheTemplatesOfTheSceneBefore) {
+    std::vector<ObjectId> templates;
+    world.registerScene("Game", [&](World& w) {
+        GameObject& fruit = w.createTemplate("Fruit");
+        fruit.AddComponent<Recorder>();
+        GameObject& half = w.createTemplate("Half", &fruit);
+        half.AddComponent<Recorder>();
+        templates = {fruit.id(), half.id()};
+        w.Instantiate(fruit, nullptr);
+    });
+    world.loadSceneNow("Game");
+    world.frame(1 / 60.0f);
+    const std::vector<ObjectId> first = templates;
+    const size_t objects = world.objectCount();
+    take();
+    for (int i = 0; i < 3; ++i) {
+        world.LoadScene("Game");
+        world.frame(1 / 60.0f);
+    }
+    for (ObjectId id : first) EXPECT_EQ(world.find(id), nullptr) << "a template of an unloaded scene is freed";
+    for (ObjectId id : templates) EXPECT_NE(world.find(id), nullptr) << "the new scene's templates stay";
+    EXPECT_EQ(world.objectCount(), objects);
+    EXPECT_EQ(world.templateCount(), 2u);
+    Calls calls = take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Fruit.OnDestroy"), 0) << "a template never woke";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Fruit(Clone).OnDestroy"), 3);
+}
+
 struct Focus : Behaviour {
     ZEST_COMPONENT(Focus)
     std::vector<bool> seen;
