@@ -17,6 +17,9 @@ public:
     virtual bool remove(std::string_view key) = 0;
     virtual bool flush() = 0;
     virtual std::vector<std::string> keys() const = 0;
+    /// Why the last refused write or flush was refused, in words for the player ("storage is
+    /// full"), or "" when the last flush worked (or nothing was refused yet).
+    virtual std::string failure() const { return {}; }
 };
 
 }  // namespace zest

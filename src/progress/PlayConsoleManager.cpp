@@ -167,22 +167,40 @@ void PlayConsoleManager::SaveDataLocally() {
     Analytics::Log(w, "LocalDataSave");
     w.log.line("Saving the data locally first.....");
     currentUser.dataTimeStamp = User::localSaveStamp(nowMicros(w));
+    KeyValueStore& store = *w.platform->store;
     if (keepStoredText_) {
         w.log.line("The record is not saved: the unreadable saved record in the store is left untouched");
+        tellSaveProblem("the old save could not be kept aside", saveProblemShown_);
         handOverUnsaved();
         return;
     }
-    KeyValueStore& store = *w.platform->store;
+    // The player has been told already when the store's last flush was refused too: the store lives
+    // through scene loads, this manager does not.
+    bool told = saveProblemShown_ || !store.failure().empty();
     bool saved = store.set(kSaveKey, currentUser.toJson());
     saved = saved && store.flush();
     if (!saved) {
         // No read-back: the store did not take the record, and going round again would never end.
-        w.log.line("The record could not be saved on this device; play goes on with the record in memory");
+        // The record stays in memory (and in the store's own memory): the next save point tries again.
+        std::string why = store.failure();
+        if (why.empty()) why = "storage is not available";
+        w.log.line("The record could not be saved on this device (" + why +
+                   "); play goes on with the record in memory");
+        tellSaveProblem(why, told);
         handOverUnsaved();
         return;
     }
+    if (saveProblemShown_ || told)
+        if (UIManager* ui = interfaceController()) ui->HideSaveProblem();
+    saveProblemShown_ = false;
     localDataLoaded = true;
     LoadLocalData();
+}
+
+void PlayConsoleManager::tellSaveProblem(const std::string& why, bool told) {
+    saveProblemShown_ = true;
+    if (told) return;
+    if (UIManager* ui = interfaceController()) ui->ShowSaveProblem("Progress could not be saved: " + why);
 }
 
 void PlayConsoleManager::handOverUnsaved() {

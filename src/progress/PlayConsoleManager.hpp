@@ -18,7 +18,9 @@
 //
 // Bad saves lose nothing: a stored text that cannot be read is kept aside (KeptAside: the last few
 // copies, each under "saveData.corrupt.<time>") and a new record is started; a record with fields that cannot be read is kept aside too, and its
-// other fields are used; a refused write keeps the record in memory for this play; both lists of
+// other fields are used; a refused write keeps the record in memory for this play, tries again at
+// the next save point and tells the player once ("Progress could not be saved: storage is full")
+// until a save works again; both lists of
 // owned entries always hold the free entry 0, and a stored selection that names no owned blade or
 // background falls back to it.
 #include <cstdint>
@@ -106,11 +108,15 @@ private:
     /// Both lists own entry 0; a selection that names no owned entry falls back to it.
     void fixRecord();
     void handOverUnsaved();
+    /// Shows "Progress could not be saved: <why>" unless the player was `told` since the last save
+    /// that worked.
+    void tellSaveProblem(const std::string& why, bool told);
     /// Keeps a damaged saved text aside (once) and logs `problem`; when it cannot be kept aside,
     /// the text is never overwritten in this play.
     void keepAside(const std::string& text, const std::string& problem, const std::string& then = "");
 
-    bool keepStoredText_ = false;  // an unreadable save could not be kept aside: never overwrite it
+    bool keepStoredText_ = false;
+    bool saveProblemShown_ = false;  // an unreadable save could not be kept aside: never overwrite it
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -574,6 +574,17 @@ void buildPopUp(World& w, GameObject& canvas, UIManager& ui) {
     for (Button* b : {&yes, &no}) b->gameObject().find("Label")->GetComponent<Text>()->fontSize = 40;
 }
 
+/// A line at the top of the screen while the record cannot be saved: over the screens, under the
+/// popup, catching no pointers.
+void buildSaveProblem(World& w, GameObject& canvas, UIManager& ui) {
+    World::AsideIds aside(w);  // the other objects keep their ids (recorded games name them)
+    GameObject& line = centred(w, "SaveProblem", canvas, {0.5f, 1}, {0, -56}, {1240, 72}, false);
+    Image& back = image(line, "white", Color{0.03f, 0.02f, 0.08f, 0.72f});
+    back.raycastTarget = false;
+    ui.SaveProblem = &line;
+    ui.SaveProblemText = &label(w, line, "SaveProblemText", "", 32, "ui", kCream);
+}
+
 void buildLoadingScreen(World& w, GameObject& canvas, UIManager& ui) {
     GameObject& loading = stretched(w, "LoadingScreen", canvas);
     loading.AddComponent<LoadingScript>();
@@ -698,6 +709,7 @@ UIManager& buildInterfaceObjects(World& w, GameManager& gm) {
     buildContinueScreen(w, canvas, ui, gm);
     buildGameOverScreen(w, canvas, ui, gm);
     buildLoadingScreen(w, canvas, ui);
+    buildSaveProblem(w, canvas, ui);
     buildPopUp(w, canvas, ui);
     {
         // The freeze and frenzy tint: behind everything of the interface, over the field. Aside ids

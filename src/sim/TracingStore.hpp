@@ -19,6 +19,7 @@ public:
     bool remove(std::string_view key) override;
     bool flush() override { return inner_.flush(); }
     std::vector<std::string> keys() const override { return inner_.keys(); }
+    std::string failure() const override { return inner_.failure(); }
 
 private:
     KeyValueStore& inner_;

@@ -138,6 +138,23 @@ void UIManager::ComboGenerator(int comboNumber) {
         if (auto* anim = FruitComboParent->GetComponent<Animator>()) anim->Play("ComboEnter");
 }
 
+void UIManager::ShowSaveProblem(std::string text) {
+    setText(SaveProblemText, std::move(text));
+    setActive(SaveProblem, true);
+    StopCoroutine(saveProblemHide_);
+    saveProblemHide_ = StartCoroutine(SaveProblemHideDelay());
+}
+
+void UIManager::HideSaveProblem() {
+    StopCoroutine(saveProblemHide_);
+    setActive(SaveProblem, false);
+}
+
+Routine UIManager::SaveProblemHideDelay() {
+    co_await WaitForSecondsRealtime{kSaveProblemSeconds};
+    setActive(SaveProblem, false);
+}
+
 Routine UIManager::FruitComboDeactivator() {
     co_await WaitForSeconds{1.0f};
     setActive(FruitComboParent, false);

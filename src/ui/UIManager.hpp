@@ -81,7 +81,10 @@ public:
     Image* PopUpBack = nullptr;
     GameObject* PopUpButtons = nullptr;
     Text* PopUpText = nullptr;
+    GameObject* SaveProblem = nullptr;  ///< the line that says the record could not be saved
+    Text* SaveProblemText = nullptr;
     bool closePopUp = false;
+    static constexpr float kSaveProblemSeconds = 6.0f;
 
     void Awake() override;
     void Update() override;
@@ -118,6 +121,10 @@ public:
     void DisableContinueUI();
     void ShowPopUp(bool showOptions, std::string popUpText);
     void ClosePopUp();
+    /// Shows `text` on the save-problem line for a few seconds (real time); hidden again by
+    /// HideSaveProblem.
+    void ShowSaveProblem(std::string text);
+    void HideSaveProblem();
     void ExitGame();
     /// Runs the operation named `functionName` once, `delay` seconds of game time later.
     void delayFunctionCall(std::string_view functionName, float delay);
@@ -166,6 +173,8 @@ private:
     TweenRef shopSlide_;
 
     Routine FruitComboDeactivator();
+
+    Routine SaveProblemHideDelay();
     Routine DisableSpecialFruitName();
     Routine GameModeNameDisableDelay(float delay);
     Routine GeneralGameModeUIEnableDelay();
@@ -177,6 +186,7 @@ private:
     float continueShowTime_ = 5;
     ObjectId localFruitCutScoreIndicator_{};
     int coinsCredited_ = 0;
+    RoutineId saveProblemHide_{};
     bool scorePosted_ = false;  // this game's score went to its leaderboard
 };
 

@@ -21,7 +21,7 @@ namespace zest::testing {
 
 constexpr int64_t k2024Micros = 1704067200LL * 1000000;
 
-/// A store that refuses writes or flushes on request.
+/// A store that refuses writes or flushes on request, as a full one does.
 class RefusingStore : public MemoryStore {
 public:
     bool refuseSet = false;
@@ -29,9 +29,19 @@ public:
     int sets = 0;
     bool set(std::string_view key, std::string_view value) override {
         ++sets;
+        refused_ = refuseSet;
         return !refuseSet && MemoryStore::set(key, value);
     }
-    bool flush() override { return !refuseFlush && MemoryStore::flush(); }
+    bool flush() override {
+        refused_ = refused_ || refuseFlush;
+        bool ok = !refused_ && MemoryStore::flush();
+        refused_ = !ok;
+        return ok;
+    }
+    std::string failure() const override { return refused_ ? "storage is full" : ""; }
+
+private:
+    bool refused_ = false;
 };
 
 class GameWorld {

@@ -130,9 +130,11 @@ TEST(FileStore, AFailedFlushIsReportedAndKeepsTheValues) {
     std::filesystem::remove(dir.path() / "sub");
     EXPECT_FALSE(store.flush());
     EXPECT_TRUE(log.contains("Could not save store file " + dir.file("sub/save.json"), true));
+    EXPECT_EQ(store.failure(), "the save folder is missing");
     EXPECT_EQ(store.get("k"), "v");
     std::filesystem::create_directory(dir.path() / "sub");
     EXPECT_TRUE(store.flush()) << "the unsaved change is written by the next flush";
+    EXPECT_EQ(store.failure(), "");
     EXPECT_EQ(FileStore(dir.file("sub/save.json"), nullptr).get("k"), "v");
 }
 

@@ -9,6 +9,8 @@
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
 #include "engine/ui/Text.hpp"
+#include "platform/posix/FileStore.hpp"
+#include "../platform/TempDir.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;
@@ -258,6 +260,69 @@ TEST(LocalSave, RefusedWriteKeepsTheRecordInMemoryAndStops) {
         EXPECT_EQ(gm->currentLocalUser->unlockedBladeIndexes, (std::vector<int>{0}));
         EXPECT_EQ(gm->UIM->userCoins->text, "410");
     }
+}
+
+namespace {
+
+/// The save-problem line as the player sees it: its text while it shows, "" while it does not.
+std::string saveProblemShown() {
+    UIManager* ui = GameManager::instance->UIM;
+    return ui->SaveProblem->activeInHierarchy() ? ui->SaveProblemText->text : std::string();
+}
+
+}  // namespace
+
+TEST(LocalSave, ARefusedSaveIsShownOnceUntilASaveWorksAgainAndTheNextSavePointTriesAgain) {
+    GameWorld g(false);
+    g.store.refuseFlush = true;
+    g.start();
+    g.step();
+    EXPECT_EQ(saveProblemShown(), "Progress could not be saved: storage is full");
+    g.seconds(UIManager::kSaveProblemSeconds + 0.5f);
+    EXPECT_EQ(saveProblemShown(), "") << "it goes after a few seconds";
+    User* u = GameManager::instance->currentLocalUser;
+    u->updateCoins(450);
+    EXPECT_EQ(saveProblemShown(), "") << "told already";
+    EXPECT_EQ(u->coins, 450);
+    // Through a return to the start screen the record stays, and the player stays told.
+    g.world.loadSceneNow("Game");
+    g.step();
+    u = GameManager::instance->currentLocalUser;
+    EXPECT_EQ(u->coins, 450);
+    u->updateCoins(460);
+    EXPECT_EQ(saveProblemShown(), "");
+    // Storage again: the next save point writes the record.
+    g.store.refuseFlush = false;
+    u->updateCoins(470);
+    EXPECT_EQ(saveProblemShown(), "");
+    EXPECT_EQ(g.store.flushCount(), 1);
+    EXPECT_NE(g.store.get("saveData").value_or("").find(R"("coins":470)"), std::string::npos);
+    // A refusal after a save that worked is shown again.
+    g.store.refuseFlush = true;
+    u->updateCoins(480);
+    EXPECT_EQ(saveProblemShown(), "Progress could not be saved: storage is full");
+    g.store.refuseFlush = false;
+    u->updateCoins(490);
+    EXPECT_EQ(saveProblemShown(), "") << "a save that works takes it away at once";
+}
+
+TEST(LocalSave, TheDesktopFileStoreSaysWhySavingFails) {
+    zest::testing::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "zest");
+    FileStore file(dir.file("zest/store.json"), nullptr);
+    GameWorld g(false);
+    g.platform.store = &file;
+    g.start();
+    g.step();
+    EXPECT_EQ(saveProblemShown(), "");
+    std::filesystem::remove_all(dir.path() / "zest");
+    GameManager::instance->currentLocalUser->updateCoins(420);
+    EXPECT_EQ(saveProblemShown(), "Progress could not be saved: the save folder is missing");
+    std::filesystem::create_directory(dir.path() / "zest");
+    GameManager::instance->currentLocalUser->updateCoins(430);
+    EXPECT_EQ(saveProblemShown(), "");
+    EXPECT_NE(FileStore(dir.file("zest/store.json"), nullptr).get("saveData").value_or("").find(R"("coins":430)"),
+              std::string::npos);
 }
 
 TEST(LocalSave, StoredSelectionOutOfRangeFallsBackToTheFirstEntry) {

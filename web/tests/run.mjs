@@ -268,6 +268,33 @@ await test("a reload keeps the record in localStorage", async () => {
   check(!logs.some((l) => l.includes("Could not find any saved data")), "the reload started a brand-new record");
 });
 
+await test("a save that the browser's storage refuses is shown in the game, and the record stays in play", async () => {
+  const kLine = "Canvas/SaveProblem/SaveProblemText";
+  // Storage filled to the last byte by another key, and no record yet: the first save is refused.
+  await page.evaluate(() => {
+    localStorage.removeItem("zest:saveData");
+    let i = 0;
+    for (let size = 1 << 20; size >= 1; size >>= 2) {
+      const chunk = "x".repeat(size);
+      for (;;) { try { localStorage.setItem("fill-" + i++, chunk); } catch (e) { break; } }
+    }
+  });
+  try {
+    await load();
+    const s = await waitFor((s) => s.ui[kLine], "the save problem line");
+    check(s.ui[kLine].text === "Progress could not be saved: storage is full", `the line says "${s.ui[kLine].text}"`);
+    check(s.user && s.user.coins === 400 && s.ui["Canvas/GameStartUI"], "the new record is not in play");
+    check(await page.evaluate(() => localStorage.getItem("zest:saveData")) === null, "a record was stored after all");
+  } finally {
+    await page.evaluate(() => { for (const k of Object.keys(localStorage)) if (k.startsWith("fill-")) localStorage.removeItem(k); });
+  }
+  await load();
+  await page.waitForTimeout(500);
+  const s = await state();
+  check(!s.ui[kLine], "the save problem line shows with room in storage");
+  check(await page.evaluate(() => localStorage.getItem("zest:saveData")) !== null, "the record was not stored");
+});
+
 await test("the game starts offline after the first visit", async () => {
   await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller, null, { timeout: 10000 }).catch(() => {});
   await context.setOffline(true);

@@ -91,6 +91,19 @@ Read readFile(const std::string& path, size_t limit, std::string& out, int& err,
     return result;
 }
 
+// A refused save in the player's words.
+std::string reasonFor(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT: return "storage is full";
+        case EROFS: return "storage is read-only";
+        case EACCES:
+        case EPERM: return "storage is not writable";
+        case ENOENT: return "the save folder is missing";
+        default: return "storage failed (" + errorText(err) + ")";
+    }
+}
+
 const char* kindOf(mode_t type) {
     switch (type) {
         case S_IFIFO: return "a FIFO";
@@ -262,12 +275,14 @@ std::vector<std::string> FileStore::keys() const {
 
 bool FileStore::fail(const std::string& step, int err, const std::string& tmp) {
     if (!tmp.empty()) ::unlink(tmp.c_str());
+    failure_ = reasonFor(err);
     report("Could not save store file " + path_ + ": " + step + " failed (" + errorText(err) + ")");
     return false;
 }
 
 bool FileStore::flush() {
     if (!writable_) {
+        failure_ = "the save file cannot be replaced";
         report("Store file " + path_ + " was not saved: the unreadable file found at start is still in its place");
         return false;
     }
@@ -305,6 +320,7 @@ bool FileStore::flush() {
         ::close(dir);
     }
     dirty_ = false;
+    failure_.clear();
     return true;
 }
 

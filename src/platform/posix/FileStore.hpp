@@ -34,6 +34,7 @@ public:
     /// Writes the file if anything changed since the last flush; false (and a log line) on failure.
     bool flush() override;
     std::vector<std::string> keys() const override;
+    std::string failure() const override { return failure_; }
 
     /// Files larger than this are not read: they are kept aside as damaged.
     static constexpr size_t kMaxFileBytes = size_t(16) << 20;
@@ -56,6 +57,7 @@ private:
     std::map<std::string, std::string, std::less<>> values_;
     std::string keptAside_;
     bool dirty_ = false;
+    std::string failure_;     // why the last flush was refused, for the player
     bool writable_ = true;
 };
 

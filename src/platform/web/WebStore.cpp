@@ -29,9 +29,15 @@ EM_JS(char*, zest_ls_get, (const char* key), {
         return p;
     } catch (e) { return 0; }
 });
+// 1: written; 2: the quota is full; 3: storage is switched off or blocked; 0: another refusal.
 EM_JS(int, zest_ls_set, (const char* key, const char* value), {
     try { localStorage.setItem("zest:" + UTF8ToString(key), UTF8ToString(value)); return 1; }
-    catch (e) { console.error("localStorage refused a write: " + e); return 0; }
+    catch (e) {
+        console.warn("localStorage refused a write: " + e);
+        if (e && (e.name === "QuotaExceededError" || e.name === "NS_ERROR_DOM_QUOTA_REACHED" || e.code === 22)) return 2;
+        if (e && e.name === "SecurityError") return 3;
+        return 0;
+    }
 });
 EM_JS(int, zest_ls_remove, (const char* key), {
     try { localStorage.removeItem("zest:" + UTF8ToString(key)); return 1; } catch (e) { return 0; }
@@ -87,8 +93,11 @@ bool WebStore::remove(std::string_view key) {
 bool WebStore::flush() {
     bool ok = true;
     for (auto it = dirty_.begin(); it != dirty_.end();) {
-        bool done = it->second ? zest_ls_remove(it->first.c_str()) != 0
-                               : zest_ls_set(it->first.c_str(), values_[it->first].c_str()) != 0;
+        int result = it->second ? (zest_ls_remove(it->first.c_str()) != 0 ? 1 : 0)
+                                : zest_ls_set(it->first.c_str(), values_[it->first].c_str());
+        bool done = result == 1;
+        if (!done && ok)
+            failure_ = result == 2 ? "storage is full" : result == 3 ? "storage is blocked" : "storage is not available";
         if (done) {
             it = dirty_.erase(it);
         } else {
@@ -96,6 +105,7 @@ bool WebStore::flush() {
             ++it;  // kept dirty: a later flush tries again
         }
     }
+    if (ok) failure_.clear();
     return ok;
 }
 

@@ -16,12 +16,14 @@ public:
     bool remove(std::string_view key) override;
     bool flush() override;
     std::vector<std::string> keys() const override;
+    std::string failure() const override { return failure_; }
     /// Asks the browser to keep our storage when space runs low (navigator.storage.persist).
     static void requestPersistence();
 
 private:
     std::map<std::string, std::string, std::less<>> values_;
     std::map<std::string, bool, std::less<>> dirty_;  // key -> removed
+    std::string failure_;
 };
 
 }  // namespace zest
