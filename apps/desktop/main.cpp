@@ -187,6 +187,23 @@ int main(int argc, char** argv) {
     zest::SystemClock clock;
     services->setClock([&clock] { return clock.utcMicros(); });
     zest::FileStore store(storePath(), &log);
+    // One writer per record: a second copy of the game on the same store asks what to do.
+    if (!store.takeWriterLock()) {
+        const SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Quit"},
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Play without saving"},
+        };
+        const SDL_MessageBoxData box = {SDL_MESSAGEBOX_WARNING, win.window, "Zest is already running",
+                                        "Zest is already running. Quit, or play here without saving?",
+                                        2, buttons, nullptr};
+        int choice = 0;
+        if (screenshot || SDL_ShowMessageBox(&box, &choice) != 0) choice = 0;  // no one to ask: quit, nothing is lost
+        if (choice != 1) {
+            std::fprintf(stderr, "zest: Zest is already running with %s; quitting\n", store.path().c_str());
+            return 0;
+        }
+        store.writeNothing("Zest is already running");
+    }
     zest::CurlHttp curl;
     zest::NullVibration vibration;
     std::unique_ptr<zest::SdlAudioSink> audio;

@@ -533,7 +533,14 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     } else if (o.storePath.empty()) {
         s.baseStore = std::make_unique<MemoryStore>();
     } else {
-        s.baseStore = std::make_unique<FileStore>(o.storePath, &s.log);
+        auto file = std::make_unique<FileStore>(o.storePath, &s.log);
+        // One writer per store file: a second simulator (or game) on it plays without saving.
+        if (!file->takeWriterLock()) {
+            s.log.write("Zest is already running with the store " + o.storePath + ": this copy plays without saving",
+                        true);
+            file->writeNothing("Zest is already running");
+        }
+        s.baseStore = std::move(file);
     }
     {
         Json first = Json::object();

@@ -357,7 +357,7 @@ TEST(Simulator, AStoreThatCannotBeFlushedMakesQuitFail) {
     o.storePath = dir.file("gone/save.json");
     auto sim = makeSim(o);
     sim->world().platform->store->set("best", "3");
-    std::filesystem::remove(dir.path() / "gone");
+    std::filesystem::remove_all(dir.path() / "gone");  // the store's lock file with it
     json r = reply(*sim, R"({"cmd":"quit"})");
     EXPECT_EQ(r["ok"], false);
     EXPECT_EQ(r["error"], "quit: the store could not be flushed");

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +133,30 @@ bool writeAll(int fd, const std::string& text) {
 }  // namespace
 
 FileStore::FileStore(std::string path, LogSink* log) : path_(std::move(path)), file_(path_), log_(log) { open(); }
+
+FileStore::~FileStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // lets the lock go
+}
+
+bool FileStore::takeWriterLock() {
+    if (lockFd_ >= 0) return true;
+    // The lock lives on a file of its own: the store file itself is replaced by every flush.
+    std::string lockPath = file_ + ".lock";
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        report("Store file " + path_ + ": the lock file " + lockPath + " cannot be made (" + errorText(errno) +
+               "); a second copy of the game on this file would not be noticed");
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
+}
+
+void FileStore::writeNothing(std::string why) { writeNothing_ = std::move(why); }
 
 void FileStore::report(const std::string& line) {
     if (log_) log_->write(line, true);
@@ -281,6 +306,10 @@ bool FileStore::fail(const std::string& step, int err, const std::string& tmp) {
 }
 
 bool FileStore::flush() {
+    if (!writeNothing_.empty()) {
+        failure_ = writeNothing_;
+        return false;
+    }
     if (!writable_) {
         failure_ = "the save file cannot be replaced";
         report("Store file " + path_ + " was not saved: the unreadable file found at start is still in its place");

@@ -27,6 +27,17 @@ class FileStore : public KeyValueStore {
 public:
     /// Opens the store at `path`; problems go to `log` (may be null).
     FileStore(std::string path, LogSink* log);
+    ~FileStore() override;
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+
+    /// Makes this store the one writer of its file: an advisory lock (flock) on "<file>.lock", held
+    /// until the store goes, so a second copy of the game on the same file can tell. False when
+    /// another process holds it; true, with a log line, when the lock file cannot be made (then no
+    /// copy can tell, and each saves as before).
+    bool takeWriterLock();
+    /// From now on nothing is written to the file: every flush is refused, saying `why`.
+    void writeNothing(std::string why);
 
     std::optional<std::string> get(std::string_view key) const override;
     bool set(std::string_view key, std::string_view value) override;
@@ -58,6 +69,8 @@ private:
     std::string keptAside_;
     bool dirty_ = false;
     std::string failure_;     // why the last flush was refused, for the player
+    std::string writeNothing_;  // why no flush writes (another copy of the game owns the file)
+    int lockFd_ = -1;
     bool writable_ = true;
 };
 
