@@ -21,6 +21,7 @@
 #include "platform/web/WebAudioSink.hpp"
 #include "platform/web/WebDevice.hpp"
 #include "platform/web/WebHttp.hpp"
+#include "platform/web/WebRecordLock.hpp"
 #include "platform/web/WebStore.hpp"
 #include "app/App.hpp"
 #include "app/Moments.hpp"
@@ -32,6 +33,7 @@ constexpr const char* kCanvas = "#canvas";
 
 struct WebGame {
     zest::WebStore store;
+    bool lockAnswered = false;  // the record's lock has said whether this tab may play
     zest::WebHttp http;
     zest::WebVibration vibration;
     zest::WebLogSink log;
@@ -263,5 +265,23 @@ int main() {
 
     zest_install_test_hooks();
     emscripten_set_main_loop_arg(tick, nullptr, 0, EM_FALSE);
+    // One writer per record: the game runs only while this tab holds the record's lock. A tab that
+    // gets it after another had it reads the record afresh (the other tab may have saved since).
+    emscripten_pause_main_loop();
+    zest::WebRecordLock::start([](zest::WebRecordLock::State state) {
+        using State = zest::WebRecordLock::State;
+        if (state == State::Held) {
+            if (game->lockAnswered) {  // after waiting or stopping: the other tab may have saved
+                game->store.reload();
+                game->app->world().LoadScene(game->app->world().sceneName());
+            }
+            game->store.writeNothing("");
+            emscripten_resume_main_loop();
+        } else {
+            game->store.writeNothing("Zest is open in another tab");
+            emscripten_pause_main_loop();
+        }
+        game->lockAnswered = true;
+    });
     return 0;
 }

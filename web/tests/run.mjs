@@ -305,6 +305,42 @@ await test("the game starts offline after the first visit", async () => {
   } finally { await context.setOffline(false); }
 });
 
+await test("a second tab says Zest is open in another tab; Play here stops the first, and a write from elsewhere stops a tab", async () => {
+  const lockState = (p) => p.evaluate(() => window.zestRecordLock && window.zestRecordLock.state);
+  const notice = (p) => p.evaluate(() => { const b = document.getElementById("zest-lock"); return b && b.style.display !== "none" ? b.innerText : ""; });
+  const frame = (p) => p.evaluate(() => window.zest.state().realTime);  // moves only while frames run
+  check(await lockState(page) === "held", `the first tab is ${await lockState(page)}`);
+  const second = await context.newPage();
+  try {
+    await second.goto(url);
+    await second.waitForFunction(() => window.zestRecordLock && window.zestRecordLock.state === "waiting", null, { timeout: 30000 });
+    check((await notice(second)).includes("Zest is open in another tab"), `the second tab says "${await notice(second)}"`);
+    const waiting = await frame(second);
+    await second.waitForTimeout(300);
+    check(await frame(second) === waiting, "the second tab plays while the first holds the record");
+    check(await lockState(page) === "held" && await notice(page) === "", "the first tab was disturbed");
+
+    // Play here: the second takes over, the first stops and says so.
+    await second.click("#zest-lock-play");
+    await page.waitForFunction(() => window.zestRecordLock.state === "lost", null, { timeout: 10000 });
+    check((await notice(page)).includes("Zest is now open in another tab"), `the first tab says "${await notice(page)}"`);
+    await second.waitForFunction(() => window.zestRecordLock.state === "held", null, { timeout: 10000 });
+    check(await notice(second) === "", "the second tab still shows the notice");
+    await second.bringToFront();
+    const stopped = await frame(page), playing = await frame(second);
+    await second.waitForTimeout(500);
+    check(await frame(page) === stopped, "the first tab plays on after the second took over");
+    check(await frame(second) > playing, "the second tab does not play");
+
+    // A change to the record from elsewhere (a copy without the lock) stops the tab that plays.
+    await page.evaluate(() => localStorage.setItem("zest:saveData", localStorage.getItem("zest:saveData") + " "));
+    await second.waitForFunction(() => window.zestRecordLock.state === "lost", null, { timeout: 10000 });
+    check((await notice(second)).includes("Zest is open in another tab"), `the second tab says "${await notice(second)}"`);
+  } finally { await second.close(); }
+  await load();  // the first tab again, for the tests after this one
+  check(await lockState(page) === "held", "the first tab could not take the record back");
+});
+
 let p95 = NaN, transfer = 0;
 await test("steady play keeps its frame times (figures below)", async () => {
   const times = await page.evaluate(() => new Promise((done) => {

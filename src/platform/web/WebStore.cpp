@@ -58,7 +58,11 @@ std::string take(char* p) {
 
 namespace zest {
 
-WebStore::WebStore() {
+WebStore::WebStore() { reload(); }
+
+void WebStore::reload() {
+    values_.clear();
+    dirty_.clear();
     std::string all = take(zest_ls_keys());
     size_t start = 0;
     while (start < all.size()) {
@@ -91,6 +95,10 @@ bool WebStore::remove(std::string_view key) {
 }
 
 bool WebStore::flush() {
+    if (!writeNothing_.empty()) {
+        failure_ = writeNothing_;
+        return false;
+    }
     bool ok = true;
     for (auto it = dirty_.begin(); it != dirty_.end();) {
         int result = it->second ? (zest_ls_remove(it->first.c_str()) != 0 ? 1 : 0)

@@ -17,6 +17,11 @@ public:
     bool flush() override;
     std::vector<std::string> keys() const override;
     std::string failure() const override { return failure_; }
+    /// Reads every key of the game from localStorage again, dropping changes not yet flushed
+    /// (another tab wrote the record meanwhile).
+    void reload();
+    /// While `why` is not empty nothing is written: every flush is refused, saying `why`.
+    void writeNothing(std::string why) { writeNothing_ = std::move(why); }
     /// Asks the browser to keep our storage when space runs low (navigator.storage.persist).
     static void requestPersistence();
 
@@ -24,6 +29,7 @@ private:
     std::map<std::string, std::string, std::less<>> values_;
     std::map<std::string, bool, std::less<>> dirty_;  // key -> removed
     std::string failure_;
+    std::string writeNothing_;
 };
 
 }  // namespace zest
