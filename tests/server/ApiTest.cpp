@@ -92,8 +92,8 @@ TEST_P(Api, SessionsExpireAndRenew) {
     forged[forged.size() - 3] = forged[forged.size() - 3] == 'A' ? 'B' : 'A';
     EXPECT_EQ(server->get("/v1/me", bearer(forged)).status, 401);
     // The user id is part of what is signed.
-    std::string other = fresh;
-    other.replace(2, 3, "u_x");
+    std::string other = fresh;  // "<kind>.u_<id>…": change the id's first character
+    other[4] = other[4] == 'x' ? 'y' : 'x';
     EXPECT_EQ(server->get("/v1/me", bearer(other)).status, 401);
 }
 
