@@ -8,7 +8,7 @@
 
 #include "progress/CloudPath.hpp"
 #include "server/Crypto.hpp"
-#include "server/JsonLimits.hpp"
+#include "platform/JsonNesting.hpp"
 #include "server/Log.hpp"
 #include "server/ReportView.hpp"
 
@@ -90,7 +90,7 @@ struct Api::Impl {
     }
 
     json body(const Request& req) {
-        if (!jsonDepthWithin(req.body, options.maxJsonDepth))
+        if (!zest::jsonNestingWithin(req.body, options.maxJsonDepth))
             throw Refusal{400, "the JSON is nested more than " + std::to_string(options.maxJsonDepth) + " deep", ""};
         json j = json::parse(req.body, nullptr, false);
         if (j.is_discarded()) throw Refusal{400, "the body is not valid JSON", ""};
@@ -254,7 +254,7 @@ struct Api::Impl {
         TokenClaims c = session(req, TokenKind::Auth);
         if (req.body.size() > options.cloudMaxBytes)
             throw Refusal{413, "the value is larger than " + std::to_string(options.cloudMaxBytes) + " bytes", ""};
-        if (!jsonDepthWithin(req.body, options.maxJsonDepth))
+        if (!zest::jsonNestingWithin(req.body, options.maxJsonDepth))
             throw Refusal{400, "the JSON is nested more than " + std::to_string(options.maxJsonDepth) + " deep", ""};
         if (!json::accept(req.body)) throw Refusal{400, "the value is not valid JSON", ""};
         std::string_view ifMatch = req.header("if-match");

@@ -244,10 +244,10 @@ void StaticSite::serve(const Request& req, Response& res) {
 
     // One range of bytes; several, or another unit, get the whole file.
     if (range.substr(0, 6) != "bytes=" || range.find(',') != std::string_view::npos) return;
-    std::string_view spec = range.substr(6);
-    size_t dash = spec.find('-');
+    std::string_view bounds = range.substr(6);
+    size_t dash = bounds.find('-');
     if (dash == std::string_view::npos) return;
-    std::string_view first = spec.substr(0, dash), last = spec.substr(dash + 1);
+    std::string_view first = bounds.substr(0, dash), last = bounds.substr(dash + 1);
     const uint64_t size = content->size();
     uint64_t from = 0, to = 0;
     auto number = [](std::string_view s, uint64_t& out) {
