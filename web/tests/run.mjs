@@ -35,11 +35,12 @@ const server = spawn(serverPath, ["--site", site, "--port", String(port), "--dat
 await new Promise((ok, fail) => { server.stdout.once("data", ok); server.once("exit", (code) => fail(new Error(`zest-server exited (${code})`))); });
 const url = `http://127.0.0.1:${port}/?seed=3`;  // a fixed game: the same start fruit every run
 
+const browserArgs = ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic", "--autoplay-policy=no-user-gesture-required"];
 const profile = mkdtempSync(join(tmpdir(), "zest-browser-"));
 const context = await chromium.launchPersistentContext(profile, {
   executablePath: browserPath, headless: true, viewport: { width: 1280, height: 720 }, hasTouch: true,
-  args: ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic", "--autoplay-policy=no-user-gesture-required"],
+  args: browserArgs,
 });
 
 // The connectivity check goes to an outside address; on a closed network the browser reports it.
@@ -104,14 +105,6 @@ const canvasStats = () => page.evaluate(() => {
 
 await open();
 let timings;
-// The loading bar's values as the page sets them, from its very start.
-await context.addInitScript(() => {
-  window.zestBar = [];
-  new MutationObserver(() => {
-    const bar = document.getElementById("bar");
-    if (bar) window.zestBar.push(Number(bar.getAttribute("aria-valuenow")));
-  }).observe(document, { attributes: true, subtree: true, attributeFilter: ["aria-valuenow"] });
-});
 
 await test("the page loads and draws its first frame with no console errors", async () => {
   timings = await load();
@@ -120,7 +113,30 @@ await test("the page loads and draws its first frame with no console errors", as
 });
 
 await test("the loading bar follows the code's download and fills before the first frame", async () => {
-  const values = await page.evaluate(() => window.zestBar);
+  // A browser of its own, with no offline copy yet, on a network as fast as a good phone's: on
+  // loopback the code arrives in a piece or two, and the bar would have nothing to follow.
+  const browser = await chromium.launch({ executablePath: browserPath, headless: true, args: browserArgs });
+  let values;
+  try {
+    const p = await browser.newPage();
+    // Every value the bar takes, from the page's very start: an observer's call can come after
+    // several changes, each of which its records name by the value it replaced.
+    await p.addInitScript(() => {
+      window.zestBar = [];
+      new MutationObserver((records) => {
+        const changes = records.filter((r) => r.target.id === "bar");
+        changes.forEach((r, i) => window.zestBar.push(Number(i + 1 < changes.length ? changes[i + 1].oldValue : r.target.getAttribute("aria-valuenow"))));
+      }).observe(document, { attributes: true, subtree: true, attributeFilter: ["aria-valuenow"], attributeOldValue: true });
+    });
+    const network = await p.context().newCDPSession(p);
+    await network.send("Network.enable");
+    await network.send("Network.emulateNetworkConditions", { offline: false, latency: 20, downloadThroughput: 1_000_000, uploadThroughput: 500_000 });
+    await p.goto(url);
+    await p.waitForFunction(() => window.zestFirstFrameAt !== undefined, null, { timeout: 60000 });
+    values = await p.evaluate(() => window.zestBar);
+  } finally {
+    await browser.close();
+  }
   const between = [...new Set(values.filter((v) => v > 0 && v < 95))];
   check(between.length >= 3, `the bar went ${values.join(" ")}: no steps while the code downloads`);
   for (let i = 1; i < values.length; i++) check(values[i] >= values[i - 1], `the bar went back: ${values.join(" ")}`);
