@@ -11,6 +11,7 @@ const char* DesktopOptions::usage() {
            "  --seed N              seed of the game's random draws (default: from the clock)\n"
            "  --services FILE       simulated online services from a scenario file (default: offline)\n"
            "  --settings FILE       settings file of identifiers (JSON object of strings)\n"
+           "  --server URL          play online with this game server (http://host:port)\n"
            "  --scene NAME          start another scene (Showcase: every picture and effect)\n"
            "  --size WxH            window size in points (default 1280x720)\n"
            "  --screenshot FILE     render to a PNG file after --after seconds of play, then quit\n"
@@ -48,6 +49,10 @@ bool DesktopOptions::parse(const std::vector<std::string>& args, DesktopOptions&
             if (!value(i, o.servicesPath)) return false;
         } else if (a == "--settings") {
             if (!value(i, o.settingsPath)) return false;
+        } else if (a == "--server") {
+            if (!value(i, o.serverUrl)) return false;
+            if (o.serverUrl.rfind("http://", 0) != 0 && o.serverUrl.rfind("https://", 0) != 0)
+                return error = "--server wants an http:// or https:// address, not \"" + o.serverUrl + "\"", false;
         } else if (a == "--scene") {
             if (!value(i, o.scene)) return false;
         } else if (a == "--screenshot") {

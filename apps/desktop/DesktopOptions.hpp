@@ -13,6 +13,7 @@ struct DesktopOptions {
     bool seedGiven = false;
     std::string servicesPath;  ///< empty: offline services
     std::string settingsPath;  ///< empty: the built-in settings
+    std::string serverUrl;     ///< non-empty: the online services of this game server
     std::string screenshotPath;
     float screenshotAfter = 1;  ///< seconds of play before the screenshot
     /// Moments of the game played at a time of play (app/Moments: "arcade", "bomb", ...), in order.

@@ -1,7 +1,7 @@
 // The desktop game: an SDL2 window (1280 × 720 by default, resizable, high-DPI) with an OpenGL ES 3
 // context, vsync and a 60 fps cap, the mouse and touch devices as fingers, Escape as the back key,
 // window focus as the game's focus, the SDL audio device fed by the mixer, the record in the user's
-// data directory, HTTP through libcurl. `--screenshot FILE --after S` plays S seconds at a steady
+// data directory, HTTP through libcurl (only to a game server given by --server or the settings). `--screenshot FILE --after S` plays S seconds at a steady
 // 1/60 s a frame, writes the frame as a PNG and quits.
 #include <SDL.h>
 
@@ -29,6 +29,7 @@
 #include "platform/sdl/SdlAudioSink.hpp"
 #include "platform/sdl/SdlWindow.hpp"
 #include "platform/services/offline/OfflineServices.hpp"
+#include "platform/services/online/OnlineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
 #include "app/Moments.hpp"
@@ -177,15 +178,14 @@ int main(int argc, char** argv) {
                      error.c_str());
         platform.settings = zest::Settings();
     }
-    std::unique_ptr<zest::services::SimulatedServices> services;
+    if (!opt.serverUrl.empty()) platform.settings.set("serverUrl", opt.serverUrl);
+    std::unique_ptr<zest::services::ServiceSet> scenario;
     if (!opt.servicesPath.empty()) {
-        services = zest::services::SimulatedServices::fromFile(opt.servicesPath, error);
-        if (!services)
-            std::fprintf(stderr, "zest: services file %s: %s (going on offline)\n", opt.servicesPath.c_str(), error.c_str());
+        scenario = zest::services::SimulatedServices::fromFile(opt.servicesPath, error);
+        if (!scenario)
+            std::fprintf(stderr, "zest: services file %s: %s (going on without it)\n", opt.servicesPath.c_str(), error.c_str());
     }
-    if (!services) services = zest::services::offlineServices();
     zest::SystemClock clock;
-    services->setClock([&clock] { return clock.utcMicros(); });
     zest::FileStore store(storePath(), &log);
     // One writer per record: a second copy of the game on the same store asks what to do.
     if (!store.takeWriterLock()) {
@@ -205,6 +205,10 @@ int main(int argc, char** argv) {
         store.writeNothing("Zest is already running");
     }
     zest::CurlHttp curl;
+    // The network is used only with a game server; without one nothing leaves the machine.
+    std::unique_ptr<zest::services::ServiceSet> services =
+        zest::services::OnlineServices::choose(platform.settings, std::move(scenario), curl, store, &log);
+    services->setClock([&clock] { return clock.utcMicros(); });
     zest::NullVibration vibration;
     std::unique_ptr<zest::SdlAudioSink> audio;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -218,7 +222,7 @@ int main(int argc, char** argv) {
     platform.language = systemLanguage();
     platform.log = &log;
     platform.store = &store;
-    platform.http = opt.servicesPath.empty() ? static_cast<zest::Http*>(&curl) : &services->http();
+    platform.http = &services->http();
     platform.vibration = &vibration;
     platform.clock = &clock;
     platform.audio = audio.get();

@@ -16,7 +16,7 @@
 #include "assets/SoundLibrary.hpp"
 #include "platform/gl/GlRenderer.hpp"
 #include "platform/headless/NullGpu.hpp"
-#include "platform/services/offline/OfflineServices.hpp"
+#include "platform/services/online/OnlineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "platform/web/WebAudioSink.hpp"
 #include "platform/web/WebDevice.hpp"
@@ -43,7 +43,7 @@ struct WebGame {
     zest::GlRenderer gl;
     zest::NullGpu gpu;  // when the browser has no WebGL2
     bool drawing = false;
-    std::unique_ptr<zest::services::SimulatedServices> services = zest::services::offlineServices();
+    std::unique_ptr<zest::services::ServiceSet> services;  // chosen once the page knows its server
     zest::Platform platform;
     std::unique_ptr<zest::App> app;
     double lastMs = 0;
@@ -53,6 +53,27 @@ struct WebGame {
 };
 
 WebGame* game = nullptr;
+
+// Served by the game server, the page plays online with its own origin: its health answers (200,
+// or 503 while its database is away). Served by anything else, or offline, the game starts on the
+// offline services and makes no further request.
+// clang-format off
+EM_JS(void, zest_probe_server, (), {
+    function start(origin) {
+        var n = lengthBytesUTF8(origin) + 1;
+        var p = _malloc(n);
+        stringToUTF8(origin, p, n);
+        _zest_start(p);
+        _free(p);
+    }
+    if (location.protocol !== "http:" && location.protocol !== "https:") { start(""); return; }
+    fetch("v1/health", {cache: "no-store", credentials: "omit"})
+        .then(function (r) { return r.json(); })
+        .then(function (j) { start(j && typeof j.status === "string" ? location.origin : ""); })
+        .catch(function () { start(""); });
+});
+// clang-format on
+
 
 // Page coordinates (CSS pixels from the canvas' top-left) to drawable pixels from the bottom-left.
 zest::Vec2 toPixels(double cssX, double cssY) {
@@ -163,6 +184,7 @@ EM_JS(void, zest_install_test_hooks, (), {
 
 /// The test hook behind window.zest.state(): the simulator's state snapshot as JSON text.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_state_json() {
+    if (!game->app) return "null";
     std::string ad = game->services->ads().showing();
     if (ad.empty() && zest::AdManager::instance && zest::AdManager::instance->houseAdShowing()) ad = "rewarded";
     game->stateText = zest::sim::stateJson(game->app->world(), game->store, ad);
@@ -198,7 +220,6 @@ int main() {
     zest::Platform& p = game->platform;
     p.log = &game->log;
     p.store = &game->store;
-    p.http = &game->http;
     p.vibration = &game->vibration;
     p.clock = &game->clock;
     p.window = &game->window;
@@ -232,12 +253,23 @@ int main() {
         game->gl.uploadAtlas(atlas);
         if (game->gl.holds(atlas)) zest::art::GameArt::releaseUploadedPixels();
     }
-    p.services = &game->services->services();
     p.settings.set("appCanQuit", "false");  // a page cannot close its tab
     // The page may reach only its own server (its content security policy says connect-src 'self'),
     // so the connectivity check asks that server's health instead of an outside address.
     p.settings.set("connectivityUrl", "/v1/health");
     zest::WebStore::requestPersistence();
+    zest_probe_server();
+    return 0;
+}
+
+/// The rest of the start-up, once it is known whether the page came from the game server.
+extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
+    zest::Platform& p = game->platform;
+    if (serverOrigin && *serverOrigin) p.settings.set("serverUrl", serverOrigin);
+    game->services = zest::services::OnlineServices::choose(p.settings, nullptr, game->http, game->store, &game->log);
+    game->services->setClock([] { return game->clock.utcMicros(); });
+    p.http = &game->services->http();
+    p.services = &game->services->services();
 
     zest::AppOptions options;
     // A page address ending in ?seed=N plays a fixed game (tests, replays); otherwise every visit differs.
@@ -283,5 +315,4 @@ int main() {
         }
         game->lockAnswered = true;
     });
-    return 0;
 }

@@ -11,6 +11,13 @@ namespace {
 // Built-in values of the game's outside registrations. Published test identifiers and placeholders
 // of the registration; an installation overrides them with a settings file.
 const std::pair<const char*, const char*> kDefaults[] = {
+    // The game server ("http://host:port"); empty: no server, the offline services, no request at all.
+    {"serverUrl", ""},
+    // The display name asked for when this device's account is made on the server (empty: its choice).
+    {"playerName", ""},
+    // The longest wait for one answer of the game server, in seconds.
+    {"serverTimeoutSeconds", "10"},
+    // Only the simulated services' connectivity answer goes here; with a server the check is its health.
     {"connectivityUrl", "https://www.google.com/generate_204"},
     {"gameServiceAppId", "104857600042"},
     {"oauthWebClientId", "104857600042-zest.apps.googleusercontent.com"},

@@ -1,6 +1,6 @@
 #pragma once
 // Identifiers of the game's registrations with outside services (application, OAuth client,
-// leaderboards, ad units, the connectivity address) and a few switches. Each has a built-in default;
+// leaderboards, ad units, the connectivity address), the game server's address and a few switches. Each has a built-in default;
 // a settings file (JSON object of strings) overrides them. None of them is a secret.
 #include <map>
 #include <string>

@@ -12,6 +12,7 @@
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "platform/Platform.hpp"
+#include "platform/services/Analytics.hpp"
 #include "platform/services/AuthService.hpp"
 #include "platform/services/CloudDatabase.hpp"
 #include "platform/services/GameService.hpp"
@@ -105,6 +106,13 @@ void PlayConsoleManager::CoinsUpdated(User& user) {
 void PlayConsoleManager::UserValuesUpdated(User& user) {
     world().log.line("Updating the user values on the db = " + user.userName);
     CoinsUpdated(user);
+}
+
+void PlayConsoleManager::OnApplicationFocus(bool hasFocus) {
+    // Waiting analytics leave before the game may be closed in the background.
+    if (instance != this || hasFocus) return;
+    services::Services* s = onlineServices(world());
+    if (s && s->analytics) s->analytics->flush();
 }
 
 void PlayConsoleManager::OnDestroy() {
@@ -253,7 +261,13 @@ void PlayConsoleManager::fixRecord() {
 Routine PlayConsoleManager::CheckInternetConnection() {
     World& w = world();
     auto result = std::make_shared<std::optional<bool>>();
-    w.platform->http->get(w.platform->settings.get("connectivityUrl"), [result](const HttpResult& r) {
+    // With the game server its health answers; without one the front end's HTTP is the offline (or
+    // simulated) set's, which never reaches the network.
+    const Settings& settings = w.platform->settings;
+    std::string server = settings.get("serverUrl");
+    while (!server.empty() && server.back() == '/') server.pop_back();
+    std::string url = server.empty() ? settings.get("connectivityUrl") : server + "/v1/health";
+    w.platform->http->get(url, [result](const HttpResult& r) {
         *result = r.ok && r.status < 400;
     });
     while (!result->has_value()) co_await NextFrame{};

@@ -69,6 +69,7 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
 
     void LoadLocalData();
     void SaveDataLocally();

@@ -11,7 +11,8 @@
 
 namespace zest {
 
-int runSimulator(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int runSimulator(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
+                 Http* network) {
     SimOptions options;
     std::string error;
     if (!SimOptions::parse(args, options, error)) {
@@ -48,7 +49,7 @@ int runSimulator(const std::vector<std::string>& args, std::istream& in, std::os
         err << "zest-sim: " << error << "\n";
         return 2;
     }
-    auto sim = Simulator::create(options, error);
+    auto sim = Simulator::create(options, error, network);
     if (!sim) {
         err << "zest-sim: " << error << "\n";
         return 2;

@@ -18,12 +18,13 @@ bool parseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* SimOptions::usage() {
-    return "usage: zest-sim [--seed N] [--store FILE] [--services FILE] [--settings FILE]\n"
+    return "usage: zest-sim [--seed N] [--store FILE] [--services FILE] [--settings FILE] [--server URL]\n"
            "                [--clock 2024-01-01T00:00:00Z] [--width W --height H] [--script FILE]\n"
            "                [--scene NAME] [--record FILE | --replay FILE] [--trace FILE]\n"
            "                [--autoplay[=SKILL]] [--seconds S]\n"
            "Reads one JSON command per line (standard input unless --script) and answers each with one\n"
-           "JSON line on standard output. The protocol is described in docs/sim.md.\n";
+           "JSON line on standard output. The protocol is described in docs/sim.md. With --server URL the\n"
+           "online services are those of that game server (docs/server.md).\n";
 }
 
 bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
@@ -48,7 +49,7 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std:
         }
         static const char* const kWithValue[] = {"--seed",  "--store",  "--services", "--settings", "--clock",
                                                  "--width", "--height", "--script",   "--scene",    "--record",
-                                                 "--replay", "--seconds", "--trace"};
+                                                 "--replay", "--seconds", "--trace", "--server"};
         bool known = false;
         for (const char* k : kWithValue) known = known || a == k;
         if (!known) {
@@ -85,6 +86,8 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std:
             o.servicesPath = v;
         } else if (a == "--settings") {
             o.settingsPath = v;
+        } else if (a == "--server") {
+            o.serverUrl = v;
         } else if (a == "--script") {
             o.scriptPath = v;
         } else if (a == "--scene") {
@@ -97,6 +100,8 @@ bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std:
             o.tracePath = v;
         }
     }
+    if (!o.serverUrl.empty() && (!o.recordPath.empty() || !o.replayPath.empty()))
+        return error = "--server goes with neither --record nor --replay: a recording plays back without a server", false;
     if (!o.replayPath.empty() && (!o.recordPath.empty() || !o.scriptPath.empty()))
         return error = "--replay reads its commands from the recording: it goes with neither --record nor --script", false;
     return true;

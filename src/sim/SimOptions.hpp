@@ -12,6 +12,7 @@ struct SimOptions {
     std::string storePath;     ///< empty: a store in memory
     std::string servicesPath;  ///< empty: offline services
     std::string settingsPath;  ///< empty: the built-in settings
+    std::string serverUrl;     ///< non-empty: the online services on this game server (over the settings' value)
     std::string clock;         ///< ISO UTC time of a fixed clock; empty: the system clock
     int width = 1920;
     int height = 1080;

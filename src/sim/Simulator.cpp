@@ -27,7 +27,9 @@
 #include "platform/headless/NullGpu.hpp"
 #include "platform/headless/NullVibration.hpp"
 #include "platform/posix/SystemClock.hpp"
+#include "platform/headless/OfflineHttp.hpp"
 #include "platform/services/offline/OfflineServices.hpp"
+#include "platform/services/online/OnlineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
 #include "sim/Autoplayer.hpp"
@@ -180,7 +182,8 @@ struct Simulator::Impl {
     std::unique_ptr<Clock> clock;
     HeadlessAudioSink audio;
     NullGpu gpu;
-    std::unique_ptr<services::SimulatedServices> services;
+    OfflineHttp noNetwork;  // never asked: without a server the services never reach the network
+    std::unique_ptr<services::ServiceSet> services;
     Platform platform;
     std::unique_ptr<App> app;  // goes first, while everything it uses still exists
     Simulator* self = nullptr;
@@ -498,7 +501,7 @@ struct Simulator::Impl {
     }
 };
 
-std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& error) {
+std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& error, Http* network) {
     auto impl = std::make_unique<Impl>();
     Impl& s = *impl;
     s.seed = o.seed;
@@ -508,12 +511,21 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     } else if (!o.settingsPath.empty() && !s.platform.settings.loadFile(o.settingsPath, error)) {
         return nullptr;
     }
-    if (o.servicesText)
-        s.services = services::SimulatedServices::fromJson(*o.servicesText, error);
-    else
-        s.services = o.servicesPath.empty() ? services::offlineServices()
-                                            : services::SimulatedServices::fromFile(o.servicesPath, error);
-    if (!s.services) return nullptr;
+    if (!o.serverUrl.empty()) s.platform.settings.set("serverUrl", o.serverUrl);
+    if (!s.platform.settings.get("serverUrl").empty()) {
+        std::string why;
+        if (services::OnlineServices::normalUrl(s.platform.settings.get("serverUrl"), why).empty())
+            return error = why, nullptr;
+        if (!network) return error = "this build of the simulator has no HTTP client for a game server", nullptr;
+    }
+    std::unique_ptr<services::ServiceSet> scenario;
+    if (o.servicesText) {
+        scenario = services::SimulatedServices::fromJson(*o.servicesText, error);
+        if (!scenario) return nullptr;
+    } else if (!o.servicesPath.empty()) {
+        scenario = services::SimulatedServices::fromFile(o.servicesPath, error);
+        if (!scenario) return nullptr;
+    }
 
     if (o.storeText) {
         auto memory = std::make_unique<MemoryStore>();
@@ -548,6 +560,8 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
         s.initialStore = first.dump();
     }
     s.store = std::make_unique<TracingStore>(*s.baseStore);
+    s.services = services::OnlineServices::choose(s.platform.settings, std::move(scenario), network ? *network : s.noNetwork,
+                                                  *s.store, &s.log);
     if (o.clock.empty())
         s.clock = std::make_unique<SystemClock>();
     else

@@ -9,6 +9,7 @@
 namespace zest {
 
 class App;
+class Http;
 class KeyValueStore;
 class World;
 struct SimOptions;
@@ -20,7 +21,8 @@ public:
 
     /// Builds the platform and the game. Null, with the reason in `error`, when an option cannot be
     /// used (an unreadable settings or services file, an unknown scene).
-    static std::unique_ptr<Simulator> create(const SimOptions& options, std::string& error);
+    /// `network` is the HTTP client for a game server (`serverUrl`); without one a server cannot be used.
+    static std::unique_ptr<Simulator> create(const SimOptions& options, std::string& error, Http* network = nullptr);
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;

@@ -24,6 +24,7 @@
 #include "engine/ui/UISystem.hpp"
 #include "engine/core/World.hpp"
 #include "platform/KeyValueStore.hpp"
+#include "platform/services/online/ServerClient.hpp"
 #include "sim/JsonForm.hpp"
 #include "platform/JsonNesting.hpp"
 
@@ -247,7 +248,9 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
     Json user = save && jsonNestingWithin(*save) ? Json::parse(*save, nullptr, false) : Json();
     s["user"] = user.is_discarded() ? Json() : std::move(user);
     Json values = Json::object();
-    for (const std::string& k : kv.keys()) values[k] = kv.get(k).value_or("");
+    // The device's secret for the game server is a credential: the snapshot shows that it is there.
+    for (const std::string& k : kv.keys())
+        values[k] = k == services::online::keys::kDeviceSecret ? std::string("[redacted]") : kv.get(k).value_or("");
     s["store"] = std::move(values);
 }
 

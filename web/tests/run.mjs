@@ -43,8 +43,10 @@ const context = await chromium.launchPersistentContext(profile, {
   args: browserArgs,
 });
 
-// The connectivity check goes to an outside address; on a closed network the browser reports it.
-const connectivityNoise = /ERR_NAME_NOT_RESOLVED|ERR_INTERNET_DISCONNECTED|ERR_CONNECTION_REFUSED|ERR_TUNNEL_CONNECTION_FAILED|generate_204/;
+// On a closed network the browser reports failed connections; the game server's API answers that the
+// game reads and handles (a plain web host's 404 for the server's health, a 404 for a cloud entry not
+// yet written) show in the console as failed loads of their address under /v1/.
+const connectivityNoise = /ERR_NAME_NOT_RESOLVED|ERR_INTERNET_DISCONNECTED|ERR_CONNECTION_REFUSED|ERR_TUNNEL_CONNECTION_FAILED|generate_204|\/v1\/[a-z]/;
 let page, errors = [], logs = [];
 async function open() {
   page = context.pages()[0] ?? await context.newPage();

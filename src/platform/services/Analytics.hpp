@@ -8,6 +8,8 @@ class Analytics {
 public:
     virtual ~Analytics() = default;
     virtual void logEvent(const std::string& name) = 0;
+    /// Sends what waits now, where events wait to be sent (the game loses focus).
+    virtual void flush() {}
 };
 
 }  // namespace zest::services

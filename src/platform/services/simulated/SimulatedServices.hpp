@@ -15,6 +15,7 @@
 #include "platform/Http.hpp"
 #include "platform/services/Ads.hpp"
 #include "platform/services/Services.hpp"
+#include "platform/services/ServiceSet.hpp"
 
 namespace zest {
 class Trace;
@@ -26,22 +27,13 @@ namespace sim {
 struct Scenario;
 }
 
-class SimulatedServices {
+class SimulatedServices : public ServiceSet {
 public:
     /// Reads a scenario; on a malformed one returns null and says why in `error`.
     static std::unique_ptr<SimulatedServices> fromJson(std::string_view text, std::string& error);
     static std::unique_ptr<SimulatedServices> fromFile(const std::string& path, std::string& error);
     static std::unique_ptr<SimulatedServices> fromScenario(const sim::Scenario& scenario);
-    virtual ~SimulatedServices() = default;
-
-    virtual Services& services() = 0;
-    /// The connectivity check's HTTP answers come from the scenario too.
-    virtual Http& http() = 0;
-    virtual AdDriver& ads() = 0;
-    /// Where service calls are reported ("cloud", "leaderboard", "ad" events); may be null.
-    virtual void setTrace(Trace* trace) = 0;
-    /// UTC clock for fetch times (microseconds); defaults to 2024-01-01T00:00:00Z.
-    virtual void setClock(std::function<int64_t()> utcMicros) = 0;
+    // The connectivity check's HTTP answers come from the scenario too: the network is never used.
 };
 
 }  // namespace zest::services

@@ -1,0 +1,129 @@
+#include "platform/services/online/OnlineGameService.hpp"
+
+#include "platform/services/online/AnswerJson.hpp"
+
+namespace zest::services::online {
+
+using nlohmann::json;
+
+namespace {
+bool validDeviceId(const std::string& id) {
+    return id.size() >= 16 && id.size() <= 128 &&
+           id.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") == std::string::npos;
+}
+}  // namespace
+
+bool OnlineGameService::isAuthenticated() const {
+    // A session that ends within a minute is as good as gone: sign in again.
+    return configured_ && signedIn() && s_.gameSessionExpires - s_.nowMicros() / 1000000 > 60;
+}
+
+void OnlineGameService::authenticate(std::function<void(bool)> done) {
+    KeyValueStore& store = s_.store();
+    std::optional<std::string> id = store.get(keys::kDeviceId), secret = store.get(keys::kDeviceSecret);
+    if (!id || !secret || !validDeviceId(*id) || secret->size() < 32 || secret->size() > 256) {
+        // A new device: its credentials are kept before they leave it.
+        store.set(keys::kDeviceId, ServerClient::randomToken(24));
+        store.set(keys::kDeviceSecret, ServerClient::randomToken(43));
+        store.remove(keys::kAccountMade);
+        store.flush();
+    }
+    if (store.get(keys::kAccountMade).value_or("") != "true") {
+        makeAccount(preferredName_, std::move(done));
+        return;
+    }
+    openSession(std::move(done));
+}
+
+void OnlineGameService::makeAccount(const std::string& name, std::function<void(bool)> done) {
+    KeyValueStore& store = s_.store();
+    json body = {{"deviceId", store.get(keys::kDeviceId).value_or("")},
+                 {"secret", store.get(keys::kDeviceSecret).value_or("")}};
+    if (!name.empty()) body["displayName"] = name;
+    s_.call("POST", "/v1/accounts", body.dump(), "", [this, name, done = std::move(done)](const HttpResult& r) mutable {
+        json answer = readAnswer(r.body);
+        std::string error = answer.is_object() ? textField(answer, "error") : "";
+        if (r.ok && r.status == 409 && error.find("display name") != std::string::npos && !name.empty()) {
+            // Someone has the name already: the server names this player instead.
+            makeAccount("", std::move(done));
+            return;
+        }
+        // 409 for the device: the account was made by an earlier sign-in whose answer was lost.
+        if (r.ok && (r.status == 201 || r.status == 409)) {
+            s_.store().set(keys::kAccountMade, "true");
+            s_.store().flush();
+            openSession(std::move(done));
+            return;
+        }
+        done(false);
+    });
+}
+
+void OnlineGameService::openSession(std::function<void(bool)> done) {
+    KeyValueStore& store = s_.store();
+    json body = {{"deviceId", store.get(keys::kDeviceId).value_or("")},
+                 {"secret", store.get(keys::kDeviceSecret).value_or("")}};
+    s_.call("POST", "/v1/sessions", body.dump(), "", [this, done = std::move(done)](const HttpResult& r) {
+        json answer = readAnswer(r.body);
+        bool good = r.ok && r.status == 200 && answer.is_object() && !textField(answer, "session").empty() &&
+                    answer.contains("expiresAt") && answer["expiresAt"].is_number_integer();
+        if (!good) {
+            done(false);
+            return;
+        }
+        s_.gameSession = textField(answer, "session");
+        s_.gameSessionExpires = answer["expiresAt"].get<int64_t>();
+        userId_ = textField(answer, "userId");
+        displayName_ = textField(answer, "displayName");
+        code_ = textField(answer, "serverAuthCode");
+        done(true);
+    });
+}
+
+void OnlineGameService::reportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
+    if (!signedIn()) {
+        s_.emit("leaderboard", {{"id", leaderboardId}, {"score", score}, {"ok", false}});
+        s_.next.post([done = std::move(done)] { done(false); });
+        return;
+    }
+    if (s_.gameSessionExpires - s_.nowMicros() / 1000000 > 300) {
+        post(score, leaderboardId, std::move(done));
+        return;
+    }
+    // Renewed a few minutes before it ends, so a long play keeps its session.
+    s_.call("POST", "/v1/sessions/renew", "", s_.gameSession,
+            [this, score, leaderboardId, done = std::move(done)](const HttpResult& r) mutable {
+                json answer = readAnswer(r.body);
+                if (r.ok && r.status == 200 && answer.is_object() && !textField(answer, "session").empty() &&
+                    answer.contains("expiresAt") && answer["expiresAt"].is_number_integer()) {
+                    s_.gameSession = textField(answer, "session");
+                    s_.gameSessionExpires = answer["expiresAt"].get<int64_t>();
+                } else if (r.ok && r.status == 401) {
+                    s_.gameSession.clear();  // signed out: the next scene load signs in again
+                }
+                post(score, leaderboardId, std::move(done));
+            });
+}
+
+void OnlineGameService::post(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
+    if (!signedIn()) {
+        s_.emit("leaderboard", {{"id", leaderboardId}, {"score", score}, {"ok", false}});
+        done(false);
+        return;
+    }
+    json body = {{"leaderboard", leaderboardId}, {"score", score}};
+    s_.call("POST", "/v1/scores", body.dump(), s_.gameSession,
+            [this, score, leaderboardId, done = std::move(done)](const HttpResult& r) {
+                bool ok = r.ok && r.status == 200;
+                if (r.ok && r.status == 401) s_.gameSession.clear();
+                s_.emit("leaderboard", {{"id", leaderboardId}, {"score", score}, {"ok", ok}});
+                done(ok);
+            });
+}
+
+void OnlineGameService::showLeaderboards() {
+    // No screen of its own here: the boards are on the server (GET /v1/leaderboards/<id>).
+    s_.emit("leaderboard", {{"action", "show"}});
+}
+
+}  // namespace zest::services::online
