@@ -19,6 +19,7 @@ const char* DesktopOptions::usage() {
            "  --moment NAME@SECONDS play a moment of the game then (modes, arcade, bomb, freeze, frenzy,\n"
            "                        combo, coins, penalty, end; repeatable), e.g. --moment arcade@1 --moment bomb@4\n"
            "  --version             print the version and quit\n"
+           "  --quit-after SECONDS  play SECONDS of real time, then quit\n"
            "  --help                this text\n";
 }
 
@@ -71,6 +72,12 @@ bool DesktopOptions::parse(const std::vector<std::string>& args, DesktopOptions&
             if (at == std::string::npos || at == 0 || !end || *end || !(t >= 0) || t > 3600)
                 return error = "--moment wants NAME@SECONDS, like bomb@4.5, not \"" + v + "\"", false;
             o.moments.emplace_back(v.substr(0, at), t);
+        } else if (a == "--quit-after") {
+            if (!value(i, v)) return false;
+            char* end = nullptr;
+            o.quitAfter = std::strtof(v.c_str(), &end);
+            if (end == v.c_str() || *end || !(o.quitAfter > 0) || o.quitAfter > 86400)
+                return error = "--quit-after wants seconds above 0, up to 86400, not \"" + v + "\"", false;
         } else if (a == "--size") {
             if (!value(i, v)) return false;
             size_t x = v.find('x');

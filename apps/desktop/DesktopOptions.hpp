@@ -18,6 +18,7 @@ struct DesktopOptions {
     float screenshotAfter = 1;  ///< seconds of play before the screenshot
     /// Moments of the game played at a time of play (app/Moments: "arcade", "bomb", ...), in order.
     std::vector<std::pair<std::string, float>> moments;
+    float quitAfter = 0;        ///< above 0: seconds of real time to play, then quit (the record saved)
     std::string scene;  ///< empty: the game
     int width = 1280, height = 720;
     bool help = false;

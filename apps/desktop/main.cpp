@@ -319,6 +319,7 @@ int main(int argc, char** argv) {
         app.frame(float(dt));
         played += dt;
         if (app.world().quitRequested()) break;  // the exit question was confirmed
+        if (opt.quitAfter > 0 && played >= double(opt.quitAfter)) break;
         if (screenshot && played + 1e-9 >= double(opt.screenshotAfter)) {
             int w = 0, h = 0;
             std::vector<uint8_t> px = gpu.readPixels(w, h);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -266,8 +267,12 @@ Routine PlayConsoleManager::CheckInternetConnection() {
     const Settings& settings = w.platform->settings;
     std::string server = settings.get("serverUrl");
     while (!server.empty() && server.back() == '/') server.pop_back();
-    std::string url = server.empty() ? settings.get("connectivityUrl") : server + "/v1/health";
-    w.platform->http->get(url, [result](const HttpResult& r) {
+    HttpRequest request;
+    request.url = server.empty() ? settings.get("connectivityUrl") : server + "/v1/health";
+    // The HTTP client's own limit: the one every request to the game server has.
+    double limit = std::atof(settings.get("serverTimeoutSeconds").c_str());
+    if (limit >= 0.1 && limit <= 120) request.timeoutSeconds = limit;
+    w.platform->http->send(request, [result](const HttpResult& r) {
         *result = r.ok && r.status < 400;
     });
     while (!result->has_value()) co_await NextFrame{};

@@ -21,6 +21,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "VirtualDisplay.hpp"
 #include "desktop/DesktopOptions.hpp"
 
 extern char** environ;
@@ -28,57 +29,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-/// A virtual X server for the length of the test suite.
-class VirtualDisplay {
-public:
-    static VirtualDisplay& get() {
-        static VirtualDisplay d;
-        return d;
-    }
-    bool ok() const { return pid_ > 0; }
-    const std::string& name() const { return name_; }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    VirtualDisplay() {
-        for (int n = 90 + int(getpid() % 40); n < 140 && pid_ <= 0; ++n) {
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
-            pid_t pid = 0;
-            posix_spawn_file_actions_t io;
-            posix_spawn_file_actions_init(&io);
-            posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
-            int rc = posix_spawnp(&pid, "Xvfb", &io, nullptr, const_cast<char**>(argv), environ);
-            posix_spawn_file_actions_destroy(&io);
-            if (rc != 0) return;  // no Xvfb here
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                    pid = 0;
-                    break;
-                }
-            }
-            if (pid > 0 && fs::exists(socket)) {
-                pid_ = pid;
-                name_ = display;
-            } else if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-    pid_t pid_ = 0;
-    std::string name_;
-};
 
 struct Picture {
     int w = 0, h = 0;
@@ -97,7 +47,7 @@ Picture screenshot(const std::string& args, std::string& error) {
     fs::path home = fs::temp_directory_path() / ("zest-home-" + std::to_string(getpid()));
     fs::create_directories(home);
     // A real window under the virtual X server; without one, SDL's off-screen driver (EGL).
-    std::string display = VirtualDisplay::get().ok() ? "env DISPLAY=" + VirtualDisplay::get().name()
+    std::string display = zest::testing::VirtualDisplay::get().ok() ? "env DISPLAY=" + zest::testing::VirtualDisplay::get().name()
                                                      : std::string("env -u DISPLAY SDL_VIDEODRIVER=offscreen");
     std::string cmd = display + " XDG_DATA_HOME=" + home.string() + " SDL_AUDIODRIVER=dummy '" + ZEST_DESKTOP_PATH + "' " +
                       args + " --screenshot '" + file.string() + "' > /dev/null 2>&1";

@@ -2,13 +2,21 @@
 // each starting from one in which everything works and turning one call into an error, a
 // cancellation or an answer so late it never comes (the simulated services' timeout); a few give a
 // malformed answer. In each, the start-up leaves the failure's line in the log once, a whole
-// classic game is autoplayed to its game-over screen and the local record is intact.
+// classic game is autoplayed to its game-over screen and the local record is intact. The online
+// services go through the same against a real zest-server behind a proxy that fails each call in
+// turn: an error status, a body that is not JSON, an answer that never comes, and no server at all.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
+#ifdef ZEST_SERVER_PATH
+#include <cctype>
+
+#include "../online/OnlineRun.hpp"
+#include "../online/ZestServer.hpp"
+#endif
 
 using namespace zest;
 using nlohmann::json;
@@ -138,3 +146,95 @@ TEST(ServiceFailureMatrix, EveryFailingCallLeavesItsLineAndTheGamePlaysOnWithThe
         EXPECT_TRUE(sim->finish());
     }
 }
+
+// [SECTION] the online services against a failing game server
+
+#ifdef ZEST_SERVER_PATH
+namespace {
+
+/// One call of the online flow on the server, and the line its failure leaves.
+struct ServerStage {
+    const char* name;
+    const char* method;
+    const char* path;  ///< the start of the request's path
+    const char* line;
+    bool inPlay;
+};
+
+const ServerStage kServerStages[] = {
+    {"connectivity", "GET", "/v1/health", "Error", false},
+    {"account", "POST", "/v1/accounts", "Could not connect to google play sign in", false},
+    {"game-service sign-in", "POST", "/v1/sessions", "Could not connect to google play sign in", false},
+    {"authentication sign-in", "POST", "/v1/auth", "SignInWithCredentialAsync encountered an error: the server", false},
+    {"cloud read", "GET", "/v1/cloud/", "The cloud entry could not be read: the server", false},
+    {"cloud write", "PUT", "/v1/cloud/", " could not be written (the server", false},
+    {"remote fetch", "GET", "/v1/config", "Fetch encountered an error.", false},
+    {"score report", "POST", "/v1/scores", "The status for posting the score is = False", true},
+};
+
+class ServerFailureMatrix : public ::testing::TestWithParam<ServerStage> {};
+
+}  // namespace
+
+TEST_P(ServerFailureMatrix, EachWayTheServerFailsLeavesItsLineAndTheGamePlaysOnWithTheRecordIntact) {
+    const ServerStage& stage = GetParam();
+    zest::testing::TempDir dir;
+    zest::testing::ZestServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    // A 5xx, a 4xx, a body that is not JSON (the health's body is not read: a 200 is an answer) and
+    // an answer that never comes (the client's time limit, one second here).
+    std::vector<std::string> kinds = {"status 500", "status 403", "silence"};
+    if (std::string(stage.path) != "/v1/health") kinds.push_back("garbage");
+    if (std::string(stage.path) == "/v1/health") kinds.push_back("down");
+    int device = 0;
+    for (const std::string& kind : kinds) {
+        SCOPED_TRACE(kind);
+        zest::testing::FaultyProxy proxy(server.port(), [&](const std::string& method, const std::string& path) {
+            return method == stage.method && path.rfind(stage.path, 0) == 0 ? kind : std::string();
+        });
+        std::string url = kind == "down" ? "http://127.0.0.1:9" : proxy.url();
+        zest::testing::OnlineRun run(dir, url, R"({"serverTimeoutSeconds": "1"})", "store-" + std::to_string(device++) + ".json");
+        ASSERT_TRUE(run.sim);
+        json record;
+        if (!stage.inPlay) {
+            ASSERT_TRUE(run.untilLogged(stage.line, 10)) << ::testing::PrintToString(run.logs());
+            run.until([] { return false; }, 1.2);  // whatever else start-up does, and any second line
+            EXPECT_EQ(run.lines(stage.line), 1) << "the failure's line, once";
+        } else {
+            ASSERT_TRUE(run.untilLogged("Remote data loaded and ready", 10));
+        }
+        record = run.state()["user"];
+        ASSERT_TRUE(record.is_object());
+
+        // A call made in play (the score report at a game's end) is answered while play goes on; a
+        // manager gone with its scene drops a late answer, as it should, so games go on until one
+        // answer has come in.
+        int64_t games = 0;
+        const char* chunk = stage.inPlay ? R"({"cmd":"autoplay","seconds":1,"mode":"classic","skill":0.2})"
+                                         : R"({"cmd":"autoplay","seconds":30,"mode":"classic","skill":0.2})";
+        auto done = [&] { return games > 0 && (!stage.inPlay || run.lines(stage.line) > 0); };
+        for (int i = 0; i < (stage.inPlay ? 3000 : 20) && !done(); ++i) {
+            games += run.send(chunk)["autoplay"]["games"].get<int64_t>();
+            if (stage.inPlay) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_GE(games, 1) << "a game over was reached";
+        if (stage.inPlay) EXPECT_GE(run.lines(stage.line), 1) << "the failure's line";
+
+        json user = run.state()["user"];
+        ASSERT_TRUE(user.is_object()) << "the saved record is readable";
+        for (auto& [key, value] : record.items()) {
+            ASSERT_TRUE(user.contains(key)) << key;
+            EXPECT_EQ(user[key].type(), value.type()) << key;
+        }
+        EXPECT_TRUE(run.sim->finish());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnlineServices, ServerFailureMatrix, ::testing::ValuesIn(kServerStages),
+                         [](const ::testing::TestParamInfo<ServerStage>& info) {
+                             std::string n;
+                             for (const char* c = info.param.name; *c; ++c) n += std::isalnum((unsigned char)*c) ? *c : '_';
+                             return n;
+                         });
+#endif

@@ -1,7 +1,7 @@
 // Browser tests of the web build: headless Chromium driven by playwright-core, against the build
 // served on localhost. Run by `make test` (through ctest) after `scripts/build-web`.
 //   node web/tests/run.mjs [SITE_DIR]
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { existsSync, readFileSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
@@ -284,6 +284,29 @@ await test("a reload keeps the record in localStorage", async () => {
   await page.waitForTimeout(500);
   check(logs.some((l) => l.includes("loaded local data successfully")), "the record was not loaded");
   check(!logs.some((l) => l.includes("Could not find any saved data")), "the reload started a brand-new record");
+});
+
+await test("served by the game server the page plays online: its cloud entry and events are on the server", async () => {
+  // The first visit made the device's account (its credentials stay in localStorage) and wrote the entry.
+  const [deviceId, secret] = await page.evaluate(() => [localStorage.getItem("zest:online.deviceId"), localStorage.getItem("zest:online.deviceSecret")]);
+  check(deviceId && secret, "no device account in localStorage");
+  const s = await state();
+  check(s.store["online.deviceSecret"] === "[redacted]", "the state hook shows the device secret");
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));  // focus loss sends the waiting events
+  const api = `http://127.0.0.1:${port}/v1`;
+  const post = async (path, body) => (await fetch(api + path, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) })).json();
+  const session = await post("/sessions", { deviceId, secret });
+  const auth = await post("/auth", { serverAuthCode: session.serverAuthCode });
+  const entry = await fetch(`${api}/cloud/users/${encodeURIComponent(session.displayName)}`, { headers: { Authorization: `Bearer ${auth.authSession}` } });
+  check(entry.status === 200, `no cloud entry for ${session.displayName} (${entry.status})`);
+  const body = await entry.json();
+  check(body.version === 1 && typeof body.value.coins === "number", `the entry: ${JSON.stringify(body)}`);
+  let report = "";
+  for (let i = 0; i < 100 && !/NoSaveLocal\s+[1-9]/.test(report); ++i) {
+    report = execFileSync(serverPath, ["report", "--data", serverData]).toString();
+    await page.waitForTimeout(100);
+  }
+  check(/NoSaveLocal\s+[1-9]/.test(report) && /LocalDataLoad\s+[1-9]/.test(report), `the server's events:\n${report}`);
 });
 
 await test("a save that the browser's storage refuses is shown in the game, and the record stays in play", async () => {

@@ -62,12 +62,14 @@ void OnlineCloud::write(const std::string& path, const std::string& raw,
     if (known != versions_.end()) headers.emplace_back("If-Match", "\"" + std::to_string(known->second) + "\"");
     s_.call("PUT", url, raw, s_.authSession, [this, path, finish](const HttpResult& h) {
         json answer = readAnswer(h.body);
-        if (h.ok && (h.status == 200 || h.status == 201)) {
-            if (answer.is_object() && answer["version"].is_number_integer()) versions_[path] = answer["version"].get<int64_t>();
+        if (!h.ok || (h.status != 200 && h.status != 201)) {
+            finish(TaskStatus::Faulted, ServerClient::failure(h));
+        } else if (!answer.is_object() || !answer["version"].is_number_integer()) {
+            finish(TaskStatus::Faulted, ServerClient::unreadable("no version in it"));
+        } else {
+            versions_[path] = answer["version"].get<int64_t>();
             finish(TaskStatus::Succeeded, "");
-            return;
         }
-        finish(TaskStatus::Faulted, ServerClient::failure(h));
     }, std::move(headers));
 }
 

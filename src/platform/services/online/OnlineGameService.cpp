@@ -114,7 +114,9 @@ void OnlineGameService::post(int64_t score, const std::string& leaderboardId, st
     json body = {{"leaderboard", leaderboardId}, {"score", score}};
     s_.call("POST", "/v1/scores", body.dump(), s_.gameSession,
             [this, score, leaderboardId, done = std::move(done)](const HttpResult& r) {
-                bool ok = r.ok && r.status == 200;
+                json answer = readAnswer(r.body);
+                bool ok = r.ok && r.status == 200 && answer.is_object() && answer.contains("best") &&
+                          answer["best"].is_number_integer();
                 if (r.ok && r.status == 401) s_.gameSession.clear();
                 s_.emit("leaderboard", {{"id", leaderboardId}, {"score", score}, {"ok", ok}});
                 done(ok);
