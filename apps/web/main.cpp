@@ -266,7 +266,8 @@ int main() {
 extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
     zest::Platform& p = game->platform;
     if (serverOrigin && *serverOrigin) p.settings.set("serverUrl", serverOrigin);
-    game->services = zest::services::OnlineServices::choose(p.settings, nullptr, game->http, game->store, &game->log);
+    // The page's own origin: the game's calls go the way the page itself came.
+    game->services = zest::services::OnlineServices::choose(p.settings, nullptr, game->http, game->store, &game->log, true);
     game->services->setClock([] { return game->clock.utcMicros(); });
     p.http = &game->services->http();
     p.services = &game->services->services();

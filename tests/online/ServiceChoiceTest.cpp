@@ -56,14 +56,31 @@ TEST(ServiceChoice, WithAServerTheCheckIsItsHealthAndNoAnswerIsTheSameOfflineLin
     EXPECT_EQ(count(r.analytics, "offlinePlay"), 1);
 }
 
-TEST(ServiceChoice, AServerAddressThatIsNotHttpIsRefused) {
-    for (const char* bad : {"ftp://example.test", "example.test:8080", "http://", "http://h/with/path", "http://h p"}) {
-        SCOPED_TRACE(bad);
+TEST(ServiceChoice, AServerAddressThatIsNotHttpOrSendsTheSecretInTheClearIsRefused) {
+    struct Case {
+        const char* url;
+        const char* why;  ///< "" when the address is taken
+    } cases[] = {
+        {"ftp://example.test", "is not an http:// or https:// address"},
+        {"example.test:8080", "is not an http:// or https:// address"},
+        {"http://", "is not an http:// or https:// address"},
+        {"http://h/with/path", "is not an http:// or https:// address"},
+        {"http://h p", "is not an http:// or https:// address"},
+        {"http://game.example.test:8080", "unencrypted"},
+        {"http://192.168.1.20:8080", "unencrypted"},
+        {"https://game.example.test", ""},
+        {"http://localhost:8080/", ""},
+        {"http://127.0.0.1:9", ""},
+        {"http://[::1]:8080", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
         SimOptions o;
-        o.serverUrl = bad;
+        o.serverUrl = c.url;
         OfflineHttp network;
         std::string error;
-        EXPECT_FALSE(Simulator::create(o, error, &network));
-        EXPECT_NE(error.find("is not an http:// or https:// address"), std::string::npos) << error;
+        auto sim = Simulator::create(o, error, &network);
+        EXPECT_EQ(bool(sim), !*c.why) << error;
+        if (*c.why) EXPECT_NE(error.find(c.why), std::string::npos) << error;
     }
 }

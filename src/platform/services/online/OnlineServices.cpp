@@ -78,7 +78,7 @@ std::unique_ptr<ServiceSet> OnlineServices::create(OnlineOptions options) {
     return std::make_unique<Impl>(std::move(options));
 }
 
-std::string OnlineServices::normalUrl(const std::string& url, std::string& error) {
+std::string OnlineServices::normalUrl(const std::string& url, std::string& error, bool anyHttp) {
     std::string u = url;
     while (!u.empty() && u.back() == '/') u.pop_back();
     size_t scheme = u.find("://");
@@ -89,11 +89,18 @@ std::string OnlineServices::normalUrl(const std::string& url, std::string& error
         error = "the server address \"" + url + "\" is not an http:// or https:// address without a path";
         return "";
     }
+    std::string name = host.substr(0, host.rfind(':') == std::string::npos || host.back() == ']' ? host.size() : host.rfind(':'));
+    bool local = name == "localhost" || name.rfind("127.", 0) == 0 || name == "[::1]";
+    if (s == "http" && !local && !anyHttp) {
+        error = "the server address \"" + url + "\" is plain http to another machine: the device's secret would travel "
+                "unencrypted (use https://)";
+        return "";
+    }
     return u;
 }
 
 std::unique_ptr<ServiceSet> OnlineServices::choose(const Settings& settings, std::unique_ptr<ServiceSet> scenario,
-                                                   Http& network, KeyValueStore& store, LogSink* log) {
+                                                   Http& network, KeyValueStore& store, LogSink* log, bool anyHttp) {
     auto local = [&]() -> std::unique_ptr<ServiceSet> {
         if (scenario) return std::move(scenario);
         return offlineServices();
@@ -101,7 +108,7 @@ std::unique_ptr<ServiceSet> OnlineServices::choose(const Settings& settings, std
     const std::string& wanted = settings.get("serverUrl");
     if (wanted.empty()) return local();
     std::string error;
-    std::string url = normalUrl(wanted, error);
+    std::string url = normalUrl(wanted, error, anyHttp);
     if (url.empty()) {
         if (log) log->write("Playing without the game server: " + error, true);
         return local();

@@ -32,15 +32,17 @@ public:
     static std::unique_ptr<ServiceSet> create(OnlineOptions options);
 
     /// A server address as the settings give it, made plain ("http://h:p" without a trailing "/"),
-    /// or "" with the reason in `error` when it is not an http or https address.
-    static std::string normalUrl(const std::string& url, std::string& error);
+    /// or "" with the reason in `error` when it is not an http or https address. The device's secret
+    /// and the session tokens travel in every sign-in: plain http is taken only for this machine
+    /// (localhost, 127.x.x.x, [::1]) unless `anyHttp` (the web build, whose page came that way).
+    static std::string normalUrl(const std::string& url, std::string& error, bool anyHttp = false);
 
     /// The front ends' choice. With a usable `serverUrl` setting: the online set over `network`, its
     /// ads from `scenario` when one is given, else placeholder ads that load. Without one: `scenario`,
     /// or the offline set. A `serverUrl` that cannot be used is said in the log and the game plays
     /// as without one.
     static std::unique_ptr<ServiceSet> choose(const Settings& settings, std::unique_ptr<ServiceSet> scenario,
-                                              Http& network, KeyValueStore& store, LogSink* log);
+                                              Http& network, KeyValueStore& store, LogSink* log, bool anyHttp = false);
 };
 
 }  // namespace zest::services
