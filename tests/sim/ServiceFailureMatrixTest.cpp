@@ -159,6 +159,7 @@ struct ServerStage {
     const char* path;  ///< the start of the request's path
     const char* line;
     bool inPlay;
+    bool knownDevice = false;  ///< the call is made by a device whose account exists already
 };
 
 const ServerStage kServerStages[] = {
@@ -166,7 +167,7 @@ const ServerStage kServerStages[] = {
     {"account", "POST", "/v1/accounts", "Could not connect to google play sign in", false},
     {"game-service sign-in", "POST", "/v1/sessions", "Could not connect to google play sign in", false},
     {"authentication sign-in", "POST", "/v1/auth", "SignInWithCredentialAsync encountered an error: the server", false},
-    {"cloud read", "GET", "/v1/cloud/", "The cloud entry could not be read: the server", false},
+    {"cloud read", "GET", "/v1/cloud/", "The cloud entry could not be read: the server", false, true},
     {"cloud write", "PUT", "/v1/cloud/", " could not be written (the server", false},
     {"remote fetch", "GET", "/v1/config", "Fetch encountered an error.", false},
     {"score report", "POST", "/v1/scores", "The status for posting the score is = False", true},
@@ -194,7 +195,14 @@ TEST_P(ServerFailureMatrix, EachWayTheServerFailsLeavesItsLineAndTheGamePlaysOnW
             return method == stage.method && path.rfind(stage.path, 0) == 0 ? kind : std::string();
         });
         std::string url = kind == "down" ? "http://127.0.0.1:9" : proxy.url();
-        zest::testing::OnlineRun run(dir, url, R"({"serverTimeoutSeconds": "1"})", "store-" + std::to_string(device++) + ".json");
+        std::string storeName = "store-" + std::to_string(device++) + ".json";
+        if (stage.knownDevice) {  // a first launch, straight to the server, makes the account and its entry
+            zest::testing::OnlineRun first(dir, server.url(), "", storeName);
+            ASSERT_TRUE(first.sim);
+            ASSERT_TRUE(first.untilLogged("Remote data loaded and ready", 10)) << ::testing::PrintToString(first.logs());
+            EXPECT_TRUE(first.sim->finish());
+        }
+        zest::testing::OnlineRun run(dir, url, R"({"serverTimeoutSeconds": "1"})", storeName);
         ASSERT_TRUE(run.sim);
         json record;
         if (!stage.inPlay) {

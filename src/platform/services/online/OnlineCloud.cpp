@@ -25,6 +25,15 @@ void OnlineCloud::read(const std::string& path, std::function<void(const DbRead&
         s_.next.post([finish, r] { finish(r); });
         return;
     }
+    if (s_.accountMadeNow && !versions_.count(path)) {
+        // An account made moments ago has no entry yet: no need to ask (nor to have the server answer 404).
+        s_.next.post([finish] {
+            DbRead r;
+            r.status = TaskStatus::Succeeded;
+            finish(r);
+        });
+        return;
+    }
     s_.call("GET", url, "", s_.authSession, [this, path, finish](const HttpResult& h) {
         DbRead r;
         json answer = readAnswer(h.body);

@@ -50,6 +50,7 @@ void OnlineGameService::makeAccount(const std::string& name, std::function<void(
         }
         // 409 for the device: the account was made by an earlier sign-in whose answer was lost.
         if (r.ok && (r.status == 201 || r.status == 409)) {
+            s_.accountMadeNow = r.status == 201;
             s_.store().set(keys::kAccountMade, "true");
             s_.store().flush();
             openSession(std::move(done));

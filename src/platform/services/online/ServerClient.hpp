@@ -86,6 +86,8 @@ public:
     int64_t gameSessionExpires = 0;  ///< Unix seconds
     std::string authSession;
     std::string authUserId;
+    /// The account was made by this launch: the server holds no cloud entry of it until one is written.
+    bool accountMadeNow = false;
 
     double timeoutSeconds = 10;
 
