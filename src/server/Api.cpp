@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -40,6 +41,34 @@ bool printable(std::string_view s) {
     return true;
 }
 
+// Recovery codes: 12 symbols of Crockford's base 32 (no I, L, O or U), shown as XXXX-XXXX-XXXX.
+constexpr std::string_view kCodeSymbols = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+constexpr size_t kCodeLength = 12;
+
+std::string makeRecoveryCode() {
+    std::string code;
+    for (size_t i = 0; i < kCodeLength; ++i) {
+        if (i && i % 4 == 0) code += '-';
+        code += kCodeSymbols[randombytes_uniform(static_cast<uint32_t>(kCodeSymbols.size()))];
+    }
+    return code;
+}
+
+/// A code as the player typed it, in its one canonical form: case, spaces and dashes do not
+/// matter, O reads as 0 and I or L as 1. "" when it cannot be a code.
+std::string canonicalCode(std::string_view typed) {
+    std::string out;
+    for (char ch : typed) {
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        if (c == '-' || c == ' ') continue;
+        if (c == 'O') c = '0';
+        if (c == 'I' || c == 'L') c = '1';
+        if (kCodeSymbols.find(c) == std::string_view::npos || out.size() == kCodeLength) return {};
+        out += c;
+    }
+    return out.size() == kCodeLength ? out : std::string();
+}
+
 std::string bearer(const Request& req) {
     std::string_view h = req.header("authorization");
     if (h.size() > 7 && (h.substr(0, 7) == "Bearer " || h.substr(0, 7) == "bearer ")) return std::string(h.substr(7));
@@ -52,7 +81,7 @@ struct Api::Impl {
     GameStore& store;
     Tokens tokens;
     ApiOptions options;
-    RateLimiter byAddress, byAccount, signIns, configFetches, eventBatches;
+    RateLimiter byAddress, byAccount, signIns, configFetches, eventBatches, restores;
     std::string dummyHash;  // verified against when a device is unknown, so both cases take as long
 
     struct ConfigSnapshot {
@@ -71,7 +100,8 @@ struct Api::Impl {
           byAccount(options.accountPerMinute, std::max(20.0, options.accountPerMinute / 10)),
           signIns(options.signInsPerMinute, std::max(10.0, options.signInsPerMinute / 6)),
           configFetches(options.configPerMinute, std::max(1.0, options.configPerMinute)),
-          eventBatches(options.eventBatchesPerMinute, std::max(1.0, options.eventBatchesPerMinute)) {
+          eventBatches(options.eventBatchesPerMinute, std::max(1.0, options.eventBatchesPerMinute)),
+          restores(options.restoresPerHour / 60, std::max(1.0, options.restoresPerHour / 2)) {
         if (!options.clock)
             options.clock = [] {
                 using namespace std::chrono;
@@ -207,6 +237,44 @@ struct Api::Impl {
         auto account = userId ? store.accountById(*userId) : std::nullopt;
         if (!account) throw Refusal{401, "the server authorisation code is unknown, used or expired", ""};
         res.json(200, sessionAnswer(TokenKind::Auth, *account, "authSession") + "}");
+    }
+
+    // [SECTION] Recovery codes and restoring an account on another device
+
+    void recoveryCode(const Request& req, Response& res) {
+        TokenClaims c = session(req, TokenKind::Game);
+        limit(signIns, req.remoteAddress);  // each code costs a slow hash
+        Account a = me(c);
+        std::string code = makeRecoveryCode();
+        store.setRecoveryCode(a.userId, Crypto::hashSecret(canonicalCode(code)), nowSeconds());
+        res.json(201, "{\"recoveryCode\":" + jsonString(code) + ",\"displayName\":" + jsonString(a.displayName) + "}");
+    }
+
+    void restore(const Request& req, Response& res) {
+        limit(signIns, req.remoteAddress);
+        json j = body(req);
+        std::string name = text(j, "displayName"), typed = text(j, "recoveryCode");
+        std::string deviceId = text(j, "deviceId"), secret = text(j, "secret");
+        if (!idChars(deviceId, 16, 128)) throw Refusal{400, "deviceId must be 16 to 128 characters of A-Z a-z 0-9 - _", ""};
+        if (secret.size() < 32 || secret.size() > 256 || !printable(secret))
+            throw Refusal{400, "secret must be 32 to 256 printable bytes", ""};
+        std::string code = canonicalCode(typed);
+        if (code.empty()) throw Refusal{400, "recoveryCode must be 12 letters and digits, as XXXX-XXXX-XXXX", ""};
+        // Counted per name whether it exists or not, so the limit tells nothing about it either.
+        limit(restores, "n:" + name);
+        const Refusal wrong{401, "the display name or the recovery code is wrong", ""};
+        auto kept = name.size() <= 768 ? store.recoveryCodeOf(name) : std::nullopt;
+        // The same slow check for a name without an account or a code, so both take as long.
+        bool ok = Crypto::verifySecret(kept ? kept->codeHash : dummy(), code) && kept;
+        if (!ok) throw wrong;
+        auto account = store.accountById(kept->userId);
+        if (!account) throw wrong;
+        switch (store.joinDevice(*kept, deviceId, Crypto::hashSecret(secret), nowSeconds())) {
+            case GameStore::JoinOutcome::Joined: break;
+            case GameStore::JoinOutcome::CodeGone: throw wrong;
+            case GameStore::JoinOutcome::DeviceTaken: throw Refusal{409, "the device already has an account", ""};
+        }
+        res.json(200, "{\"userId\":" + jsonString(account->userId) + ",\"displayName\":" + jsonString(account->displayName) + "}");
     }
 
     Account me(const TokenClaims& c) {
@@ -418,6 +486,8 @@ struct Api::Impl {
         limit(byAddress, req.remoteAddress);
         if (rest == "/config") return only("GET"), config(req, res);
         if (rest == "/accounts") return only("POST"), createAccount(req, res);
+        if (rest == "/accounts/restore") return only("POST"), restore(req, res);
+        if (rest == "/recovery") return only("POST"), recoveryCode(req, res);
         if (rest == "/sessions") return only("POST"), signIn(req, res);
         if (rest == "/sessions/renew") return only("POST"), renew(req, res);
         if (rest == "/codes") return only("POST"), code(req, res);

@@ -23,6 +23,7 @@ struct ApiOptions {
     double signInsPerMinute = 60;      ///< account creations and sign-ins per address (each costs a slow hash)
     double configPerMinute = 10;       ///< configuration fetches per client ("throttled" above)
     double eventBatchesPerMinute = 30; ///< event batches per client
+    double restoresPerHour = 10;       ///< restore tries per display name, whether it exists or not
     size_t cloudMaxBytes = 64 * 1024;
     int maxJsonDepth = 32;
     std::string adminToken;            ///< "" : no operator page

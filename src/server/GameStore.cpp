@@ -68,6 +68,22 @@ INSERT INTO config (key, value, updated_at) VALUES
   ('ADMOB_INTER', '"ca-app-pub-3940256099942544/1033173712"', 0),
   ('ADMOB_REWARD', '"ca-app-pub-3940256099942544/5224354917"', 0);
 )sql",
+    // Restoring an account on another device: its recovery code (a slow hash, one per account, a
+    // new one replacing the old) and the devices that joined it beside the one that made it.
+    R"sql(
+CREATE TABLE recovery_codes (
+  user_id TEXT PRIMARY KEY REFERENCES accounts(user_id),
+  code_hash TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE account_devices (
+  device_id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  secret_hash TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE INDEX account_devices_by_user ON account_devices (user_id);
+)sql",
 };
 
 std::string withSerial(std::string sql, const std::string& serial) {
@@ -118,7 +134,8 @@ GameStore::CreateOutcome GameStore::createAccount(const Account& a, int64_t now)
     CreateOutcome outcome = CreateOutcome::Created;
     try {
         db_.write([&](SqlConnection& c) {
-            if (!c.run("SELECT 1 FROM accounts WHERE device_id = ?", {a.deviceId}).empty()) {
+            if (!c.run("SELECT 1 FROM accounts WHERE device_id = ?", {a.deviceId}).empty() ||
+                !c.run("SELECT 1 FROM account_devices WHERE device_id = ?", {a.deviceId}).empty()) {
                 outcome = CreateOutcome::DeviceTaken;
                 return;
             }
@@ -140,6 +157,10 @@ std::optional<Account> GameStore::accountByDevice(const std::string& deviceId) {
     std::optional<Account> out;
     db_.read([&](SqlConnection& c) {
         auto rows = c.run("SELECT user_id, device_id, secret_hash, display_name FROM accounts WHERE device_id = ?", {deviceId});
+        if (rows.empty())
+            rows = c.run("SELECT a.user_id, d.device_id, d.secret_hash, a.display_name FROM account_devices d "
+                         "JOIN accounts a ON a.user_id = d.user_id WHERE d.device_id = ?",
+                         {deviceId});
         if (!rows.empty()) out = toAccount(rows[0]);
     });
     return out;
@@ -188,6 +209,53 @@ std::optional<std::string> GameStore::useCode(const std::string& codeHash, int64
         if (!rows.empty()) userId = rows[0].text(0);
     });
     return userId;
+}
+
+// [SECTION] Recovery codes and joined devices
+
+void GameStore::setRecoveryCode(const std::string& userId, const std::string& codeHash, int64_t now) {
+    db_.write([&](SqlConnection& c) {
+        c.run("INSERT INTO recovery_codes (user_id, code_hash, created_at) VALUES (?, ?, ?) "
+              "ON CONFLICT (user_id) DO UPDATE SET code_hash = excluded.code_hash, created_at = excluded.created_at",
+              {userId, codeHash, now});
+    });
+}
+
+std::optional<RecoveryCode> GameStore::recoveryCodeOf(const std::string& displayName) {
+    std::optional<RecoveryCode> out;
+    db_.read([&](SqlConnection& c) {
+        auto rows = c.run("SELECT a.user_id, r.code_hash FROM accounts a JOIN recovery_codes r ON r.user_id = a.user_id "
+                          "WHERE a.display_name = ?",
+                          {displayName});
+        if (!rows.empty()) out = RecoveryCode{rows[0].text(0), rows[0].text(1)};
+    });
+    return out;
+}
+
+GameStore::JoinOutcome GameStore::joinDevice(const RecoveryCode& code, const std::string& deviceId,
+                                             const std::string& secretHash, int64_t now) {
+    JoinOutcome outcome = JoinOutcome::Joined;
+    try {
+        db_.write([&](SqlConnection& c) {
+            if (!c.run("SELECT 1 FROM accounts WHERE device_id = ?", {deviceId}).empty() ||
+                !c.run("SELECT 1 FROM account_devices WHERE device_id = ?", {deviceId}).empty()) {
+                outcome = JoinOutcome::DeviceTaken;
+                return;
+            }
+            // The code goes in the statement that finds it, so it serves one restore even between servers.
+            if (c.run("DELETE FROM recovery_codes WHERE user_id = ? AND code_hash = ? RETURNING user_id",
+                      {code.userId, code.codeHash})
+                    .empty()) {
+                outcome = JoinOutcome::CodeGone;
+                return;
+            }
+            c.run("INSERT INTO account_devices (device_id, user_id, secret_hash, created_at) VALUES (?, ?, ?, ?)",
+                  {deviceId, code.userId, secretHash, now});
+        });
+    } catch (const ConstraintError&) {
+        return JoinOutcome::DeviceTaken;  // another server took the device id in between
+    }
+    return outcome;
 }
 
 // [SECTION] Cloud entries

@@ -19,6 +19,12 @@ struct Account {
     std::string displayName;
 };
 
+/// An account's recovery code, as its slow hash.
+struct RecoveryCode {
+    std::string userId;
+    std::string codeHash;
+};
+
 struct CloudEntry {
     std::string owner;
     int64_t version = 0;
@@ -74,6 +80,16 @@ public:
     void addCode(const std::string& codeHash, const std::string& userId, int64_t expiresAt);
     /// Marks the code used and returns its account, when it exists, is unused and not expired.
     std::optional<std::string> useCode(const std::string& codeHash, int64_t now);
+
+    /// Keeps the hash of the account's new recovery code; the old one stops working.
+    void setRecoveryCode(const std::string& userId, const std::string& codeHash, int64_t now);
+    /// The recovery code of the account that has `displayName`, when it has one.
+    std::optional<RecoveryCode> recoveryCodeOf(const std::string& displayName);
+    enum class JoinOutcome { Joined, CodeGone, DeviceTaken };
+    /// Uses `code` up and lets the device `deviceId` (its secret as `secretHash`) sign in to the
+    /// code's account, in one transaction; CodeGone when the code was used or replaced meanwhile.
+    JoinOutcome joinDevice(const RecoveryCode& code, const std::string& deviceId, const std::string& secretHash,
+                           int64_t now);
 
     std::optional<CloudEntry> cloudEntry(const std::string& path);
     /// Creates `path` for `owner`, whose display name must be `name` at this moment.

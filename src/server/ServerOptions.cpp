@@ -61,6 +61,7 @@ options:
   --config-fetches N      configuration fetches a minute from one client before "throttled"
                           (default 10; 0: no limit)
   --event-batches N       event batches a minute from one client (default 30; 0: no limit)
+  --restore-rate N        account restores an hour for one display name (default 10; 0: no limit)
   --session-minutes N     lifetime of a session token (default 60)
   --help                  this text
 )";
@@ -110,6 +111,7 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--sign-in-rate") o.api.signInsPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--config-fetches") o.api.configPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--event-batches") o.api.eventBatchesPerMinute = number(a, value(), 0, 1e9);
+        else if (a == "--restore-rate") o.api.restoresPerHour = number(a, value(), 0, 1e9);
         else if (a == "--session-minutes") o.api.sessionSeconds = static_cast<int64_t>(number(a, value(), 1, 60 * 24 * 30)) * 60;
         else if (a == "--days" && cmd.kind == ServerCommand::Kind::Report) cmd.days = static_cast<int>(number(a, value(), 1, 366));
         else throw std::invalid_argument("unknown option " + a + " (zest-server --help lists them)");
