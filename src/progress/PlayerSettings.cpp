@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/KeyValueStore.hpp"
+#include "progress/KeptAside.hpp"
 
 namespace zest {
 
@@ -72,15 +73,18 @@ bool PlayerSettings::fromJson(std::string_view text, PlayerSettings& out, std::v
     return problems.size() == before;
 }
 
-PlayerSettings PlayerSettings::load(KeyValueStore* store, std::vector<std::string>& problems) {
+PlayerSettings PlayerSettings::load(KeyValueStore* store, std::vector<std::string>& problems, int64_t utcMicros) {
     PlayerSettings s;
     std::optional<std::string> text = store ? store->get(kKey) : std::nullopt;
     if (!text || fromJson(*text, s, problems)) return s;
     // Keep the damaged text before a change of a setting overwrites it.
-    if (store->set(kCorruptKey, *text) && store->flush())
-        problems.push_back(std::string("the stored settings were kept under \"") + kCorruptKey + "\"");
-    else
+    KeptAside::Result kept = KeptAside::keep(*store, kKey, *text, utcMicros);
+    if (!kept.kept)
         problems.push_back("the stored settings could not be kept aside");
+    else
+        problems.push_back(std::string("the stored settings ") + (kept.already ? "are kept already" : "were kept") +
+                           " under \"" + kept.key + "\"");
+    for (const std::string& removed : kept.removed) problems.push_back("an older copy, \"" + removed + "\", made room");
     return s;
 }
 

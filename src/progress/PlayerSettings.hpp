@@ -4,8 +4,10 @@
 // player record, as a small JSON object; the record's "saveData" never holds them.
 //
 // Reading loses nothing: a stored text that is not a JSON object, or that has a damaged value (a
-// wrong type, out of range), is copied to "settings.corrupt" first; each good value is kept, each
-// damaged one goes back to its default, and every problem gets one plain line for the log.
+// wrong type, out of range), is kept aside first, as the record's damaged texts are
+// ("settings.corrupt.<UTC time>", the newest few); each good value is kept, each damaged one goes
+// back to its default, and every problem gets one plain line for the log.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +19,6 @@ class KeyValueStore;
 
 struct PlayerSettings {
     static constexpr const char* kKey = "settings";
-    static constexpr const char* kCorruptKey = "settings.corrupt";
     static constexpr float kVolumeStep = 0.1f;
 
     float musicVolume = 1;    ///< 0..1, in steps of a tenth
@@ -40,9 +41,9 @@ struct PlayerSettings {
     /// `problems` (the values that could be read are still taken).
     static bool fromJson(std::string_view text, PlayerSettings& out, std::vector<std::string>& problems);
 
-    /// The settings in `store` (defaults when there are none). A damaged text is kept aside under
-    /// kCorruptKey before anything else; `problems` gets a line per problem for the log.
-    static PlayerSettings load(KeyValueStore* store, std::vector<std::string>& problems);
+    /// The settings in `store` (defaults when there are none). A damaged text is kept aside, as at
+    /// `utcMicros`, before anything else; `problems` gets a line per problem for the log.
+    static PlayerSettings load(KeyValueStore* store, std::vector<std::string>& problems, int64_t utcMicros);
     /// Writes and flushes; false when the store refused.
     bool save(KeyValueStore* store) const;
 

@@ -31,7 +31,7 @@ SettingsManager::~SettingsManager() {
 
 PlayerSettings SettingsManager::load(World& w) {
     std::vector<std::string> problems;
-    PlayerSettings s = PlayerSettings::load(storeOf(w), problems);
+    PlayerSettings s = PlayerSettings::load(storeOf(w), problems, w.platform->clock->utcMicros());
     for (const std::string& p : problems) w.log.line("Settings: " + p);
     return s;
 }

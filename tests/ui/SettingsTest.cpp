@@ -20,6 +20,7 @@
 #include "engine/ui/UISystem.hpp"
 #include "platform/headless/MemoryStore.hpp"
 #include "platform/render/SpriteBatch.hpp"
+#include "progress/KeptAside.hpp"
 #include "progress/PlayerSettings.hpp"
 #include "ui/SettingsManager.hpp"
 #include "ui/Texts.hpp"
@@ -30,6 +31,8 @@ using namespace zest::testing;
 using nlohmann::json;
 
 namespace {
+
+constexpr int64_t kNow = int64_t(1767225600) * 1000000;  // 2026-01-01T00:00:00Z
 
 const std::string kSettings = "Canvas/SettingsUI/SettingsPanel";
 const std::string kStartSettings = "Canvas/GameStartUI/StartMenuOptions/SettingsButton";
@@ -82,22 +85,36 @@ TEST(PlayerSettings, ADamagedTextKeepsWhatReadsAndIsKeptAside) {
         MemoryStore store;
         store.set(PlayerSettings::kKey, c.stored);
         std::vector<std::string> problems;
-        PlayerSettings s = PlayerSettings::load(&store, problems);
+        PlayerSettings s = PlayerSettings::load(&store, problems, kNow);
         ASSERT_FALSE(problems.empty()) << c.stored;
         EXPECT_NE(problems[0].find(c.problem), std::string::npos) << c.stored << ": " << problems[0];
         EXPECT_FLOAT_EQ(s.musicVolume, c.music) << c.stored;
         EXPECT_EQ(s.muted, c.muted) << c.stored;
-        EXPECT_EQ(store.get(PlayerSettings::kCorruptKey).value_or(""), c.stored);
+        std::vector<std::string> kept = KeptAside::copies(store, PlayerSettings::kKey);
+        ASSERT_EQ(kept.size(), 1u) << c.stored;
+        EXPECT_EQ(store.get(kept[0]).value_or(""), c.stored);
         EXPECT_EQ(store.get(PlayerSettings::kKey).value_or(""), c.stored) << "nothing is overwritten by reading";
     }
+    // A second damage, different from the first, keeps the first copy too.
+    MemoryStore twice;
+    std::vector<std::string> ignored;
+    twice.set(PlayerSettings::kKey, "[1]");
+    PlayerSettings::load(&twice, ignored, kNow);
+    twice.set(PlayerSettings::kKey, "[2]");
+    PlayerSettings::load(&twice, ignored, kNow + 60 * 1000000);
+    std::vector<std::string> both = KeptAside::copies(twice, PlayerSettings::kKey);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(twice.get(both[0]).value_or(""), "[1]");
+    EXPECT_EQ(twice.get(both[1]).value_or(""), "[2]");
+
     MemoryStore good;
     good.set(PlayerSettings::kKey, R"({"effectsVolume":0.2,"reducedMotion":true})");
     std::vector<std::string> problems;
-    PlayerSettings s = PlayerSettings::load(&good, problems);
+    PlayerSettings s = PlayerSettings::load(&good, problems, kNow);
     EXPECT_TRUE(problems.empty());
     EXPECT_FLOAT_EQ(s.effectsVolume, 0.2f);
     EXPECT_EQ(s.reducedMotion, std::optional<bool>(true));
-    EXPECT_FALSE(good.has(PlayerSettings::kCorruptKey));
+    EXPECT_TRUE(KeptAside::copies(good, PlayerSettings::kKey).empty());
 }
 
 TEST(SettingsScreen, DamagedStoredSettingsAreReportedAndTheGameGoesOn) {
@@ -112,7 +129,14 @@ TEST(SettingsScreen, DamagedStoredSettingsAreReportedAndTheGameGoesOn) {
     sim.press(kStartSettings);
     EXPECT_EQ(sim.text(kSettings + "/Music/Level/Value"), "50%");
     EXPECT_EQ(sim.text(kSettings + "/Effects/Level/Value"), "100%");
-    EXPECT_EQ(sim.state()["store"]["settings.corrupt"], "{\"effectsVolume\":3,\"musicVolume\":0.5}");
+    int kept = 0;
+    const json store = sim.state()["store"];
+    for (auto& [key, value] : store.items()) {
+        if (key.rfind("settings.corrupt.", 0) != 0) continue;
+        ++kept;
+        EXPECT_EQ(value, "{\"effectsVolume\":3,\"musicVolume\":0.5}") << key;
+    }
+    EXPECT_EQ(kept, 1) << store.dump();
 }
 
 TEST(SettingsScreen, ChoicesAndTheMuteAreKeptAcrossLaunches) {
