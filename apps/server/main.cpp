@@ -13,6 +13,7 @@
 #include "server/Database.hpp"
 #include "server/GameServer.hpp"
 #include "server/GameStore.hpp"
+#include "server/KeyFile.hpp"
 #include "server/Log.hpp"
 #include "server/ReportView.hpp"
 #include "server/ServerOptions.hpp"
@@ -44,8 +45,14 @@ int runOperatorCommand(const ServerCommand& cmd) {
     if (!Crypto::init()) throw std::runtime_error("libsodium cannot start");
     auto db = Database::open(cmd.server.dbUrl, cmd.server.dataDir, 1);
     GameStore store(*db);
-    store.migrate();
-    if (cmd.kind == ServerCommand::Kind::ConfigSet) {
+    store.migrate(false);  // only a serving server makes a key in the database
+    if (cmd.kind == ServerCommand::Kind::KeyInit) {
+        // The database's key, when a server made one, so the tokens it handed out stay valid.
+        auto stored = store.storedSessionKey();
+        writeKeyFile(cmd.server.keyFile, stored ? *stored : Crypto::randomText(32));
+        std::printf("the session key is in %s (%s)\n", cmd.server.keyFile.c_str(),
+                    stored ? "the key the database held" : "a new key");
+    } else if (cmd.kind == ServerCommand::Kind::ConfigSet) {
         // true, false and numbers are JSON values; anything else is kept as a string.
         auto parsed = nlohmann::json::parse(cmd.value, nullptr, false);
         bool scalar = !parsed.is_discarded() && (parsed.is_boolean() || parsed.is_number());

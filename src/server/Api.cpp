@@ -11,6 +11,7 @@
 #include "server/Crypto.hpp"
 #include "platform/JsonNesting.hpp"
 #include "server/Log.hpp"
+#include "server/Metrics.hpp"
 #include "server/ReportView.hpp"
 
 namespace zest::server {
@@ -531,6 +532,7 @@ void Api::handle(const Request& req, Response& res) {
         impl_->refuse(res, r);
     } catch (const DatabaseError& e) {
         log("database error: " + std::string(e.what()));
+        Metrics::instance().databaseError();
         res = Response{};
         res.error(503, "the database is unavailable");
     }

@@ -5,7 +5,9 @@
 #include "server/Crypto.hpp"
 #include "server/Database.hpp"
 #include "server/GameStore.hpp"
+#include "server/KeyFile.hpp"
 #include "server/Log.hpp"
+#include "server/Metrics.hpp"
 #include "server/StaticSite.hpp"
 
 namespace zest::server {
@@ -21,7 +23,9 @@ struct GameServer::Impl {
     void handle(const Request& req, Response& res) {
         auto started = std::chrono::steady_clock::now();
         std::string_view path = req.path;
-        if (path == "/v1" || path.substr(0, 4) == "/v1/") {
+        if (path == "/metrics") {
+            metrics(req, res);
+        } else if (path == "/v1" || path.substr(0, 4) == "/v1/") {
             api->handle(req, res);
             addSecurityHeaders(res);
         } else if (path == "/admin" || path.substr(0, 7) == "/admin/") {
@@ -30,13 +34,39 @@ struct GameServer::Impl {
         } else {
             site->serve(req, res);
         }
-        if (options.accessLog) {
-            auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-            char took[32];
-            std::snprintf(took, sizeof took, "%.1f", ms);
-            // The path only: queries and bodies may carry what the log must not hold.
-            log(req.method + " " + req.path + " " + std::to_string(res.status) + " " + took + " ms");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        Metrics::instance().request(routeOf(path, res.status), res.status, seconds);
+        // The path only: queries and bodies may carry what the log must not hold.
+        if (options.accessLog)
+            logRequest(req.method, req.path, res.status, seconds * 1000, res.content().size(), req.remoteAddress);
+    }
+
+    /// The operator's figures: to anyone with the metrics token, or without one to a direct
+    /// connection from this machine (not one a proxy passed on, which would open them to the world).
+    void metrics(const Request& req, Response& res) {
+        bool allowed;
+        if (!options.metricsToken.empty()) {
+            std::string_view h = req.header("authorization");
+            std::string given = h.substr(0, 7) == "Bearer " ? std::string(h.substr(7)) : std::string();
+            allowed = !given.empty() && Crypto::equal(Crypto::sha256Hex(given), Crypto::sha256Hex(options.metricsToken));
+        } else {
+            const std::string& peer = req.peerAddress;
+            bool loopback = peer.rfind("127.", 0) == 0 || peer == "::1" || peer.rfind("::ffff:127.", 0) == 0;
+            allowed = loopback && !req.forwarded;
         }
+        if (!allowed) {
+            res.error(403, "the metrics are for the operator");
+            return;
+        }
+        if (req.method != "GET") {
+            res.set("Allow", "GET");
+            res.error(405, "method not allowed");
+            return;
+        }
+        res.status = 200;
+        res.set("Content-Type", "text/plain; version=0.0.4; charset=utf-8");
+        res.set("Cache-Control", "no-store");
+        res.body = Metrics::instance().text();
     }
 };
 
@@ -46,7 +76,8 @@ GameServer::GameServer(GameServerOptions options) : impl_(std::make_unique<Impl>
     if (!Crypto::init()) throw std::runtime_error("libsodium cannot start (no source of randomness)");
     s.db = Database::open(s.options.dbUrl, s.options.dataDir, s.options.http.threads);
     s.store = std::make_unique<GameStore>(*s.db);
-    std::string key = s.store->migrate();
+    // A key file is the key of a group of servers; the database's key is for one machine alone.
+    std::string key = s.options.keyFile.empty() ? s.store->migrate() : (s.store->migrate(false), readKeyFile(s.options.keyFile));
     s.api = std::make_unique<Api>(*s.store, std::move(key), s.options.api);
     s.site = std::make_unique<StaticSite>(s.options.site);
     s.http = std::make_unique<HttpServer>(s.options.http, [&s](const Request& req, Response& res) { s.handle(req, res); });

@@ -15,8 +15,10 @@ struct GameServerOptions {
     std::string dbUrl;                 ///< "" : SQLite under dataDir
     std::string dataDir = "zest-data";
     std::string site = "build/web/site";
+    std::string keyFile;               ///< "" : the session key kept in the database
     ApiOptions api;
-    bool accessLog = false;
+    bool accessLog = false;            ///< one JSON line per request on standard error
+    std::string metricsToken;          ///< "" : /metrics only to direct connections from this machine
 };
 
 class GameServer {

@@ -104,7 +104,7 @@ std::string utcDay(int64_t ms) {
     return buf;
 }
 
-std::string GameStore::migrate() {
+std::string GameStore::migrate(bool storedKey) {
     db_.write([&](SqlConnection& c) {
         if (auto lock = db_.schemaLock(); !lock.empty()) c.script(lock);
         c.script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
@@ -116,15 +116,22 @@ std::string GameStore::migrate() {
             c.run("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)",
                   {v + 1, static_cast<int64_t>(std::time(nullptr))});
         }
-        c.run("INSERT INTO server_keys (name, value) VALUES ('session', ?) ON CONFLICT (name) DO NOTHING",
-              {Crypto::randomText(32)});
+        if (storedKey)
+            c.run("INSERT INTO server_keys (name, value) VALUES ('session', ?) ON CONFLICT (name) DO NOTHING",
+                  {Crypto::randomText(32)});
     });
-    std::string key;
+    if (!storedKey) return {};
+    std::string key = storedSessionKey().value_or("");
+    if (key.size() < 32) throw DatabaseError("the database holds no usable session key");
+    return key;
+}
+
+std::optional<std::string> GameStore::storedSessionKey() {
+    std::optional<std::string> key;
     db_.read([&](SqlConnection& c) {
         auto rows = c.run("SELECT value FROM server_keys WHERE name = 'session'");
         if (!rows.empty()) key = rows[0].text(0);
     });
-    if (key.size() < 32) throw DatabaseError("the database holds no usable session key");
     return key;
 }
 

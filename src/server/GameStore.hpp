@@ -66,8 +66,11 @@ public:
     explicit GameStore(Database& db) : db_(db) {}
 
     /// Brings the schema up to date (several servers may start at once) and returns the key that
-    /// signs session tokens, made on first use.
-    std::string migrate();
+    /// signs session tokens, made on first use; with `storedKey` false (the key comes from a key
+    /// file) none is made and "" is returned.
+    std::string migrate(bool storedKey = true);
+    /// The key kept in the database by servers without a key file, if there is one.
+    std::optional<std::string> storedSessionKey();
     Database& database() { return db_; }
 
     enum class CreateOutcome { Created, DeviceTaken, NameTaken };

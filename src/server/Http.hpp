@@ -21,6 +21,8 @@ struct Request {
     std::vector<Header> headers;
     std::string body;
     std::string remoteAddress;
+    std::string peerAddress;    ///< the connection's own address, whatever X-Forwarded-For says
+    bool forwarded = false;     ///< the request carries X-Forwarded-For (it came through a proxy)
 
     /// The value of a header by its lower-case name, or "" when absent.
     std::string_view header(std::string_view lowerName) const;

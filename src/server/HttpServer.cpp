@@ -113,6 +113,8 @@ private:
             }
             req.body = std::move(msg.body());
             req.remoteAddress = remote_;
+            req.peerAddress = remote_;
+            req.forwarded = !req.header("x-forwarded-for").empty();
             if (server_.options.trustForwardedFor) {
                 std::string_view forwarded = req.header("x-forwarded-for");
                 if (size_t comma = forwarded.rfind(','); comma != std::string_view::npos) forwarded.remove_prefix(comma + 1);

@@ -18,9 +18,9 @@ double number(const std::string& option, const std::string& text, double min, do
     return v;
 }
 
-std::string firstLineOf(const std::string& file) {
+std::string firstLineOf(const std::string& option, const std::string& file) {
     std::ifstream in(file);
-    if (!in) throw std::invalid_argument("--admin-token-file: cannot read " + file);
+    if (!in) throw std::invalid_argument(option + ": cannot read " + file);
     std::string line;
     std::getline(in, line);
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -39,6 +39,9 @@ std::string serverHelp() {
                                         anything else as a string
   zest-server report [--days N] [--data DIR | --db URL]
                                         daily players, games per mode, scores, event counts
+  zest-server key init --key-file FILE [--data DIR | --db URL]
+                                        makes the key file of a group of servers (mode 0600), with
+                                        the key the database holds (tokens stay valid) or a new one
 
 options:
   --host ADDR             address to listen on (default 127.0.0.1)
@@ -48,8 +51,14 @@ options:
   --db URL                a PostgreSQL database instead, postgresql://user@host:port/name (keep the
                           password in ~/.pgpass or PGPASSWORD, not in the URL); also ZEST_DB
   --site DIR              the web build to serve at / (default build/web/site)
+  --key-file FILE         the key that signs session tokens, shared by every server of a group
+                          (readable by its owner only; zest-server key init makes it); without
+                          one the key is kept in the database
   --threads N             threads serving connections (default 8)
-  --access-log            one log line per request (method, path, status, time)
+  --access-log            one JSON line per request on standard error (time, method, path without
+                          the query, status, milliseconds, bytes, client address)
+  --metrics-token-file FILE  the bearer token that opens /metrics (Prometheus' figures); without
+                          one they are served only to direct connections from this machine
   --behind-proxy          count rate limits by the last X-Forwarded-For address (only behind a
                           proxy of yours that sets it)
   --admin-token-file FILE the operator token of /admin/report (also ZEST_ADMIN_TOKEN); without
@@ -85,6 +94,10 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         } else {
             throw std::invalid_argument("config takes: list, or set KEY VALUE");
         }
+    } else if (!args.empty() && args[0] == "key") {
+        if (args.size() < 2 || args[1] != "init") throw std::invalid_argument("key takes: init --key-file FILE");
+        cmd.kind = ServerCommand::Kind::KeyInit;
+        i = 2;
     } else if (!args.empty() && args[0] == "report") {
         cmd.kind = ServerCommand::Kind::Report;
         i = 1;
@@ -102,10 +115,12 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--data") o.dataDir = value();
         else if (a == "--db") o.dbUrl = value();
         else if (a == "--site") o.site = value();
+        else if (a == "--key-file") o.keyFile = value();
         else if (a == "--threads") o.http.threads = static_cast<int>(number(a, value(), 1, 256));
         else if (a == "--access-log") o.accessLog = true;
         else if (a == "--behind-proxy") o.http.trustForwardedFor = true;
-        else if (a == "--admin-token-file") o.api.adminToken = firstLineOf(value());
+        else if (a == "--admin-token-file") o.api.adminToken = firstLineOf(a, value());
+        else if (a == "--metrics-token-file") o.metricsToken = firstLineOf(a, value());
         else if (a == "--rate") o.api.addressPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--account-rate") o.api.accountPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--sign-in-rate") o.api.signInsPerMinute = number(a, value(), 0, 1e9);
@@ -116,6 +131,9 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--days" && cmd.kind == ServerCommand::Kind::Report) cmd.days = static_cast<int>(number(a, value(), 1, 366));
         else throw std::invalid_argument("unknown option " + a + " (zest-server --help lists them)");
     }
+    if (cmd.kind == ServerCommand::Kind::KeyInit && o.keyFile.empty()) throw std::invalid_argument("key init needs --key-file FILE");
+    if (!o.metricsToken.empty() && o.metricsToken.size() < 16)
+        throw std::invalid_argument("the metrics token must be at least 16 characters");
     if (!o.api.adminToken.empty() && o.api.adminToken.size() < 16)
         throw std::invalid_argument("the operator token must be at least 16 characters");
     return cmd;

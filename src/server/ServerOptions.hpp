@@ -8,7 +8,7 @@
 namespace zest::server {
 
 struct ServerCommand {
-    enum class Kind { Serve, ConfigSet, ConfigList, Report, Help } kind = Kind::Serve;
+    enum class Kind { Serve, ConfigSet, ConfigList, Report, KeyInit, Help } kind = Kind::Serve;
     GameServerOptions server;
     bool lan = false;
     std::string key, value;  ///< config set

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -123,11 +125,116 @@ TEST(Program, TheLogHoldsNoSecretTokenCodeOrRecord) {
 
     std::ifstream in(logFile);
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("POST /v1/accounts 201"), std::string::npos) << log;
-    EXPECT_NE(log.find("PUT /v1/cloud/users/Ann 201"), std::string::npos) << log;
+    // One JSON object a line for each request, among the plain lines of start and stop.
+    std::vector<nlohmann::json> requests;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] == '{') requests.push_back(nlohmann::json::parse(line));
+    EXPECT_EQ(requests.size(), 6u) << log;
+    auto logged = [&](const char* method, const char* path, int status) {
+        for (auto& j : requests)
+            if (j.value("method", "") == method && j.value("path", "") == path && j.value("status", 0) == status &&
+                j.contains("ms") && j.value("addr", "") == "127.0.0.1" && j.value("time", "").size() == 24)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("POST", "/v1/accounts", 201)) << log;
+    EXPECT_TRUE(logged("PUT", "/v1/cloud/users/Ann", 201)) << log;
+    EXPECT_TRUE(logged("POST", "/v1/sessions", 401)) << log;
     for (const std::string& hidden : {secret, game, code, auth, std::string("123456789"), std::string("record-content-marker"),
                                       std::string("query-secret-marker"), std::string("a-wrong-secret")})
         EXPECT_EQ(log.find(hidden), std::string::npos) << hidden << " in:\n" << log;
+}
+
+TEST(Program, AKeyFileOthersCanReadIsRefused) {
+    TempDir dir;
+    std::string file = (dir.path / "session.key").string();
+    int status = 0;
+    std::string made = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + (dir.path / "data").string(), status);
+    ASSERT_EQ(status, 0) << made;
+    EXPECT_NE(made.find("(a new key)"), std::string::npos) << made;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A second init never replaces a key the servers use.
+    std::string again = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + (dir.path / "data").string(), status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(again.find("cannot be made"), std::string::npos) << again;
+    struct Case {
+        mode_t mode;
+        bool starts;
+    };
+    for (Case c : {Case{0600, true}, Case{0400, true}, Case{0644, false}, Case{0640, false}, Case{0602, false}}) {
+        ::chmod(file.c_str(), c.mode);
+        std::string out = runCapture(std::string(ZEST_SERVER_PATH) + " config list --key-file " + file + " --data " + (dir.path / "data").string() +
+                                     " && " + ZEST_SERVER_PATH + " --host 203.0.113.1 --key-file " + file + " --data " + (dir.path / "data").string(), status);
+        // An address of no interface here: a server that accepted its key fails only after, at the bind.
+        bool keyRefused = out.find("chmod 600") != std::string::npos;
+        EXPECT_EQ(keyRefused, !c.starts) << std::oct << c.mode << ": " << out;
+    }
+    std::ofstream(file, std::ios::trunc) << "short\n";
+    ::chmod(file.c_str(), 0600);
+    std::string shortKey = runCapture(std::string(ZEST_SERVER_PATH) + " --port 0 --key-file " + file + " --data " + (dir.path / "data").string(), status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(shortKey.find("no key of at least 32 characters"), std::string::npos) << shortKey;
+}
+
+TEST(Program, KeyInitKeepsTheTokensTheDatabaseKeySigned) {
+    TempDir dir;
+    Running before = launch(dir, {});
+    std::string device = "key-device-0123456789", secret = "secret-of-the-key-device-0123456789";
+    call(before.port, "POST", "/v1/accounts", nlohmann::json{{"deviceId", device}, {"secret", secret}}.dump());
+    auto session = nlohmann::json::parse(
+        call(before.port, "POST", "/v1/sessions", nlohmann::json{{"deviceId", device}, {"secret", secret}}.dump()).body, nullptr, false);
+    std::string token = session.value("session", "");
+    ASSERT_FALSE(token.empty());
+    stop(before);
+
+    std::string file = (dir.path / "session.key").string();
+    int status = 0;
+    std::string made = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + (dir.path / "data").string(), status);
+    ASSERT_EQ(status, 0) << made;
+    EXPECT_NE(made.find("(the key the database held)"), std::string::npos) << made;
+    Running after = launch(dir, {"--key-file", file});
+    EXPECT_EQ(call(after.port, "GET", "/v1/me", "", {{"Authorization", "Bearer " + token}}).status, 200);
+    stop(after);
+
+    // Another key signs other tokens: the old one is refused.
+    std::filesystem::remove(file);
+    TempDir other;
+    runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + (other.path / "data").string(), status);
+    Running stranger = launch(dir, {"--key-file", file});
+    EXPECT_EQ(call(stranger.port, "GET", "/v1/me", "", {{"Authorization", "Bearer " + token}}).status, 401);
+    stop(stranger);
+}
+
+TEST(Program, MetricsAreForTheOperatorOnly) {
+    TempDir dir;
+    Running open = launch(dir, {});
+    call(open.port, "GET", "/v1/health");
+    call(open.port, "GET", "/v1/cloud/users/Ann");
+    call(open.port, "GET", "/v1/no-such-thing/42");
+    Reply m = call(open.port, "GET", "/metrics");
+    EXPECT_EQ(m.status, 200);
+    EXPECT_EQ(m.header("content-type").rfind("text/plain; version=0.0.4", 0), 0u);
+    for (const char* line : {"zest_http_requests_total{route=\"/v1/health\",status=\"2xx\"} 1\n",
+                             "zest_http_requests_total{route=\"/v1/cloud/users/{}\",status=\"4xx\"} 1\n",
+                             "zest_http_requests_total{route=\"unmatched\",status=\"4xx\"} 1\n",
+                             "zest_http_request_duration_seconds_count{route=\"/v1/health\"} 1\n",
+                             "zest_http_request_duration_seconds_bucket{route=\"/v1/health\",le=\"+Inf\"} 1\n",
+                             "zest_database_errors_total 0\n"})
+        EXPECT_NE(m.body.find(line), std::string::npos) << line << " in:\n" << m.body;
+    // What a proxy passes on comes from anywhere: refused.
+    EXPECT_EQ(call(open.port, "GET", "/metrics", "", {{"X-Forwarded-For", "198.51.100.7"}}).status, 403);
+    stop(open);
+
+    std::string tokenFile = (dir.path / "metrics-token").string();
+    std::ofstream(tokenFile) << "metrics-token-0123456789\n";
+    Running closed = launch(dir, {"--metrics-token-file", tokenFile});
+    EXPECT_EQ(call(closed.port, "GET", "/metrics").status, 403);
+    EXPECT_EQ(call(closed.port, "GET", "/metrics", "", {{"Authorization", "Bearer wrong-token-0123456789"}}).status, 403);
+    EXPECT_EQ(call(closed.port, "GET", "/metrics", "", {{"Authorization", "Bearer metrics-token-0123456789"}}).status, 200);
+    stop(closed);
 }
 
 TEST(Program, ReportPrintsTheDaysAndTheEvents) {
