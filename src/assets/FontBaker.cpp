@@ -11,9 +11,9 @@
 
 namespace zest::art {
 
-namespace {
-// Printable ASCII, a few signs the interface uses and the letters of its languages.
-std::vector<uint32_t> characterSet() {
+// Printable ASCII, a few signs the interface uses and the letters of its languages. The embedded
+// fonts are cut down to these (cmake/EmbedFonts.cmake lists the same).
+std::vector<uint32_t> FontBaker::characters() {
     std::vector<uint32_t> set;
     for (uint32_t c = 32; c < 127; ++c) set.push_back(c);
     for (uint32_t c : {0x00D7u, 0x2022u, 0x2026u, 0x00A9u}) set.push_back(c);  // × • … ©
@@ -21,7 +21,6 @@ std::vector<uint32_t> characterSet() {
     for (uint32_t c : {0x00E4u, 0x00F6u, 0x00FCu, 0x00C4u, 0x00D6u, 0x00DCu, 0x00DFu}) set.push_back(c);
     return set;
 }
-}  // namespace
 
 std::unique_ptr<Font> FontBaker::bake(const FontFace& face, std::string name, SpriteAtlas& atlas,
                                       const FontBakeSettings& settings) {
@@ -33,7 +32,7 @@ std::unique_ptr<Font> FontBaker::bake(const FontFace& face, std::string name, Sp
     const int pad = settings.spread + 1;
     const float range = 2.0f * float(settings.spread);
 
-    std::vector<uint32_t> chars = characterSet();
+    std::vector<uint32_t> chars = characters();
     for (uint32_t cp : chars) {
         if (!face.hasGlyph(cp) && cp != ' ') continue;
         GlyphBitmap bm = face.glyph(cp, settings.bakeSize, pad);

@@ -3,8 +3,10 @@
 // atlas (so text and sprites share one texture and batch together), with the metrics and kerning
 // that text layout needs. One bake size serves every text size: the renderer thresholds the
 // distance, which also gives outlines and soft shadows.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/FontFace.hpp"
 
@@ -27,6 +29,8 @@ public:
     static constexpr const char* kUi = "ui";
     static constexpr const char* kTitle = "title";
 
+    /// The characters baked: printable ASCII, a few signs and the letters of the game's languages.
+    static std::vector<uint32_t> characters();
     /// Glyphs of printable ASCII (and a few signs) of `face`, as sprites named "<name>:<code point>".
     static std::unique_ptr<Font> bake(const FontFace& face, std::string name, SpriteAtlas& atlas,
                                       const FontBakeSettings& settings = {});

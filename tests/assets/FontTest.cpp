@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "ui/Texts.hpp"
 #include "assets/DistanceField.hpp"
+#include "assets/EmbeddedFonts.hpp"
 #include "assets/FontBaker.hpp"
+#include "assets/FontFace.hpp"
 #include "assets/GameArt.hpp"
 #include "engine/render/Font.hpp"
 #include "engine/render/FontLibrary.hpp"
@@ -153,5 +158,42 @@ TEST(Fonts, BothGameFontsHoldEveryLetterOfEveryLanguagesTexts) {
                 EXPECT_EQ(g->codepoint, c) << name << ": U+" << std::hex << c << " of \"" << text << "\"";
                 if (c != ' ') EXPECT_TRUE(g->sprite && g->sprite->packed()) << name << " U+" << std::hex << c;
             }
+    }
+}
+
+// The embedded fonts are cut down to the characters baked at build time: each must bake exactly as
+// the whole font file does, outlines, metrics and kerning alike.
+TEST(Fonts, TheCutFontsBakeAsTheWholeFontFilesDo) {
+    struct Case {
+        const char* file;
+        EmbeddedFont cut;
+    } cases[] = {{ZEST_FONT_UI_FILE, uiFontData()}, {ZEST_FONT_TITLE_FILE, titleFontData()}};
+    const std::vector<uint32_t> chars = FontBaker::characters();
+    for (const Case& c : cases) {
+        std::ifstream in(c.file, std::ios::binary);
+        ASSERT_TRUE(in) << c.file;
+        const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        FontFace whole({bytes.data(), bytes.size()}), cut(c.cut);
+        ASSERT_TRUE(whole.ok() && cut.ok()) << c.file;
+        EXPECT_LT(c.cut.size, bytes.size() / 2) << c.file;
+        float a0, d0, g0, a1, d1, g1;
+        whole.verticalMetrics(48, a0, d0, g0);
+        cut.verticalMetrics(48, a1, d1, g1);
+        EXPECT_EQ(a0, a1);
+        EXPECT_EQ(d0, d1);
+        EXPECT_EQ(g0, g1);
+        for (uint32_t ch : chars) {
+            ASSERT_EQ(cut.hasGlyph(ch), whole.hasGlyph(ch)) << c.file << " U+" << std::hex << ch;
+            const GlyphBitmap w = whole.glyph(ch, 48, 7), k = cut.glyph(ch, 48, 7);
+            EXPECT_EQ(k.width, w.width) << c.file << " U+" << std::hex << ch;
+            EXPECT_EQ(k.height, w.height);
+            EXPECT_EQ(k.left, w.left);
+            EXPECT_EQ(k.bottom, w.bottom);
+            EXPECT_EQ(k.advance, w.advance);
+            EXPECT_TRUE(k.coverage == w.coverage) << c.file << " U+" << std::hex << ch;
+            for (uint32_t other : chars)
+                ASSERT_EQ(cut.kerning(ch, other, 48), whole.kerning(ch, other, 48))
+                    << c.file << " U+" << std::hex << ch << " U+" << other;
+        }
     }
 }
