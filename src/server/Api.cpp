@@ -13,6 +13,7 @@
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
 #include "server/ReportView.hpp"
+#include "server/SharedCounts.hpp"
 
 namespace zest::server {
 
@@ -83,6 +84,7 @@ struct Api::Impl {
     Tokens tokens;
     ApiOptions options;
     RateLimiter byAddress, byAccount, signIns, configFetches, eventBatches, restores;
+    SharedCounts shared;  // after the limiters: its thread stops first
     std::string dummyHash;  // verified against when a device is unknown, so both cases take as long
 
     struct ConfigSnapshot {
@@ -102,7 +104,15 @@ struct Api::Impl {
           signIns(options.signInsPerMinute, std::max(10.0, options.signInsPerMinute / 6)),
           configFetches(options.configPerMinute, std::max(1.0, options.configPerMinute)),
           eventBatches(options.eventBatchesPerMinute, std::max(1.0, options.eventBatchesPerMinute)),
-          restores(options.restoresPerHour / 60, std::max(1.0, options.restoresPerHour / 2)) {
+          restores(options.restoresPerHour / 60, std::max(1.0, options.restoresPerHour / 2)),
+          shared(s.database()) {
+        // The limits hold for every server on this database together, as for one.
+        byAddress.shareWith(&shared, "address");
+        byAccount.shareWith(&shared, "account");
+        signIns.shareWith(&shared, "sign-in");
+        configFetches.shareWith(&shared, "config");
+        eventBatches.shareWith(&shared, "events");
+        restores.shareWith(&shared, "restore");
         if (!options.clock)
             options.clock = [] {
                 using namespace std::chrono;

@@ -84,6 +84,25 @@ CREATE TABLE account_devices (
 );
 CREATE INDEX account_devices_by_user ON account_devices (user_id);
 )sql",
+    // What several servers share besides the records: the requests each key made in a window of
+    // time (the rate limits of a group), and the answers of writes sent with an Idempotency-Key.
+    R"sql(
+CREATE TABLE rate_counts (
+  key TEXT NOT NULL,
+  window_start BIGINT NOT NULL,
+  count BIGINT NOT NULL,
+  expires_at BIGINT NOT NULL,
+  PRIMARY KEY (key, window_start)
+);
+CREATE INDEX rate_counts_by_expiry ON rate_counts (expires_at);
+CREATE TABLE idempotent_writes (
+  key_hash TEXT PRIMARY KEY,
+  status INTEGER NOT NULL,
+  answer TEXT,
+  created_at BIGINT NOT NULL
+);
+CREATE INDEX idempotent_writes_by_age ON idempotent_writes (created_at);
+)sql",
 };
 
 std::string withSerial(std::string sql, const std::string& serial) {

@@ -9,6 +9,8 @@
 
 namespace zest::server {
 
+class SharedCounts;
+
 class RateLimiter {
 public:
     RateLimiter(double perMinute, double burst) : perSecond_(perMinute / 60.0), burst_(burst) {}
@@ -16,6 +18,13 @@ public:
     /// seconds until the next one is.
     std::optional<int> take(const std::string& key, double nowSeconds);
     bool enabled() const { return perSecond_ > 0; }
+    /// Holds the limit for a group of servers too: what this server lets through is also counted
+    /// in `counts` under `name`, in windows as long as the burst takes to fill up (a minute at
+    /// least), each allowed the burst and the rate's share of the window.
+    void shareWith(SharedCounts* counts, std::string name) {
+        shared_ = counts;
+        name_ = std::move(name);
+    }
 
 private:
     struct Bucket {
@@ -29,6 +38,8 @@ private:
     static constexpr size_t kShards = 16;
     double perSecond_;
     double burst_;
+    SharedCounts* shared_ = nullptr;
+    std::string name_;
     Shard shards_[kShards];
 };
 

@@ -380,6 +380,35 @@ TEST(Postgres, TwoServersShareAccountsCodesAndVersions) {
     EXPECT_EQ(json::parse(b->get("/v1/cloud/users/Ann", bearer(auth)).body)["value"]["coins"], 2);
 }
 
+TEST(Postgres, TwoServersHoldOneRateLimitTogether) {
+    // Both servers read one clock, at the start of a minute, so the window is the same for both.
+    using namespace std::chrono;
+    int64_t minute = duration_cast<minutes>(system_clock::now().time_since_epoch()).count() * 60000;
+    auto clock = std::make_shared<std::atomic<int64_t>>(minute);
+    auto a = std::make_unique<TestServer>("postgresql", [&](GameServerOptions& o) { o.api.clock = [clock] { return clock->load(); }; });
+    if (!a->ready()) GTEST_SKIP() << a->skipReason();
+    std::string url = a->dbUrl();
+    auto b = std::make_unique<TestServer>("postgresql", [&](GameServerOptions& o) {
+        o.dbUrl = url;
+        o.api.clock = [clock] { return clock->load(); };
+    });
+    // Ten configuration fetches a minute per client, in bursts of ten: one server alone lets 20
+    // through in this minute, so two of their own would let 40 through; together they hold 20.
+    const std::map<std::string, std::string> client = {{"X-Zest-Client", "install-shared-1234"}};
+    int allowed = 0;
+    for (int second = 0; second < 60; ++second) {
+        clock->store(minute + second * 1000);
+        Reply r = (second % 2 ? *b : *a).get("/v1/config", client);
+        if (r.status == 200) ++allowed;
+        else ASSERT_EQ(r.status, 429) << r.body;
+        if (r.status == 429) EXPECT_GE(std::stoi(r.header("retry-after")), 1);
+    }
+    EXPECT_GE(allowed, 18);
+    EXPECT_LE(allowed, 21);
+    clock->store(minute + 60000);
+    EXPECT_EQ(b->get("/v1/config", client).status, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Api, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
