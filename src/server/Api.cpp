@@ -8,12 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "progress/CloudPath.hpp"
-#include "server/Crypto.hpp"
 #include "platform/JsonNesting.hpp"
+#include "server/Boards.hpp"
+#include "server/Crypto.hpp"
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
 #include "server/ReportView.hpp"
 #include "server/SharedCounts.hpp"
+#include "server/VerifierPool.hpp"
 
 namespace zest::server {
 
@@ -81,6 +83,8 @@ std::string bearer(const Request& req) {
 
 struct Api::Impl {
     GameStore& store;
+    Boards* boards = nullptr;
+    VerifierPool* pool = nullptr;
     Tokens tokens;
     ApiOptions options;
     RateLimiter byAddress, byAccount, signIns, configFetches, eventBatches, restores;
@@ -95,8 +99,10 @@ struct Api::Impl {
     std::mutex configMutex;
     std::shared_ptr<const ConfigSnapshot> configCache;
 
-    Impl(GameStore& s, std::string key, ApiOptions o)
+    Impl(GameStore& s, std::string key, ApiOptions o, Boards* b, VerifierPool* p)
         : store(s),
+          boards(b),
+          pool(p),
           tokens(std::move(key)),
           options(std::move(o)),
           byAddress(options.addressPerMinute, std::max(20.0, options.addressPerMinute / 10)),
@@ -435,6 +441,128 @@ struct Api::Impl {
         res.json(200, "{\"leaderboard\":" + jsonString(board) + ",\"entries\":[" + entries + "]}");
     }
 
+    // [SECTION] Verified boards
+
+    /// A post's outcome as the client sees it.
+    static std::string postAnswer(const ScorePost& p) {
+        std::string out = "{\"status\":" + jsonString(p.state == "running" ? "queued" : p.state) + ",\"postId\":" + jsonString(p.id);
+        if (p.state == "refused") out += ",\"reason\":" + jsonString(p.reason);
+        if (p.state == "accepted") out += ",\"rank\":" + std::to_string(p.rank);
+        return out + "}";
+    }
+
+    void postScore(const Request& req, Response& res, const std::string& board) {
+        TokenClaims c = session(req, TokenKind::Game);
+        json j = body(req);
+        auto s = j.find("score");
+        if (s == j.end() || !s->is_number_integer() || s->get<int64_t>() < 0 || s->get<int64_t>() > 2147483647)
+            throw Refusal{400, "score must be a whole number from 0 to 2147483647", ""};
+        auto r = j.find("recording");
+        if (r == j.end() || !r->is_object()) throw Refusal{400, "recording must be the game's recording, a JSON object", ""};
+        ScorePost post;
+        post.recording = r->dump();
+        if (post.recording.size() > options.recordingMaxBytes)
+            throw Refusal{413, "the recording is larger than " + std::to_string(options.recordingMaxBytes) + " bytes", ""};
+        int64_t now = nowMs();
+        post.id = "p_" + Crypto::randomText(12);
+        post.userId = c.userId;
+        post.board = board;
+        post.day = utcDay(now);
+        post.score = s->get<int64_t>();
+        post.createdAtMs = now;
+        if (board == "daily") {
+            // A daily challenge counts on its own day only, by the server's clock.
+            auto d = r->find("daily");
+            std::string day = d != r->end() && d->is_string() ? d->get<std::string>() : "";
+            if (day != post.day) {
+                std::string reason = day.empty() ? "not a daily challenge" : "the daily challenge of another day";
+                log("a score was refused (daily, " + std::to_string(post.score) + "): " + reason);
+                res.json(200, "{\"status\":\"refused\",\"reason\":" + jsonString(reason) + "}");
+                return;
+            }
+        }
+        if (!boards->enqueue(post, pool->options().maxWaiting))
+            throw Refusal{503, "too many scores wait for their replay", "\"retryAfter\":10"};
+        pool->queued();
+        std::string id = post.id;
+        res.later = [this, id](std::function<void(Response)> send) {
+            pool->await(id, [id, send = std::move(send)](std::optional<ScorePost> p) {
+                Response answer;
+                if (!p) {
+                    ScorePost queued;
+                    queued.id = id;
+                    queued.state = "queued";
+                    p = queued;
+                }
+                bool decided = p->state == "accepted" || p->state == "refused";
+                answer.json(decided ? 200 : 202, postAnswer(*p));
+                answer.set("Cache-Control", "no-store");
+                send(std::move(answer));
+            });
+        };
+    }
+
+    void scorePost(const Request& req, Response& res, std::string_view id) {
+        TokenClaims c = session(req, TokenKind::Game);
+        auto p = idChars(id, 1, 64) ? boards->post(std::string(id)) : std::nullopt;
+        if (!p || p->userId != c.userId) throw Refusal{404, "no such score post", ""};
+        res.json(200, postAnswer(*p));
+    }
+
+    static std::string entryJson(const BoardEntry& e) {
+        std::string out = "{\"rank\":" + std::to_string(e.rank) + ",\"name\":" + jsonString(e.name) +
+                          ",\"score\":" + std::to_string(e.score);
+        if (!e.recordingId.empty()) out += ",\"recording\":" + jsonString(e.recordingId);
+        return out + "}";
+    }
+
+    void verifiedBoard(const Request& req, Response& res, const std::string& board) {
+        std::string period = req.queryValue("period");
+        if (period.empty()) period = board == "daily" ? "daily" : "all";
+        if (period != "all" && period != "daily") throw Refusal{400, "period must be all or daily", ""};
+        if (board == "daily" && period == "all") throw Refusal{400, "the daily board holds days only: period=daily", ""};
+        std::string key = period == "all" ? std::string(kAllTime) : utcDay(nowMs());
+        if (std::string day = req.queryValue("day"); !day.empty()) {
+            bool shaped = day.size() == 10 && day[4] == '-' && day[7] == '-';
+            for (size_t i = 0; i < day.size() && shaped; ++i)
+                if (i != 4 && i != 7 && !std::isdigit(static_cast<unsigned char>(day[i]))) shaped = false;
+            if (!shaped || period != "daily") throw Refusal{400, "day must be YYYY-MM-DD, with period=daily", ""};
+            key = day;
+        }
+        int limit = 100;
+        if (std::string l = req.queryValue("limit"); !l.empty()) {
+            auto [p, ec] = std::from_chars(l.data(), l.data() + l.size(), limit);
+            if (ec != std::errc() || p != l.data() + l.size() || limit < 1 || limit > 100)
+                throw Refusal{400, "limit must be 1 to 100", ""};
+        }
+        std::optional<std::string> userId;
+        if (!bearer(req).empty()) userId = session(req, std::nullopt).userId;
+        BoardView v = boards->view(board, key, limit, userId);
+        std::string out = "{\"board\":" + jsonString(board) + ",\"period\":" + jsonString(key) + ",\"entries\":[";
+        for (size_t i = 0; i < v.entries.size(); ++i) {
+            if (i) out += ",";
+            out += entryJson(v.entries[i]);
+        }
+        out += "]";
+        if (v.me) {
+            out += ",\"me\":" + entryJson(*v.me) + ",\"around\":[";
+            for (size_t i = 0; i < v.around.size(); ++i) {
+                if (i) out += ",";
+                out += entryJson(v.around[i]);
+            }
+            out += "]";
+        }
+        res.json(200, out + "}");
+    }
+
+    void recording(const Request&, Response& res, std::string_view id) {
+        auto body = idChars(id, 1, 64) ? boards->recording(std::string(id)) : std::nullopt;
+        if (!body) throw Refusal{404, "no such recording", ""};
+        res.json(200, std::move(*body));
+        // A kept recording never changes.
+        res.set("Cache-Control", "public, max-age=86400, immutable");
+    }
+
     void events(const Request& req, Response& res) {
         std::optional<std::string> userId;
         if (!bearer(req).empty()) userId = session(req, TokenKind::Game).userId;
@@ -515,23 +643,38 @@ struct Api::Impl {
             }
             return cloud(req, res, rest.substr(cloudPrefix.size()));
         }
+        constexpr std::string_view recordingPrefix = "/recordings/";
+        if (boards && rest.substr(0, recordingPrefix.size()) == recordingPrefix)
+            return only("GET"), recording(req, res, rest.substr(recordingPrefix.size()));
         constexpr std::string_view boardPrefix = "/leaderboards/";
-        if (rest.substr(0, boardPrefix.size()) == boardPrefix) return only("GET"), leaderboard(req, res, rest.substr(boardPrefix.size()));
+        if (rest.substr(0, boardPrefix.size()) == boardPrefix) {
+            std::string_view after = rest.substr(boardPrefix.size());
+            constexpr std::string_view postsPrefix = "scores/";
+            if (boards && after.substr(0, postsPrefix.size()) == postsPrefix)
+                return only("GET"), scorePost(req, res, after.substr(postsPrefix.size()));
+            size_t slash = after.find('/');
+            std::optional<std::string> board = boards ? boardName(after.substr(0, slash)) : std::nullopt;
+            if (board && slash != std::string_view::npos && after.substr(slash) == "/scores")
+                return only("POST"), postScore(req, res, *board);
+            if (board && slash == std::string_view::npos) return only("GET"), verifiedBoard(req, res, *board);
+            if (slash != std::string_view::npos) throw Refusal{404, "no such leaderboard", ""};
+            return only("GET"), leaderboard(req, res, after);
+        }
         throw Refusal{404, "no such endpoint", ""};
     }
 
     void refuse(Response& res, const Refusal& r) {
         std::string body = "{\"error\":" + jsonString(r.message) + (r.extra.empty() ? "" : "," + r.extra) + "}";
         res.json(r.status, body);
-        if (r.status == 429) {
+        if (r.status == 429 || (r.status == 503 && !r.extra.empty())) {
             auto at = r.extra.find(':');
             res.set("Retry-After", r.extra.substr(at + 1));
         }
     }
 };
 
-Api::Api(GameStore& store, std::string sessionKey, ApiOptions options)
-    : impl_(std::make_unique<Impl>(store, std::move(sessionKey), std::move(options))) {}
+Api::Api(GameStore& store, std::string sessionKey, ApiOptions options, Boards* boards, VerifierPool* pool)
+    : impl_(std::make_unique<Impl>(store, std::move(sessionKey), std::move(options), boards, pool)) {}
 
 Api::~Api() = default;
 

@@ -15,6 +15,9 @@
 
 namespace zest::server {
 
+class Boards;
+class VerifierPool;
+
 struct ApiOptions {
     int64_t sessionSeconds = 3600;     ///< lifetime of a session token
     int64_t codeSeconds = 60;          ///< lifetime of a server authorisation code
@@ -25,6 +28,7 @@ struct ApiOptions {
     double eventBatchesPerMinute = 30; ///< event batches per client
     double restoresPerHour = 10;       ///< restore tries per display name, whether it exists or not
     size_t cloudMaxBytes = 64 * 1024;
+    size_t recordingMaxBytes = 256 * 1024;  ///< a posted game's recording, as compact JSON text
     int maxJsonDepth = 32;
     std::string adminToken;            ///< "" : no operator page
     /// Unix time in milliseconds; tests move it.
@@ -33,7 +37,9 @@ struct ApiOptions {
 
 class Api {
 public:
-    Api(GameStore& store, std::string sessionKey, ApiOptions options);
+    /// Without `boards` and `pool` the verified boards' endpoints answer 404.
+    Api(GameStore& store, std::string sessionKey, ApiOptions options, Boards* boards = nullptr,
+        VerifierPool* pool = nullptr);
     ~Api();
     /// A request whose path starts with /v1.
     void handle(const Request& req, Response& res);

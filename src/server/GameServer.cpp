@@ -2,12 +2,14 @@
 
 #include <chrono>
 
+#include "server/Boards.hpp"
 #include "server/Crypto.hpp"
 #include "server/Database.hpp"
 #include "server/GameStore.hpp"
 #include "server/KeyFile.hpp"
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
+#include "server/RankCache.hpp"
 #include "server/StaticSite.hpp"
 
 namespace zest::server {
@@ -16,6 +18,9 @@ struct GameServer::Impl {
     GameServerOptions options;
     std::unique_ptr<Database> db;
     std::unique_ptr<GameStore> store;
+    std::unique_ptr<RankCache> rankCache;
+    std::unique_ptr<Boards> boards;
+    std::unique_ptr<VerifierPool> pool;
     std::unique_ptr<Api> api;
     std::unique_ptr<StaticSite> site;
     std::unique_ptr<HttpServer> http;
@@ -27,6 +32,19 @@ struct GameServer::Impl {
             metrics(req, res);
         } else if (path == "/v1" || path.substr(0, 4) == "/v1/") {
             api->handle(req, res);
+            if (res.later) {
+                // Headers and the log line go with the answer when it comes.
+                auto later = std::move(res.later);
+                res.later = [this, later = std::move(later), method = req.method, target = req.path,
+                             address = req.remoteAddress, started](std::function<void(Response)> send) {
+                    later([this, send = std::move(send), method, target, address, started](Response answer) {
+                        addSecurityHeaders(answer);
+                        account(method, target, address, answer, started);
+                        send(std::move(answer));
+                    });
+                };
+                return;
+            }
             addSecurityHeaders(res);
         } else if (path == "/admin" || path.substr(0, 7) == "/admin/") {
             api->admin(req, res);
@@ -34,11 +52,16 @@ struct GameServer::Impl {
         } else {
             site->serve(req, res);
         }
+        account(req.method, req.path, req.remoteAddress, res, started);
+    }
+
+    /// The request in the metrics and, when asked, the log.
+    void account(const std::string& method, const std::string& path, const std::string& address, const Response& res,
+                 std::chrono::steady_clock::time_point started) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         Metrics::instance().request(routeOf(path, res.status), res.status, seconds);
         // The path only: queries and bodies may carry what the log must not hold.
-        if (options.accessLog)
-            logRequest(req.method, req.path, res.status, seconds * 1000, res.content().size(), req.remoteAddress);
+        if (options.accessLog) logRequest(method, path, res.status, seconds * 1000, res.content().size(), address);
     }
 
     /// The operator's figures: to anyone with the metrics token, or without one to a direct
@@ -78,18 +101,39 @@ GameServer::GameServer(GameServerOptions options) : impl_(std::make_unique<Impl>
     s.store = std::make_unique<GameStore>(*s.db);
     // A key file is the key of a group of servers; the database's key is for one machine alone.
     std::string key = s.options.keyFile.empty() ? s.store->migrate() : (s.store->migrate(false), readKeyFile(s.options.keyFile));
-    s.api = std::make_unique<Api>(*s.store, std::move(key), s.options.api);
+    if (!s.options.redisUrl.empty()) {
+        s.rankCache = std::make_unique<RankCache>(
+            s.options.redisUrl, [&s](const std::string& board, const std::string& period, const std::string& after, int n) {
+                return s.boards->page(board, period, after, n);
+            });
+    }
+    s.boards = std::make_unique<Boards>(*s.db, s.rankCache.get());
+    ApiOptions apiOptions = s.options.api;
+    if (!apiOptions.clock)
+        apiOptions.clock = [] {
+            using namespace std::chrono;
+            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        };
+    s.pool = std::make_unique<VerifierPool>(*s.boards, s.options.verifier, apiOptions.clock);
+    s.api = std::make_unique<Api>(*s.store, std::move(key), apiOptions, s.boards.get(), s.pool.get());
     s.site = std::make_unique<StaticSite>(s.options.site);
     s.http = std::make_unique<HttpServer>(s.options.http, [&s](const Request& req, Response& res) { s.handle(req, res); });
 }
 
 GameServer::~GameServer() { stop(); }
 
-uint16_t GameServer::start() { return impl_->http->start(); }
+uint16_t GameServer::start() {
+    impl_->pool->start();
+    return impl_->http->start();
+}
 
 void GameServer::stop() {
+    // Requests waiting for a replay are answered by the pool, so it stops after them.
     if (impl_->http) impl_->http->stop();
+    if (impl_->pool) impl_->pool->stop();
 }
+
+Boards& GameServer::boards() { return *impl_->boards; }
 
 const char* GameServer::engine() const { return impl_->db->engine(); }
 

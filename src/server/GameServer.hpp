@@ -7,6 +7,7 @@
 
 #include "server/Api.hpp"
 #include "server/HttpServer.hpp"
+#include "server/VerifierPool.hpp"
 
 namespace zest::server {
 
@@ -19,6 +20,8 @@ struct GameServerOptions {
     ApiOptions api;
     bool accessLog = false;            ///< one JSON line per request on standard error
     std::string metricsToken;          ///< "" : /metrics only to direct connections from this machine
+    std::string redisUrl;              ///< "" : ranks from the database alone
+    VerifierOptions verifier;
 };
 
 class GameServer {
@@ -30,6 +33,8 @@ public:
     uint16_t start();
     void stop();
     const char* engine() const;
+    /// The boards and the queue of score posts (tests look at them directly).
+    Boards& boards();
 
 private:
     struct Impl;

@@ -103,6 +103,64 @@ CREATE TABLE idempotent_writes (
 );
 CREATE INDEX idempotent_writes_by_age ON idempotent_writes (created_at);
 )sql",
+    // The verified boards: each player's best per board and period ('all' or a UTC day), the
+    // number of players at each score (and per 1024 scores) from which ranks are counted, the
+    // kept recordings of top games, and the queue of posts waiting for their replay.
+    R"sql(
+CREATE TABLE board_entries (
+  board TEXT NOT NULL,
+  period TEXT NOT NULL,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  score BIGINT NOT NULL,
+  at_ms BIGINT NOT NULL,
+  recording_id TEXT,
+  PRIMARY KEY (board, period, user_id)
+);
+CREATE INDEX board_entries_by_rank ON board_entries (board, period, score DESC, at_ms, user_id);
+CREATE TABLE board_counts (
+  board TEXT NOT NULL,
+  period TEXT NOT NULL,
+  score BIGINT NOT NULL,
+  players BIGINT NOT NULL,
+  PRIMARY KEY (board, period, score)
+);
+CREATE TABLE board_bucket_counts (
+  board TEXT NOT NULL,
+  period TEXT NOT NULL,
+  bucket BIGINT NOT NULL,
+  players BIGINT NOT NULL,
+  PRIMARY KEY (board, period, bucket)
+);
+CREATE TABLE recordings (
+  id TEXT PRIMARY KEY,
+  board TEXT NOT NULL,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  score BIGINT NOT NULL,
+  mode TEXT NOT NULL,
+  body TEXT NOT NULL,
+  at_ms BIGINT NOT NULL
+);
+CREATE TABLE score_posts (
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  board TEXT NOT NULL,
+  day TEXT NOT NULL,
+  score BIGINT NOT NULL,
+  recording TEXT,
+  state TEXT NOT NULL,
+  reason TEXT,
+  mode TEXT,
+  rank BIGINT,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  claimed_by TEXT,
+  claimed_at_ms BIGINT,
+  created_at_ms BIGINT NOT NULL,
+  finished_at_ms BIGINT
+);
+CREATE INDEX score_posts_waiting ON score_posts (state, created_at_ms);
+CREATE INDEX score_posts_finished ON score_posts (finished_at_ms);
+CREATE INDEX board_entries_by_recording ON board_entries (recording_id) WHERE recording_id IS NOT NULL;
+)sql",
 };
 
 std::string withSerial(std::string sql, const std::string& serial) {

@@ -1,6 +1,7 @@
 #pragma once
 // The server's own view of an HTTP exchange, free of the HTTP library: the handlers read a
 // `Request` and fill a `Response`; `HttpServer` turns them into bytes on the wire.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ struct Response {
     std::shared_ptr<const std::string> shared;
     size_t offset = 0;
     size_t length = 0;
+
+    /// Set by a handler that answers later: the HTTP layer calls it once, at once, with the
+    /// function that sends the answer, which may then be called from any thread.
+    std::function<void(std::function<void(Response)>)> later;
 
     void set(std::string name, std::string value);
     /// A JSON answer: status, content type and the text.

@@ -129,6 +129,17 @@ private:
                 res = Response{};
                 res.error(500, "internal error");
             }
+            if (res.later) {
+                // The answer comes later, from another thread: it is written on this connection's.
+                auto later = std::move(res.later);
+                auto self = shared_from_this();
+                later([self, keepAlive, head](Response answer) {
+                    net::post(self->stream_.get_executor(), [self, answer = std::move(answer), keepAlive, head]() mutable {
+                        self->write(std::move(answer), keepAlive && !self->server_.stopping, head);
+                    });
+                });
+                return;
+            }
         }
         write(std::move(res), keepAlive && !server_.stopping, head);
     }

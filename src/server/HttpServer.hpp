@@ -17,7 +17,7 @@ struct HttpServerOptions {
     std::string host = "127.0.0.1";
     uint16_t port = 8080;            ///< 0: any free port
     int threads = 8;
-    size_t maxBodyBytes = 256 * 1024;
+    size_t maxBodyBytes = 264 * 1024;  ///< room for a 256 KiB game recording and its post
     std::chrono::seconds idleTimeout{30};
     /// Behind a proxy of ours: the client's address is the last one of X-Forwarded-For.
     bool trustForwardedFor = false;

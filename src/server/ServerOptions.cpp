@@ -72,6 +72,16 @@ options:
   --event-batches N       event batches a minute from one client (default 30; 0: no limit)
   --restore-rate N        account restores an hour for one display name (default 10; 0: no limit)
   --session-minutes N     lifetime of a session token (default 60)
+  --redis URL             a Redis rank cache, redis://[:password@]host:port[/db]; rebuilt from the
+                          database whenever it is empty, and ranks stay right without it
+  --verifier PROGRAM      the zest-verify that replays posted games (default: the one beside
+                          zest-server)
+  --verifiers N           zest-verify processes replaying at once (default 2; 0: none here, posts
+                          wait for another server sharing the database)
+  --verify-timeout-ms N   the longest one replay may take (default 5000)
+  --verify-wait-ms N      how long a score post waits for its replay before it answers "queued"
+                          (default 2000)
+  --verify-queue N        score posts waiting at most before new ones get 503 (default 1000)
   --help                  this text
 )";
 }
@@ -82,6 +92,7 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
     if (const char* db = std::getenv("ZEST_DB")) o.dbUrl = db;
     if (const char* token = std::getenv("ZEST_ADMIN_TOKEN")) o.api.adminToken = token;
     size_t i = 0;
+    bool verifierGiven = false;
     if (!args.empty() && args[0] == "config") {
         if (args.size() >= 2 && args[1] == "list") {
             cmd.kind = ServerCommand::Kind::ConfigList;
@@ -128,12 +139,21 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--event-batches") o.api.eventBatchesPerMinute = number(a, value(), 0, 1e9);
         else if (a == "--restore-rate") o.api.restoresPerHour = number(a, value(), 0, 1e9);
         else if (a == "--session-minutes") o.api.sessionSeconds = static_cast<int64_t>(number(a, value(), 1, 60 * 24 * 30)) * 60;
+        else if (a == "--redis") o.redisUrl = value();
+        else if (a == "--verifier") o.verifier.program = value(), verifierGiven = true;
+        else if (a == "--verifiers") o.verifier.processes = static_cast<int>(number(a, value(), 0, 64));
+        else if (a == "--verify-timeout-ms") o.verifier.jobTimeoutMs = static_cast<int64_t>(number(a, value(), 10, 600000));
+        else if (a == "--verify-wait-ms") o.verifier.answerWaitMs = static_cast<int64_t>(number(a, value(), 0, 60000));
+        else if (a == "--verify-queue") o.verifier.maxWaiting = static_cast<int64_t>(number(a, value(), 1, 1e7));
         else if (a == "--days" && cmd.kind == ServerCommand::Kind::Report) cmd.days = static_cast<int>(number(a, value(), 1, 366));
         else throw std::invalid_argument("unknown option " + a + " (zest-server --help lists them)");
     }
     if (cmd.kind == ServerCommand::Kind::KeyInit && o.keyFile.empty()) throw std::invalid_argument("key init needs --key-file FILE");
     if (!o.metricsToken.empty() && o.metricsToken.size() < 16)
         throw std::invalid_argument("the metrics token must be at least 16 characters");
+    if (!verifierGiven) o.verifier.program = verifierBesideProgram();
+    if (!o.redisUrl.empty() && o.redisUrl.rfind("redis://", 0) != 0)
+        throw std::invalid_argument("--redis takes a redis://host:port URL");
     if (!o.api.adminToken.empty() && o.api.adminToken.size() < 16)
         throw std::invalid_argument("the operator token must be at least 16 characters");
     return cmd;

@@ -46,6 +46,7 @@ public:
     const std::filesystem::path& dir() const { return dir_.path; }
     std::string dbUrl() const { return options_.dbUrl; }
     GameServerOptions& options() { return options_; }
+    GameServer& server() { return *server_; }
 
     /// The clock the server reads: the time of the start, standing still but for `advance`.
     void advance(int64_t ms) { *offsetHolder_ += ms; }

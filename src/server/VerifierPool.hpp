@@ -1,0 +1,79 @@
+#pragma once
+// The pool that replays posted games: a few `zest-verify` processes, each fed by a thread of its
+// own, off the request threads. A post waits in the database's queue (any server sharing the
+// database may take it); a worker claims it, hands it to its process and waits at most the time
+// limit for the verdict. A process that dies or stops answering is stopped and started again; its
+// post goes back in the queue for another attempt or, after the last, is refused — never
+// accepted. Request threads only queue a post and ask to be told when it is decided.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/Boards.hpp"
+
+namespace zest::server {
+
+struct VerifierOptions {
+    std::string program;        ///< the zest-verify program; "" : this server only queues posts
+    int processes = 2;          ///< processes (and threads) replaying at once
+    int64_t jobTimeoutMs = 5000;  ///< the longest one replay may take
+    int64_t answerWaitMs = 2000;  ///< how long a post's request waits before it answers "queued"
+    int64_t maxWaiting = 1000;    ///< posts waiting at most; more are refused for a while (503)
+    int maxAttempts = 2;          ///< replays of a post whose process died before it is refused
+};
+
+/// The zest-verify beside the running program, or "" when there is none.
+std::string verifierBesideProgram();
+
+class VerifierPool {
+public:
+    VerifierPool(Boards& boards, VerifierOptions options, std::function<int64_t()> clock);
+    ~VerifierPool();
+    void start();
+    /// Stops the workers and their processes; waiting requests are answered with what is known.
+    void stop();
+
+    const VerifierOptions& options() const { return options_; }
+    /// A post was queued here: a worker takes it at once.
+    void queued();
+    /// Calls `done` with the post once it is decided here or `answerWaitMs` has passed, on a
+    /// thread of the pool (never on the caller's).
+    void await(const std::string& postId, std::function<void(std::optional<ScorePost>)> done);
+
+private:
+    struct Waiter {
+        std::string postId;
+        std::chrono::steady_clock::time_point deadline;
+        std::function<void(std::optional<ScorePost>)> done;
+    };
+    void work(int index);
+    void answerWaiters();
+    void decided(const std::string& postId);
+
+    Boards& boards_;
+    VerifierOptions options_;
+    std::function<int64_t()> clock_;
+    std::string serverId_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    int64_t queuedHere_ = 0;
+    std::vector<std::thread> workers_;
+
+    std::mutex waitMutex_;
+    std::condition_variable waitWake_;
+    std::vector<Waiter> waiters_;
+    std::set<std::string> decided_;
+    bool waitStopping_ = false;
+    std::thread waiterThread_;
+};
+
+}  // namespace zest::server

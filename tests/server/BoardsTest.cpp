@@ -1,0 +1,349 @@
+// The verified boards against a real server of each engine: ranks, neighbours, each player's best,
+// the daily period rolling over at midnight by a fixed clock, kept recordings, the Redis rank
+// cache flushed, killed and rebuilt, and the replay pool: posts decided, queued, refused, and the
+// faults of its processes (a crash, a hang, an answer that is not one), never accepted.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "ServerFixture.hpp"
+#include "server/Boards.hpp"
+
+namespace zest::server::test {
+namespace {
+
+using nlohmann::json;
+
+// 2026-03-01 23:59:00 UTC
+constexpr int64_t kLateEvening = 1772409540000;
+
+int freeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    int port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
+}
+
+/// A throwaway redis-server on a free loopback port, without persistence.
+class Redis {
+public:
+    Redis() : port_(freeLoopbackPort()) { start(); }
+    ~Redis() { stop(); }
+    bool ready() const { return running_; }
+    std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    void start() {
+        if (::access("/usr/bin/redis-server", X_OK) != 0) return;
+        std::string cmd = "redis-server --port " + std::to_string(port_) + " --bind 127.0.0.1 --save '' --appendonly no --dir " +
+                          dir_.path.string() + " --daemonize yes --pidfile " + pidFile() + " --logfile " +
+                          (dir_.path / "redis.log").string();
+        if (std::system(cmd.c_str()) != 0) return;
+        for (int i = 0; i < 200 && cli("PING") != "PONG"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        running_ = cli("PING") == "PONG";
+    }
+    void stop() {
+        if (!running_) return;
+        std::ifstream in(pidFile());
+        pid_t pid = 0;
+        in >> pid;
+        if (pid > 0) ::kill(pid, SIGKILL);
+        for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::remove(pidFile().c_str());
+        running_ = false;
+    }
+    /// One redis-cli command; its output without the final line break.
+    std::string cli(const std::string& args) {
+        std::string cmd = "redis-cli -p " + std::to_string(port_) + " " + args + " 2>/dev/null";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return "";
+        std::string out;
+        char buf[256];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+
+private:
+    std::string pidFile() const { return (dir_.path / "redis.pid").string(); }
+    TempDir dir_;
+    int port_;
+    bool running_ = false;
+};
+
+json recordingOf(const std::string& mode, int64_t score, const std::string& fault = "") {
+    json r = {{"build", "test"}, {"mode", mode}, {"scores", json::array({json::array({0, 0}), json::array({90, score})})}};
+    if (!fault.empty()) r["fault"] = fault;
+    return r;
+}
+
+class VerifiedBoards : public ::testing::TestWithParam<std::string> {
+protected:
+    /// A server at a clock this test moves, replaying with the faulty test verifier.
+    std::unique_ptr<TestServer> start(const std::function<void(GameServerOptions&)>& tune = {}) {
+        auto clock = now_;
+        auto s = std::make_unique<TestServer>(GetParam(), [&, clock](GameServerOptions& o) {
+            o.api.clock = [clock] { return clock->load(); };
+            o.verifier.program = ZEST_FAULTY_VERIFIER_PATH;
+            o.verifier.processes = 1;
+            o.verifier.jobTimeoutMs = 1000;
+            o.verifier.answerWaitMs = 5000;
+            if (tune) tune(o);
+        });
+        if (!s->ready()) return nullptr;
+        return s;
+    }
+    void SetUp() override {
+        server = start();
+        if (!server) GTEST_SKIP() << TestServer(GetParam()).skipReason();
+    }
+    void advance(int64_t ms) { *now_ += ms; }
+    int64_t now() const { return now_->load(); }
+    std::string today() const { return utcDay(now()); }
+
+    /// A verified score, added as the pool adds an accepted one.
+    void verified(const Player& p, const std::string& board, int64_t score, TestServer* s = nullptr) {
+        (s ? s : server.get())->server().boards().add(p.userId, board, today(), score, board == "arcade" ? "arcade" : "classic",
+                                                      recordingOf("classic", score).dump(), now());
+        advance(1);  // later scores rank after earlier equal ones
+    }
+    json board(const std::string& target, const Player* me = nullptr, TestServer* s = nullptr) {
+        Reply r = (s ? s : server.get())->get(target, me ? bearer(me->session) : std::map<std::string, std::string>{});
+        EXPECT_EQ(r.status, 200) << target << ": " << r.body;
+        return json::parse(r.body, nullptr, false);
+    }
+    Reply postScore(const Player& p, const std::string& boardName, int64_t score, const json& recording) {
+        return server->post("/v1/leaderboards/" + boardName + "/scores", json{{"score", score}, {"recording", recording}}.dump(),
+                            bearer(p.session));
+    }
+    /// (name, rank, score) of each entry.
+    static std::vector<std::tuple<std::string, int64_t, int64_t>> rows(const json& entries) {
+        std::vector<std::tuple<std::string, int64_t, int64_t>> out;
+        for (auto& e : entries) out.emplace_back(e["name"], e["rank"], e["score"]);
+        return out;
+    }
+
+    std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(kLateEvening);
+    std::unique_ptr<TestServer> server;
+};
+
+using Rows = std::vector<std::tuple<std::string, int64_t, int64_t>>;
+
+TEST_P(VerifiedBoards, RanksAreSharedByEqualScoresAndEachPlayerShowsOnceWithTheBest) {
+    std::vector<Player> p;
+    for (const char* name : {"Ann", "Bob", "Cid", "Dee", "Eve", "Fay", "Gus", "Hal", "Ivy"}) p.push_back(signUp(*server, name));
+    // Scores in an order unlike the ranks; Bob's later, lower game leaves his best.
+    int64_t scores[] = {50, 90, 70, 70, 30, 70, 10, 60, 40};
+    for (size_t i = 0; i < p.size(); ++i) verified(p[i], "classic", scores[i]);
+    verified(p[1], "classic", 20);
+    verified(p[0], "arcade", 500);  // another board
+
+    json all = board("/v1/leaderboards/classic?period=all&limit=5");
+    EXPECT_EQ(rows(all["entries"]), (Rows{{"Bob", 1, 90}, {"Cid", 2, 70}, {"Dee", 2, 70}, {"Fay", 2, 70}, {"Hal", 5, 60}}));
+    EXPECT_FALSE(all.contains("me"));  // nobody asked
+
+    // Eve (30) sees her rank and three entries each side of her.
+    json mine = board("/v1/leaderboards/classic", &p[4]);
+    EXPECT_EQ(rows(json::array({mine["me"]})), (Rows{{"Eve", 8, 30}}));
+    EXPECT_EQ(rows(mine["around"]), (Rows{{"Hal", 5, 60}, {"Ann", 6, 50}, {"Ivy", 7, 40}, {"Eve", 8, 30}, {"Gus", 9, 10}}));
+    EXPECT_EQ(mine["entries"].size(), 9u);
+    // Dee, in the middle of a tie, has the tie on both sides.
+    json tie = board("/v1/leaderboards/classic", &p[3]);
+    EXPECT_EQ(rows(tie["around"]), (Rows{{"Bob", 1, 90}, {"Cid", 2, 70}, {"Dee", 2, 70}, {"Fay", 2, 70}, {"Hal", 5, 60},
+                                         {"Ann", 6, 50}}));
+    // The arcade board holds only Ann; a player without a score on a board has no "me".
+    EXPECT_EQ(rows(board("/v1/leaderboards/arcade")["entries"]), (Rows{{"Ann", 1, 500}}));
+    EXPECT_FALSE(board("/v1/leaderboards/arcade", &p[1]).contains("me"));
+
+    for (const char* bad : {"/v1/leaderboards/classic?period=week", "/v1/leaderboards/classic?limit=0",
+                            "/v1/leaderboards/classic?limit=101", "/v1/leaderboards/daily?period=all",
+                            "/v1/leaderboards/classic?period=daily&day=2026-3-01"})
+        EXPECT_EQ(server->get(bad).status, 400) << bad;
+    EXPECT_EQ(server->get("/v1/leaderboards/classic", bearer("forged.token")).status, 401);
+}
+
+TEST_P(VerifiedBoards, TheDailyPeriodRollsOverAtMidnightUtc) {
+    Player ann = signUp(*server, "Ann"), bob = signUp(*server, "Bob");
+    verified(ann, "classic", 40);
+    EXPECT_EQ(rows(board("/v1/leaderboards/classic?period=daily")["entries"]), (Rows{{"Ann", 1, 40}}));
+    advance(2 * 60 * 1000);  // 00:01 the next day
+    ASSERT_EQ(today(), "2026-03-02");
+    json fresh = board("/v1/leaderboards/classic?period=daily", &ann);
+    EXPECT_EQ(fresh["period"], "2026-03-02");
+    EXPECT_TRUE(fresh["entries"].empty());
+    EXPECT_FALSE(fresh.contains("me"));
+    verified(bob, "classic", 10);
+    verified(ann, "classic", 5);  // below her all-time best, but her best of the new day
+    EXPECT_EQ(rows(board("/v1/leaderboards/classic?period=daily")["entries"]), (Rows{{"Bob", 1, 10}, {"Ann", 2, 5}}));
+    EXPECT_EQ(rows(board("/v1/leaderboards/classic?period=all")["entries"]), (Rows{{"Ann", 1, 40}, {"Bob", 2, 10}}));
+    EXPECT_EQ(rows(board("/v1/leaderboards/classic?period=daily&day=2026-03-01")["entries"]), (Rows{{"Ann", 1, 40}}));
+}
+
+TEST_P(VerifiedBoards, DailyChallengesCountOnTheirOwnDayOnly) {
+    Player ann = signUp(*server, "Ann");
+    json rec = recordingOf("classic", 25);
+    rec["daily"] = today();
+    Reply r = postScore(ann, "daily", 25, rec);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body)["status"], "accepted");
+    EXPECT_EQ(rows(board("/v1/leaderboards/daily")["entries"]), (Rows{{"Ann", 1, 25}}));
+    EXPECT_TRUE(board("/v1/leaderboards/classic")["entries"].empty());  // a challenge is not a classic game
+    advance(2 * 60 * 1000);
+    // Yesterday's challenge, posted after midnight, and a game that is no challenge at all.
+    json late = json::parse(postScore(ann, "daily", 30, rec).body);
+    EXPECT_EQ(late["status"], "refused");
+    EXPECT_EQ(late["reason"], "the daily challenge of another day");
+    EXPECT_EQ(json::parse(postScore(ann, "daily", 25, recordingOf("classic", 25)).body)["reason"], "not a daily challenge");
+    EXPECT_TRUE(board("/v1/leaderboards/daily")["entries"].empty());
+}
+
+TEST_P(VerifiedBoards, PostsAreReplayedAndOnlyConfirmedScoresCount) {
+    Player ann = signUp(*server, "Ann"), bob = signUp(*server, "Bob");
+    Reply r = postScore(ann, "classic", 120, recordingOf("classic", 120));
+    ASSERT_EQ(r.status, 200) << r.body;
+    json ok = json::parse(r.body);
+    EXPECT_EQ(ok["status"], "accepted");
+    EXPECT_EQ(ok["rank"], 1);
+    // A higher score claimed than the game reached; a zen game posted to classic; zen to arcade.
+    json forged = json::parse(postScore(bob, "classic", 999, recordingOf("classic", 120)).body);
+    EXPECT_EQ(forged["status"], "refused");
+    EXPECT_EQ(forged["reason"], "the replay ended with another score");
+    EXPECT_EQ(json::parse(postScore(bob, "classic", 80, recordingOf("zen", 80)).body)["reason"], "another mode");
+    EXPECT_EQ(json::parse(postScore(bob, "arcade", 80, recordingOf("zen", 80)).body)["status"], "accepted");
+    EXPECT_EQ(rows(board("/v1/leaderboards/classic")["entries"]), (Rows{{"Ann", 1, 120}}));
+    EXPECT_EQ(rows(board("/v1/leaderboards/arcade")["entries"]), (Rows{{"Bob", 1, 80}}));
+
+    // The top game's recording is kept as it was posted; a game below the player's best keeps none.
+    json top = board("/v1/leaderboards/classic")["entries"][0];
+    ASSERT_TRUE(top.contains("recording"));
+    Reply kept = server->get("/v1/recordings/" + top["recording"].get<std::string>());
+    ASSERT_EQ(kept.status, 200);
+    EXPECT_EQ(json::parse(kept.body), recordingOf("classic", 120));
+    EXPECT_EQ(json::parse(postScore(ann, "classic", 60, recordingOf("classic", 60)).body)["rank"], 1);
+    EXPECT_EQ(board("/v1/leaderboards/classic")["entries"][0]["recording"], top["recording"]);
+    EXPECT_EQ(server->get("/v1/recordings/r_nothing").status, 404);
+
+    // Bad posts change nothing.
+    auto status = [&](const std::string& target, const std::string& body, const std::string& token) {
+        return server->post(target, body, bearer(token)).status;
+    };
+    std::string good = json{{"score", 1}, {"recording", recordingOf("classic", 1)}}.dump();
+    EXPECT_EQ(status("/v1/leaderboards/classic/scores", good, "forged.token"), 401);
+    EXPECT_EQ(status("/v1/leaderboards/weekly/scores", good, ann.session), 404);
+    EXPECT_EQ(status("/v1/leaderboards/classic/scores", R"({"score":1})", ann.session), 400);
+    EXPECT_EQ(status("/v1/leaderboards/classic/scores", R"({"score":-1,"recording":{}})", ann.session), 400);
+    json huge = {{"score", 1}, {"recording", {{"pad", std::string(257 * 1024, 'x')}}}};
+    EXPECT_EQ(status("/v1/leaderboards/classic/scores", huge.dump(), ann.session), 413);
+    EXPECT_EQ(rows(board("/v1/leaderboards/classic")["entries"]), (Rows{{"Ann", 1, 120}}));
+}
+
+TEST_P(VerifiedBoards, AQueuedPostTellsItsOutcomeLater) {
+    auto quick = start([](GameServerOptions& o) { o.verifier.answerWaitMs = 0; });
+    Player ann = signUp(*quick, "Ann"), bob = signUp(*quick, "Bob");
+    Reply r = quick->post("/v1/leaderboards/arcade/scores", json{{"score", 33}, {"recording", recordingOf("arcade", 33)}}.dump(),
+                          bearer(ann.session));
+    ASSERT_EQ(r.status, 202) << r.body;
+    json queued = json::parse(r.body);
+    EXPECT_EQ(queued["status"], "queued");
+    std::string id = queued["postId"];
+    json later;
+    for (int i = 0; i < 500; ++i) {
+        later = json::parse(quick->get("/v1/leaderboards/scores/" + id, bearer(ann.session)).body);
+        if (later["status"] != "queued") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(later["status"], "accepted");
+    EXPECT_EQ(later["rank"], 1);
+    EXPECT_EQ(quick->get("/v1/leaderboards/scores/" + id, bearer(bob.session)).status, 404);  // Ann's alone
+}
+
+TEST_P(VerifiedBoards, AFailingVerifierIsRestartedAndItsPostIsNeverAccepted) {
+    Player ann = signUp(*server, "Ann");
+    // Dies on the post twice: refused after the second attempt.
+    json crashed = json::parse(postScore(ann, "classic", 50, recordingOf("classic", 50, "crash")).body);
+    EXPECT_EQ(crashed["status"], "refused");
+    EXPECT_EQ(crashed["reason"], "the recording could not be replayed");
+    json hung = json::parse(postScore(ann, "classic", 50, recordingOf("classic", 50, "hang")).body);
+    EXPECT_EQ(hung["status"], "refused");
+    EXPECT_EQ(hung["reason"], "the replay took longer than 1000 ms");
+    json garbled = json::parse(postScore(ann, "classic", 50, recordingOf("classic", 50, "garbage")).body);
+    EXPECT_EQ(garbled["status"], "refused");
+    EXPECT_TRUE(board("/v1/leaderboards/classic")["entries"].empty());
+    // A fresh process replays the next post.
+    EXPECT_EQ(json::parse(postScore(ann, "classic", 40, recordingOf("classic", 40)).body)["status"], "accepted");
+}
+
+TEST_P(VerifiedBoards, AFullQueueRefusesNewPostsForAWhile) {
+    // No verifier here: posts wait for a server that has one.
+    auto idle = start([](GameServerOptions& o) {
+        o.verifier.processes = 0;
+        o.verifier.maxWaiting = 2;
+        o.verifier.answerWaitMs = 0;
+    });
+    Player ann = signUp(*idle, "Ann");
+    std::string body = json{{"score", 5}, {"recording", recordingOf("classic", 5)}}.dump();
+    EXPECT_EQ(idle->post("/v1/leaderboards/classic/scores", body, bearer(ann.session)).status, 202);
+    EXPECT_EQ(idle->post("/v1/leaderboards/classic/scores", body, bearer(ann.session)).status, 202);
+    Reply full = idle->post("/v1/leaderboards/classic/scores", body, bearer(ann.session));
+    EXPECT_EQ(full.status, 503);
+    EXPECT_EQ(full.header("retry-after"), "10");
+}
+
+TEST_P(VerifiedBoards, TheRedisCacheAnswersWhenCompleteAndIsRebuiltWhenLost) {
+    Redis redis;
+    if (!redis.ready()) GTEST_SKIP() << "redis-server is not installed (scripts/install-deps installs it)";
+    auto cached = start([&](GameServerOptions& o) { o.redisUrl = redis.url(); });
+    std::vector<Player> p;
+    for (const char* name : {"Ann", "Bob", "Cid", "Dee"}) p.push_back(signUp(*cached, name));
+    for (size_t i = 0; i < p.size(); ++i) verified(p[i], "classic", 10 * static_cast<int64_t>(i + 1), cached.get());
+    auto rankOf = [&](const Player& who) { return board("/v1/leaderboards/classic", &who, cached.get())["me"]["rank"].get<int>(); };
+    auto settle = [&] {
+        // The first question of a lost set starts its rebuild; the database answers meanwhile.
+        cached->server().boards().rankOf("classic", "all", 0);
+        for (int i = 0; i < 500 && redis.cli("EXISTS zest:rank:classic:all:ready") != "1"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    EXPECT_EQ(rankOf(p[0]), 4);
+    settle();
+    EXPECT_EQ(redis.cli("ZCARD zest:rank:classic:all"), "4");
+    // The cache is what answers now: a member only the cache has moves Ann down one place.
+    redis.cli("ZADD zest:rank:classic:all 1000 ghost");
+    EXPECT_EQ(rankOf(p[0]), 5);
+    // Flushed: right at once from the database, and the set is rebuilt from it (no ghost).
+    redis.cli("FLUSHALL");
+    EXPECT_EQ(rankOf(p[0]), 4);
+    settle();
+    EXPECT_EQ(redis.cli("ZCARD zest:rank:classic:all"), "4");
+    EXPECT_EQ(redis.cli("ZSCORE zest:rank:classic:all " + p[3].userId), "40");
+    // Killed: new scores and ranks go on from the database; started again empty, it is rebuilt.
+    redis.stop();
+    verified(p[0], "classic", 35, cached.get());
+    EXPECT_EQ(rankOf(p[0]), 2);
+    EXPECT_EQ(rankOf(p[1]), 4);
+    redis.start();
+    ASSERT_TRUE(redis.ready());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the cache tries again after a second
+    EXPECT_EQ(rankOf(p[1]), 4);
+    settle();
+    EXPECT_EQ(redis.cli("ZSCORE zest:rank:classic:all " + p[0].userId), "35");
+    redis.cli("ZADD zest:rank:classic:all 1000 ghost");
+    EXPECT_EQ(rankOf(p[1]), 5);  // answered by the rebuilt set
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VerifiedBoards, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace zest::server::test
