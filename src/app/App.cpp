@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/World.hpp"
+#include "game/GameRecorder.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Services.hpp"
 #include "app/Scenes.hpp"
@@ -9,7 +10,10 @@
 namespace zest {
 
 App::App(Platform& platform, AppOptions options)
-    : platform_(platform), options_(std::move(options)), world_(std::make_unique<World>(options_.seed)) {
+    : platform_(platform),
+      options_(std::move(options)),
+      recorder_(std::make_unique<GameRecorder>()),
+      world_(std::make_unique<World>(options_.seed)) {
     World& w = *world_;
     w.platform = &platform_;
     w.log.setSink(platform_.log);
@@ -19,6 +23,7 @@ App::App(Platform& platform, AppOptions options)
         followScreenSize();
     if (options_.onWorldCreated) options_.onWorldCreated(w);
 
+    recorder_->attach(w);
     registerScenes(w);
     startScene_ = options_.scene;
     if (startScene_.empty()) startScene_ = w.hasScene("Game") ? "Game" : "Demo";

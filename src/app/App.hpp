@@ -10,6 +10,7 @@
 
 namespace zest {
 
+class GameRecorder;
 class Platform;
 class World;
 
@@ -36,6 +37,8 @@ public:
     void frame(float realDeltaSeconds);
 
     World& world() { return *world_; }
+    /// The recording of the game in progress (every front end's games are recorded).
+    GameRecorder& recorder() { return *recorder_; }
     const World& world() const { return *world_; }
     Platform& platform() { return platform_; }
     /// The scene asked for at start-up (also when it did not exist and nothing was loaded).
@@ -47,6 +50,7 @@ private:
 
     Platform& platform_;
     AppOptions options_;
+    std::unique_ptr<GameRecorder> recorder_;  // outlives the world it watches
     std::unique_ptr<World> world_;
     std::string startScene_;
     std::vector<float> mixBuffer_;

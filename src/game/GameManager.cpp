@@ -12,6 +12,7 @@
 #include "engine/ui/Toggle.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameModemanager.hpp"
+#include "game/GameRecorder.hpp"
 #include "game/Haptics.hpp"
 #include "play/BladeManager.hpp"
 #include "play/BombSpawner.hpp"
@@ -179,7 +180,10 @@ void GameManager::EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt)
 }
 
 void GameManager::GameModeFruitSliced(int gameModeIndex) {
-    if (!CONTINUED_GAME) Sound::Play("Game-Mode-Select", 1, true);
+    if (!CONTINUED_GAME) {
+        if (GameRecorder* recorder = GameRecorder::of(world())) recorder->gameStarted(world(), gameModeIndex);
+        Sound::Play("Game-Mode-Select", 1, true);
+    }
     InitData();
     if (UIM) {
         UIM->EnableGameModeUI(gameModeIndex);

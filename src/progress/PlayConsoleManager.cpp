@@ -12,6 +12,7 @@
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
+#include "game/GameRecorder.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Analytics.hpp"
 #include "platform/services/AuthService.hpp"
@@ -562,8 +563,10 @@ void PlayConsoleManager::applyRemoteSettings() {
 // [SECTION] leaderboards and push messaging
 
 void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
-    if (!isConnected) return;
     World& w = world();
+    // The game over: its recording is written whether or not the score can be sent.
+    if (GameRecorder* recorder = GameRecorder::of(w)) recorder->scoreReported(w, score);
+    if (!isConnected) return;
     Analytics::Log(w, "PostedScoreLeaderBoard");
     services::GameService* game = gameService(w);
     if (!game) return;

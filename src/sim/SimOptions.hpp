@@ -1,11 +1,14 @@
 #pragma once
 // The simulator's command line.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zest {
+
+class World;
 
 struct SimOptions {
     uint64_t seed = 1;
@@ -30,6 +33,9 @@ struct SimOptions {
     std::optional<std::string> servicesText;  ///< a services scenario (docs/services.md)
     std::optional<std::string> settingsText;  ///< a JSON object of settings
     std::optional<std::string> storeText;     ///< a JSON object of strings: a memory store's first contents
+    /// Runs once the world exists, before the first scene is built (a replay of a game recording
+    /// puts the recorded start in place here).
+    std::function<void(World&)> prepareWorld;
 
     /// Reads the arguments after the program name; false with a reason in `error` for a bad one.
     static bool parse(const std::vector<std::string>& args, SimOptions& out, std::string& error);

@@ -19,6 +19,7 @@
 #include "engine/ui/UISystem.hpp"
 #include "engine/core/World.hpp"
 #include "ads/AdManager.hpp"
+#include "game/GameRecorder.hpp"
 #include "platform/Platform.hpp"
 #include "platform/posix/FileStore.hpp"
 #include "platform/headless/FixedClock.hpp"
@@ -358,6 +359,8 @@ struct Simulator::Impl {
         return kind;
     }
     bool driveAd(const std::string& event, std::string& error) {
+        // An outcome a tool gives is an input of the game: the recording keeps it.
+        if (GameRecorder* recorder = GameRecorder::of(world())) recorder->adDriven(event);
         if (AdManager::instance && AdManager::instance->houseAdShowing() && (event == "watched" || event == "closed"))
             return AdManager::instance->driveHouseAd(event, error);
         return services->ads().drive(event, error);
@@ -589,12 +592,13 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     AppOptions ao;
     ao.seed = o.seed;
     ao.scene = o.scene;
-    ao.onWorldCreated = [&s](World& w) {
+    ao.onWorldCreated = [&s, prepare = o.prepareWorld](World& w) {
         w.trace.setEnabled(true);
         s.log.attach(w.trace);
         s.store->setTrace(&w.trace);
         s.vibration.setTrace(&w.trace);
         s.services->setTrace(&w.trace);
+        if (prepare) prepare(w);
     };
     s.app = std::make_unique<App>(s.platform, std::move(ao));
     if (s.app->world().sceneName() != s.app->startScene()) {

@@ -43,6 +43,28 @@ public:
     /// Applies everything queued: called once at the start of a frame.
     void beginFrame();
 
+    /// What is queued for the next frame, for an observer that records a game's input (read before
+    /// `beginFrame`; reading changes nothing).
+    struct QueuedTouch {
+        int finger;
+        TouchPhase phase;
+        Vec2 pixel;
+    };
+    template <class Fn>
+    void forEachQueuedTouch(Fn&& fn) const {
+        for (const Event& e : queued_) fn(QueuedTouch{e.finger, e.phase, e.pos});
+    }
+    bool mouseQueuedDown(int b) const { return valid(b) && mouseQueuedDown_[b]; }
+    bool mouseQueuedUp(int b) const { return valid(b) && mouseQueuedUp_[b]; }
+    /// The queued mouse position, when the mouse moved since the last frame.
+    bool mouseQueuedMove(Vec2& pixel) const {
+        pixel = queuedMouse_;
+        return mouseMoved_;
+    }
+    bool backKeyQueued() const { return backQueued_; }
+    int navKeysQueued() const { return navQueuedCount_; }
+    NavKey navKeyQueued(int i) const { return navQueued_[static_cast<size_t>(i)]; }
+
     // ---- read by the game
     int touchCount() const { return touchCount_; }
     const Touch& GetTouch(int i) const { return touches_[static_cast<size_t>(i)]; }

@@ -16,6 +16,15 @@ public:
     int Range(int a, int b);
     /// Uniform in [0, 1], both included.
     float value();
+    /// The generator's whole state, to carry a game's start elsewhere; `setState` of it continues
+    /// the same sequence (an all-zero state is refused: it is not one the generator can be in).
+    uint64_t stateWord(int i) const { return s_[i & 1]; }
+    bool setState(uint64_t s0, uint64_t s1) {
+        if (s0 == 0 && s1 == 0) return false;
+        s_[0] = s0;
+        s_[1] = s1;
+        return true;
+    }
 
 private:
     uint64_t s_[2]{};

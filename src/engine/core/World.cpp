@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/FrameObserver.hpp"
 #include "engine/physics/Physics2D.hpp"
 #include "engine/core/TweenSystem.hpp"
 #include "engine/core/Wiring.hpp"
@@ -314,6 +315,7 @@ void World::loadSceneNow(std::string_view name) {
         if (s.first != name) continue;
         unloadScene();
         sceneName_ = s.first;
+        if (observer) observer->sceneBuilding(*this, sceneName_);
         {
             BuildScope scope(*this);
             SceneBuilder builder = s.second;
@@ -371,6 +373,7 @@ void World::runInvokes() {
 // ---- the frame
 
 void World::frame(float realDelta) {
+    if (observer) observer->beforeFrame(*this, realDelta);
     float u = std::clamp(realDelta, 0.0f, time.maximumDeltaTime);
     time.unscaledDeltaTime = u;
     time.deltaTime = u * time.timeScale;
@@ -448,6 +451,7 @@ void World::frame(float realDelta) {
     }
     ++time.frameCount;
     time.frameInProgress = false;
+    if (observer) observer->afterFrame(*this);
 }
 
 }  // namespace zest

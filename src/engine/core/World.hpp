@@ -34,6 +34,7 @@ class TweenSystem;
 class AudioSystem;
 class UISystem;
 class Platform;
+class FrameObserver;
 
 class World {
 public:
@@ -106,6 +107,11 @@ public:
     /// Steps 1–5 of a frame of `realDelta` seconds.
     void frame(float realDelta);
     void queueFocus(bool hasFocus) { focusQueue_.push_back(hasFocus); }
+    /// Focus changes queued for the next frame, in order.
+    const std::vector<bool>& queuedFocus() const { return focusQueue_; }
+    /// Watches frames, scene builds and tool presses without changing them (the game's recorder);
+    /// may be null.
+    FrameObserver* observer = nullptr;
 
     // ---- systems
     Time time;

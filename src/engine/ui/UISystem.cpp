@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/FrameObserver.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Graphic.hpp"
@@ -261,6 +262,7 @@ bool UISystem::press(GameObject& obj, std::string* error) {
     if (!s) return fail("has no button, toggle or scroll bar");
     if (!s->IsInteractable()) return fail("is not interactable");
     if (!groupsLetPointersIn(obj)) return fail("is under a group that lets pointers through");
+    if (world_.observer) world_.observer->pressed(world_, obj);
     SetSelectedGameObject(&obj);
     s->performClick();
     return true;

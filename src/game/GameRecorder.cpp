@@ -1,0 +1,396 @@
+#include "game/GameRecorder.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/World.hpp"
+#include "game/GameManager.hpp"
+#include "platform/KeyValueStore.hpp"
+#include "platform/Platform.hpp"
+
+#ifndef ZEST_VERSION
+#define ZEST_VERSION "0"
+#endif
+
+namespace zest {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// The rules of play the recordings are replayed with: raised whenever play changes on purpose.
+constexpr const char* kBuild = "zest " ZEST_VERSION " play 1";
+
+constexpr size_t kInputBytes = 40;   // an input's text, at most (a press adds its path)
+constexpr size_t kFrameBytes = 20;   // a new frame time and its count
+constexpr size_t kScoreBytes = 24;
+constexpr size_t kHeaderBytes = 600;
+constexpr int64_t kMaxFrames = 60 * 60 * 60;  // an hour at 60 frames a second
+constexpr size_t kMaxInputs = 200000;
+constexpr size_t kMaxTextField = 64 * 1024;
+
+/// The shortest decimal that reads back as the same float.
+double shortest(float v) {
+    char buf[32];
+    for (int digits = 1; digits < 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
+        if (std::strtof(buf, nullptr) == v) return std::strtod(buf, nullptr);
+    }
+    return double(v);
+}
+
+/// A frame time in microseconds: the shortest decimal whose value / 1e6 reads back as `seconds`.
+double micros(float seconds) {
+    for (int digits = 0; digits <= 9; ++digits) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.*f", digits, double(seconds) * 1e6);
+        double us = std::strtod(buf, nullptr);
+        if (float(us / 1e6) == seconds) return us;
+    }
+    return double(seconds) * 1e6;
+}
+
+std::string hex(uint64_t v) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+bool readHex(const Json& j, uint64_t& out) {
+    if (!j.is_string() || j.get_ref<const std::string&>().size() != 16) return false;
+    const std::string& s = j.get_ref<const std::string&>();
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out, 16);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool wholeIn(const Json& j, int64_t lo, int64_t hi, int64_t& out) {
+    if (!j.is_number_integer()) return false;
+    if (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX)) return false;
+    out = j.get<int64_t>();
+    return out >= lo && out <= hi;
+}
+
+bool finite(const Json& j, double& out) {
+    if (!j.is_number()) return false;
+    out = j.get<double>();
+    return std::isfinite(out);
+}
+
+}  // namespace
+
+// [SECTION] the text form
+
+std::string Recording::toJson() const {
+    Json j = Json::object();
+    j["format"] = kFormat;
+    j["build"] = build;
+    j["mode"] = mode;
+    if (!daily.empty()) j["daily"] = daily;
+    j["random"] = Json::array({hex(random[0]), hex(random[1])});
+    j["screen"] = Json::array({width, height});
+    j["time"] = Json::array({time, unscaledTime, fixedTime, fixedAccumulator, shortest(timeScale), shortest(fixedDeltaTime),
+                             frameCount});
+    j["record"] = record;
+    j["settings"] = settings;
+    Json times = Json::array();
+    for (size_t i = 0; i < frameTimes.size();) {
+        size_t n = 1;
+        while (i + n < frameTimes.size() && frameTimes[i + n] == frameTimes[i]) ++n;
+        times.push_back(micros(frameTimes[i]));
+        times.push_back(n);
+        i += n;
+    }
+    j["frameTimes"] = std::move(times);
+    Json ins = Json::array();
+    int64_t prev = 0;
+    for (const RecordedInput& in : inputs) {
+        Json e = Json::array({in.frame - prev, std::string(1, char(in.kind))});
+        prev = in.frame;
+        switch (in.kind) {
+            case RecordedInput::Touch: e.insert(e.end(), {in.a, in.b, shortest(in.at.x), shortest(in.at.y)}); break;
+            case RecordedInput::MouseButton: e.insert(e.end(), {in.a, in.b}); break;
+            case RecordedInput::MouseMove: e.insert(e.end(), {shortest(in.at.x), shortest(in.at.y)}); break;
+            case RecordedInput::Nav:
+            case RecordedInput::Focus: e.push_back(in.a); break;
+            case RecordedInput::Press: e.insert(e.end(), {in.a, in.b, in.text}); break;
+            case RecordedInput::Ad: e.push_back(in.text); break;
+            case RecordedInput::Back: break;
+        }
+        ins.push_back(std::move(e));
+    }
+    j["inputs"] = std::move(ins);
+    j["game"] = gameFrame;
+    j["end"] = endFrame;
+    Json s = Json::array();
+    for (auto [frame, score] : scores) s.push_back(Json::array({frame, score}));
+    j["scores"] = std::move(s);
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool Recording::fromJson(std::string_view text, Recording& out, std::string& error) {
+    out = Recording{};
+    if (text.size() > GameRecorder::kMaxBytes) return error = "the recording is longer than 256 KiB", false;
+    Json j = Json::parse(text, nullptr, false);
+    if (!j.is_object()) return error = "not a JSON object", false;
+    auto bad = [&](const char* what) {
+        error = what;
+        return false;
+    };
+    int64_t n = 0;
+    if (!j.contains("format") || !wholeIn(j["format"], 1, 1000, n)) return bad("no format");
+    if (n != kFormat) return bad("a format of another version");
+    auto text_ = [&](const char* key, std::string& into, bool required) {
+        auto it = j.find(key);
+        if (it == j.end()) return !required;
+        if (!it->is_string() || it->get_ref<const std::string&>().size() > kMaxTextField) return false;
+        into = it->get<std::string>();
+        return true;
+    };
+    if (!text_("build", out.build, true)) return bad("no build");
+    if (!text_("mode", out.mode, true)) return bad("no mode");
+    if (out.mode != "classic" && out.mode != "arcade" && out.mode != "zen") return bad("an unknown mode");
+    if (!text_("daily", out.daily, false)) return bad("a daily that is not a date");
+    if (!out.daily.empty() && (out.daily.size() != 10 || out.daily[4] != '-' || out.daily[7] != '-'))
+        return bad("a daily that is not a date");
+    if (!j.contains("random") || !j["random"].is_array() || j["random"].size() != 2 ||
+        !readHex(j["random"][0], out.random[0]) || !readHex(j["random"][1], out.random[1]) ||
+        (out.random[0] == 0 && out.random[1] == 0))
+        return bad("no random state");
+    int64_t w = 0, h = 0;
+    if (!j.contains("screen") || !j["screen"].is_array() || j["screen"].size() != 2 ||
+        !wholeIn(j["screen"][0], 16, 16384, w) || !wholeIn(j["screen"][1], 16, 16384, h))
+        return bad("no screen size");
+    out.width = int(w);
+    out.height = int(h);
+    const Json* t = j.contains("time") ? &j["time"] : nullptr;
+    double clock[6] = {};
+    bool timeOk = t && t->is_array() && t->size() == 7 && wholeIn((*t)[6], 0, int64_t(1) << 40, out.frameCount);
+    for (size_t i = 0; timeOk && i < 6; ++i) timeOk = finite((*t)[i], clock[i]) && clock[i] >= 0 && clock[i] < 1e9;
+    if (!timeOk || clock[5] <= 0 || clock[4] > 100) return bad("no time");
+    out.time = clock[0];
+    out.unscaledTime = clock[1];
+    out.fixedTime = clock[2];
+    out.fixedAccumulator = clock[3];
+    out.timeScale = float(clock[4]);
+    out.fixedDeltaTime = float(clock[5]);
+    if (!text_("record", out.record, true) || !text_("settings", out.settings, true)) return bad("no record or settings");
+
+    const Json* times = j.contains("frameTimes") ? &j["frameTimes"] : nullptr;
+    if (!times || !times->is_array() || times->size() % 2 != 0) return bad("no frame times");
+    for (size_t i = 0; i < times->size(); i += 2) {
+        double us = 0;
+        int64_t count = 0;
+        if (!finite((*times)[i], us) || us < 0 || us > 1e7 || !wholeIn((*times)[i + 1], 1, kMaxFrames, count) ||
+            int64_t(out.frameTimes.size()) + count > kMaxFrames)
+            return bad("a frame time out of range");
+        out.frameTimes.insert(out.frameTimes.end(), size_t(count), float(us / 1e6));
+    }
+    const int64_t frames = int64_t(out.frameTimes.size());
+
+    const Json* ins = j.contains("inputs") ? &j["inputs"] : nullptr;
+    if (!ins || !ins->is_array() || ins->size() > kMaxInputs) return bad("no inputs");
+    int64_t frame = 0;
+    for (const Json& e : *ins) {
+        int64_t d = 0;
+        if (!e.is_array() || e.size() < 2 || !wholeIn(e[0], 0, kMaxFrames, d) || !e[1].is_string() ||
+            e[1].get_ref<const std::string&>().size() != 1)
+            return bad("an input that is not one");
+        frame += d;
+        if (frame >= frames) return bad("an input after the last frame");
+        RecordedInput in;
+        in.frame = frame;
+        in.kind = RecordedInput::Kind(e[1].get_ref<const std::string&>()[0]);
+        auto ints = [&](size_t count, int64_t lo, int64_t hi) {
+            if (e.size() < 2 + count) return false;
+            int64_t v = 0;
+            if (count > 0) {
+                if (!wholeIn(e[2], lo, hi, v)) return false;
+                in.a = v;
+            }
+            if (count > 1) {
+                if (!wholeIn(e[3], lo, hi, v)) return false;
+                in.b = v;
+            }
+            return true;
+        };
+        auto point = [&](size_t at) {
+            double x = 0, y = 0;
+            if (e.size() != at + 2 || !finite(e[at], x) || !finite(e[at + 1], y) || std::fabs(x) > 1e6 ||
+                std::fabs(y) > 1e6)
+                return false;
+            in.at = {float(x), float(y)};
+            return true;
+        };
+        bool ok = false;
+        switch (in.kind) {
+            case RecordedInput::Touch:
+                ok = ints(2, 0, 1000) && in.a < 64 && in.b <= 4 && point(4);
+                break;
+            case RecordedInput::MouseButton: ok = e.size() == 4 && ints(2, 0, 2) && in.b <= 1; break;
+            case RecordedInput::MouseMove: ok = point(2); break;
+            case RecordedInput::Back: ok = e.size() == 2; break;
+            case RecordedInput::Nav: ok = e.size() == 3 && ints(1, 0, 6); break;
+            case RecordedInput::Focus: ok = e.size() == 3 && ints(1, 0, 1); break;
+            case RecordedInput::Press:
+                ok = e.size() == 5 && ints(2, 0, int64_t(UINT32_MAX)) && e[4].is_string() &&
+                     e[4].get_ref<const std::string&>().size() <= 512;
+                if (ok) in.text = e[4].get<std::string>();
+                break;
+            case RecordedInput::Ad:
+                ok = e.size() == 3 && e[2].is_string() && e[2].get_ref<const std::string&>().size() <= 512;
+                if (ok) in.text = e[2].get<std::string>();
+                break;
+            default: ok = false;
+        }
+        if (!ok) return bad("an input that is not one");
+        out.inputs.push_back(std::move(in));
+    }
+    if (!j.contains("game") || !wholeIn(j["game"], 0, frames - 1, out.gameFrame)) return bad("no start of the game");
+    if (!j.contains("end") || !wholeIn(j["end"], out.gameFrame, frames - 1, out.endFrame))
+        return bad("no end of the game");
+    const Json* s = j.contains("scores") ? &j["scores"] : nullptr;
+    if (!s || !s->is_array() || int64_t(s->size()) > frames) return bad("no scores");
+    int64_t last = out.gameFrame;
+    for (const Json& e : *s) {
+        int64_t f = 0, v = 0;
+        if (!e.is_array() || e.size() != 2 || !wholeIn(e[0], last, out.endFrame, f) ||
+            !wholeIn(e[1], 0, int64_t(INT32_MAX), v))
+            return bad("a score out of order");
+        last = f;
+        out.scores.emplace_back(f, v);
+    }
+    return true;
+}
+
+// [SECTION] the recorder
+
+const char* GameRecorder::build() { return kBuild; }
+
+const char* GameRecorder::modeName(int modeIndex) {
+    return modeIndex == 0 ? "classic" : modeIndex == 1 ? "arcade" : "zen";
+}
+
+void GameRecorder::attach(World& w) { w.observer = this; }
+
+GameRecorder* GameRecorder::of(World& w) { return dynamic_cast<GameRecorder*>(w.observer); }
+
+void GameRecorder::sceneBuilding(World& w, std::string_view name) {
+    // A scene built again keeps what the launch made before it (the ad networks' state and more),
+    // which a replay could not make again: the recording runs from the first build on.
+    if (started_) {
+        inGame_ = false;
+        return;
+    }
+    started_ = true;
+    recording_ = name == "Game";
+    if (!recording_) return;
+    rec_.build = kBuild;
+    rec_.random[0] = w.random.stateWord(0);
+    rec_.random[1] = w.random.stateWord(1);
+    rec_.width = w.screen.width;
+    rec_.height = w.screen.height;
+    rec_.time = w.time.time;
+    rec_.unscaledTime = w.time.unscaledTime;
+    rec_.fixedTime = w.time.fixedTime;
+    rec_.fixedAccumulator = w.time.fixedAccumulator;
+    rec_.timeScale = w.time.timeScale;
+    rec_.fixedDeltaTime = w.time.fixedDeltaTime;
+    rec_.frameCount = w.time.frameCount;
+    if (w.platform && w.platform->store) {
+        rec_.record = w.platform->store->get("saveData").value_or("");
+        rec_.settings = w.platform->store->get("settings").value_or("");
+    }
+    bytes_ = kHeaderBytes + 2 * (rec_.record.size() + rec_.settings.size());
+    if (bytes_ > kMaxBytes) full_ = true;
+}
+
+void GameRecorder::add(RecordedInput in) {
+    if (!recording_ || full_) return;
+    bytes_ += kInputBytes + 2 * in.text.size();
+    if (bytes_ > kMaxBytes || rec_.inputs.size() >= kMaxInputs) {
+        full_ = true;
+        return;
+    }
+    rec_.inputs.push_back(std::move(in));
+}
+
+void GameRecorder::pressed(World& w, const GameObject& button) {
+    add({frames(), RecordedInput::Press, int64_t(button.id().index), int64_t(button.id().generation), {}, button.path()});
+}
+
+void GameRecorder::adDriven(std::string_view event) {
+    add({frames(), RecordedInput::Ad, 0, 0, {}, std::string(event)});
+}
+
+void GameRecorder::beforeFrame(World& w, float realDelta) {
+    if (!recording_ || full_) return;
+    const int64_t f = frames();
+    const Input& in = w.input;
+    in.forEachQueuedTouch([&](const Input::QueuedTouch& t) {
+        add({f, RecordedInput::Touch, t.finger, int(t.phase), t.pixel, {}});
+    });
+    for (int b = 0; b < Input::kMouseButtons; ++b) {
+        if (in.mouseQueuedDown(b)) add({f, RecordedInput::MouseButton, b, 1, {}, {}});
+        if (in.mouseQueuedUp(b)) add({f, RecordedInput::MouseButton, b, 0, {}, {}});
+    }
+    Vec2 mouse;
+    if (in.mouseQueuedMove(mouse)) add({f, RecordedInput::MouseMove, 0, 0, mouse, {}});
+    if (in.backKeyQueued()) add({f, RecordedInput::Back, 0, 0, {}, {}});
+    for (int i = 0; i < in.navKeysQueued(); ++i) add({f, RecordedInput::Nav, int(in.navKeyQueued(i)), 0, {}, {}});
+    for (bool focus : w.queuedFocus()) add({f, RecordedInput::Focus, focus ? 1 : 0, 0, {}, {}});
+    if (full_) return;
+    if (rec_.frameTimes.empty() || rec_.frameTimes.back() != realDelta) bytes_ += kFrameBytes;
+    if (bytes_ > kMaxBytes || f >= kMaxFrames) {
+        full_ = true;
+        return;
+    }
+    rec_.frameTimes.push_back(realDelta);
+}
+
+void GameRecorder::afterFrame(World& w) {
+    if (!recording_ || !inGame_ || full_) return;
+    GameManager* gm = GameManager::instance;
+    if (!gm || gm->TTL_FRUITS_CUT == lastScore_) return;
+    lastScore_ = gm->TTL_FRUITS_CUT;
+    scores_.emplace_back(frames() - 1, lastScore_);
+    bytes_ += kScoreBytes;
+}
+
+void GameRecorder::gameStarted(World& w, int modeIndex) {
+    if (!recording_ || full_) return;
+    inGame_ = true;
+    lastScore_ = 0;
+    scores_.clear();
+    // The mode is chosen inside a frame: the one whose time was taken last.
+    rec_.gameFrame = frames() - 1;
+    rec_.mode = modeName(modeIndex);
+    if (rec_.gameFrame < 0) rec_.gameFrame = 0;
+}
+
+void GameRecorder::scoreReported(World& w, int64_t score) {
+    last_.clear();
+    if (!recording_ || !inGame_ || full_) return;
+    inGame_ = false;
+    int64_t frame = frames() - 1;
+    if (score != lastScore_) scores_.emplace_back(frame, score);
+    Report r;
+    r.frame = frame;
+    r.gameFrame = rec_.gameFrame;
+    r.mode = rec_.mode;
+    r.scores = scores_;
+    reports_.push_back(r);
+    rec_.daily = daily_;
+    rec_.endFrame = frame;
+    rec_.scores = scores_;
+    last_ = rec_.toJson();
+    if (last_.size() > kMaxBytes) {
+        last_.clear();
+        full_ = true;
+    }
+}
+
+}  // namespace zest

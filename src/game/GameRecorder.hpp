@@ -1,0 +1,141 @@
+#pragma once
+// The recording of the game in progress, made for the leaderboards: a replay of it on the server
+// must reach the same game over with the same score.
+//
+// The recorder watches the world (a FrameObserver) from the launch's first build of the game scene
+// on (a scene built again inherits state of the launch that a replay could not make afresh, such as
+// the ad networks'): the random generator's state, the clock and the screen at that build, the player record and settings read from
+// the store then, and after that every frame's real time and every input the frame was given
+// (touches, mouse, back and navigation keys, focus changes, buttons a tool pressed, ad outcomes a
+// tool drove). Watching changes nothing in play. The game tells it when a game starts (the mode
+// choice) and when a game's score is reported (the game over); at that report the recording of
+// everything from the first build to that game over is written as a compact JSON text of at most
+// kMaxBytes, which goes with the score. Once a launch's play no longer fits, it is no longer
+// recorded (its later reports come without a recording).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/FrameObserver.hpp"
+#include "engine/core/Math.hpp"
+
+namespace zest {
+
+/// One input, given before the frame it belongs to.
+struct RecordedInput {
+    enum Kind : char {
+        Touch = 't',      ///< a: finger, b: phase, at: pixel
+        MouseButton = 'm',  ///< a: button, b: 1 down, 0 up
+        MouseMove = 'p',  ///< at: pixel
+        Back = 'b',
+        Nav = 'n',        ///< a: NavKey
+        Focus = 'f',      ///< a: 1 has focus, 0 lost
+        Press = 'u',      ///< a, b: the button's object id (index, generation); text: its path
+        Ad = 'a',         ///< text: the ad event ("loaded", "failed", "shown", "watched", "closed")
+    };
+    int64_t frame = 0;  ///< index of the frame (from the first build) it was given before
+    Kind kind = Touch;
+    int64_t a = 0, b = 0;
+    Vec2 at{};
+    std::string text;
+    bool operator==(const RecordedInput&) const = default;
+};
+
+/// A game's recording as data; `toJson` and `fromJson` are its one text form.
+struct Recording {
+    static constexpr int kFormat = 1;
+    std::string build;
+    std::string mode;   ///< "classic", "arcade" or "zen"
+    std::string daily;  ///< "YYYY-MM-DD" for a daily-challenge game, else empty
+    uint64_t random[2] = {0, 0};  ///< the generator's state when the first scene was built
+    int width = 0, height = 0;    ///< the screen in pixels
+    /// The world's clock when the first scene was built: game, real and fixed time, the fixed
+    /// steps' remainder, the time scale, the fixed step, the frame count.
+    double time = 0, unscaledTime = 0, fixedTime = 0, fixedAccumulator = 0;
+    float timeScale = 1, fixedDeltaTime = 0.02f;
+    int64_t frameCount = 0;
+    std::string record;    ///< the player record ("saveData") as it was stored then ("" for none)
+    std::string settings;  ///< the player's settings ("settings") as stored then ("" for none)
+    std::vector<float> frameTimes;  ///< the real time of each frame, in seconds, as the world got it
+    std::vector<RecordedInput> inputs;  ///< in the order given, frames never decreasing
+    int64_t gameFrame = -1;  ///< the frame in which the mode of the reported game was chosen
+    int64_t endFrame = -1;   ///< the frame in which its score was reported
+    /// The score after each change, from the mode choice on: [frame, score].
+    std::vector<std::pair<int64_t, int64_t>> scores;
+    /// The reported score (the last of `scores`, or 0).
+    int64_t score() const { return scores.empty() ? 0 : scores.back().second; }
+
+    /// The compact text: frame times in microseconds, run-length coded; inputs with the frame as the
+    /// difference from the previous input's.
+    std::string toJson() const;
+    /// Reads a text made by `toJson`; false with the reason for anything else (nothing is trusted:
+    /// sizes, ranges and order are checked).
+    static bool fromJson(std::string_view text, Recording& out, std::string& error);
+};
+
+class World;
+
+class GameRecorder : public FrameObserver {
+public:
+    /// The longest recording's text; the frames of one launch are bounded with it.
+    static constexpr size_t kMaxBytes = 256 * 1024;
+    /// The game build that makes and replays recordings: a recording of another build is not
+    /// replayed. Its second part names the rules of play; it changes whenever play does (when the
+    /// stored replay hashes are refreshed).
+    static const char* build();
+    static const char* modeName(int modeIndex);
+
+    /// Watches `w` from now on (the world's observer).
+    void attach(World& w);
+    /// The recorder watching `w`, or null.
+    static GameRecorder* of(World& w);
+
+    // ---- told by the game
+    /// A new game (not a continued one) begins in the mode `modeIndex`.
+    void gameStarted(World& w, int modeIndex);
+    /// The running game's score is reported at its game over: its recording is written.
+    void scoreReported(World& w, int64_t score);
+    /// A tool drove a simulated ad ("loaded", "failed", "shown", "watched", "closed").
+    void adDriven(std::string_view event);
+    /// A daily-challenge game on this day ("YYYY-MM-DD"); empty for an ordinary one.
+    void setDaily(std::string day) { daily_ = std::move(day); }
+
+    /// The recording written at the last report ("" when none was, or the visit was too long).
+    const std::string& lastRecording() const { return last_; }
+    /// Reports seen since the recording began: the frame of the report, the game's start frame, its
+    /// mode, its score timeline.
+    struct Report {
+        int64_t frame = -1, gameFrame = -1;
+        std::string mode;
+        std::vector<std::pair<int64_t, int64_t>> scores;
+    };
+    const std::vector<Report>& reports() const { return reports_; }
+    /// Frames watched since the recording began.
+    int64_t frames() const { return int64_t(rec_.frameTimes.size()); }
+    /// The launch's play no longer fits a recording.
+    bool full() const { return full_; }
+
+    void beforeFrame(World& w, float realDelta) override;
+    void afterFrame(World& w) override;
+    void sceneBuilding(World& w, std::string_view name) override;
+    void pressed(World& w, const GameObject& button) override;
+
+private:
+    void add(RecordedInput in);
+
+    Recording rec_;
+    bool started_ = false;    ///< the first scene was built
+    bool recording_ = false;  ///< it was the game scene: its play is being recorded
+    bool full_ = false;
+    bool inGame_ = false;
+    size_t bytes_ = 0;  ///< an upper estimate of the text's size so far
+    std::string daily_;
+    int lastScore_ = 0;
+    std::vector<std::pair<int64_t, int64_t>> scores_;
+    std::vector<Report> reports_;
+    std::string last_;
+};
+
+}  // namespace zest

@@ -1,0 +1,51 @@
+#include "verify/RecordingPlayer.hpp"
+
+#include "engine/core/World.hpp"
+#include "engine/ui/UISystem.hpp"
+
+namespace zest {
+
+RecordingPlayer::RecordingPlayer(World& w, const Recording& r, std::function<void(float)> frame,
+                                 std::function<void(const std::string&)> ad)
+    : w_(w), r_(r), frame_(std::move(frame)), ad_(std::move(ad)) {}
+
+void RecordingPlayer::prepare(World& w, const Recording& r) {
+    w.random.setState(r.random[0], r.random[1]);
+    Time& t = w.time;
+    t.time = r.time;
+    t.unscaledTime = r.unscaledTime;
+    t.fixedTime = r.fixedTime;
+    t.fixedAccumulator = r.fixedAccumulator;
+    t.timeScale = r.timeScale;
+    t.fixedDeltaTime = r.fixedDeltaTime;
+    t.frameCount = r.frameCount;
+}
+
+bool RecordingPlayer::step() {
+    if (done()) return false;
+    for (; input_ < r_.inputs.size() && r_.inputs[input_].frame == next_; ++input_) {
+        const RecordedInput& in = r_.inputs[input_];
+        switch (in.kind) {
+            case RecordedInput::Touch: w_.input.queueTouch(int(in.a), TouchPhase(in.b), in.at); break;
+            case RecordedInput::MouseButton: w_.input.queueMouseButton(int(in.a), in.b == 1); break;
+            case RecordedInput::MouseMove: w_.input.queueMousePosition(in.at); break;
+            case RecordedInput::Back: w_.input.queueBackKey(); break;
+            case RecordedInput::Nav: w_.input.queueNavKey(NavKey(in.a)); break;
+            case RecordedInput::Focus: w_.queueFocus(in.a == 1); break;
+            case RecordedInput::Press: {
+                // Found by its path: a fresh world numbers its objects from the start, a reloaded scene
+                // does not. A button that is not there now is pressed by nobody.
+                if (GameObject* button = w_.findPath(in.text)) w_.ui().press(*button);
+                break;
+            }
+            case RecordedInput::Ad:
+                if (ad_) ad_(in.text);
+                break;
+        }
+    }
+    frame_(r_.frameTimes[size_t(next_)]);
+    ++next_;
+    return true;
+}
+
+}  // namespace zest

@@ -1,0 +1,117 @@
+#include "verify/Verify.hpp"
+
+#include <ctime>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/World.hpp"
+#include "game/GameRecorder.hpp"
+#include "platform/JsonNesting.hpp"
+#include "sim/SimOptions.hpp"
+#include "sim/Simulator.hpp"
+#include "app/App.hpp"
+#include "platform/Platform.hpp"
+#include "verify/RecordingPlayer.hpp"
+
+namespace zest::verify {
+
+namespace {
+
+double cpuNowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+bool boardTakes(std::string_view board, const Recording& r, std::string& reason) {
+    if (board == "classic") {
+        if (r.mode != "classic") return reason = "another mode", false;
+    } else if (board == "arcade") {
+        if (r.mode != "arcade" && r.mode != "zen") return reason = "another mode", false;
+    } else if (board == "daily") {
+        if (r.daily.empty()) return reason = "not a daily challenge", false;
+    } else {
+        return reason = "an unknown board", false;
+    }
+    return true;
+}
+
+Verdict replay(const Recording& r, int64_t claimedScore) {
+    Verdict v;
+    SimOptions o;
+    o.width = r.width;
+    o.height = r.height;
+    // A fixed clock: nothing of a game's play reads the date, and a replay must not depend on it.
+    o.clock = r.daily.empty() ? "2024-01-01T12:00:00Z" : r.daily + "T12:00:00Z";
+    nlohmann::json store = nlohmann::json::object();
+    if (!r.record.empty()) store["saveData"] = r.record;
+    if (!r.settings.empty()) store["settings"] = r.settings;
+    o.storeText = store.dump();
+    o.prepareWorld = [&r](World& w) {
+        RecordingPlayer::prepare(w, r);
+        w.trace.setEnabled(false);  // nobody reads the events of a replay
+    };
+    std::string error;
+    std::unique_ptr<Simulator> sim = Simulator::create(o, error);
+    if (!sim) {
+        v.reason = "the replay could not start: " + error;
+        return v;
+    }
+    App& app = sim->app();
+    // Nobody hears a replay: the sound is not mixed (the audio system's clock runs in the world's
+    // frame all the same, so play does not change).
+    app.platform().audio = nullptr;
+    Simulator* s = sim.get();
+    RecordingPlayer player(
+        app.world(), r, [&app](float dt) { app.frame(dt); },
+        [s](const std::string& event) {
+            std::string why;
+            s->driveAd(event, why);
+        });
+    GameRecorder& replayed = app.recorder();
+    // The reports of the games before the recorded one (earlier games of the same visit) are passed.
+    auto reportOfGame = [&]() -> const GameRecorder::Report* {
+        for (const GameRecorder::Report& rep : replayed.reports())
+            if (rep.gameFrame >= r.gameFrame) return &rep;
+        return nullptr;
+    };
+    while (!reportOfGame() && player.step()) {
+    }
+    const GameRecorder::Report* rep = reportOfGame();
+    if (!rep) {
+        v.reason = "the replay did not reach a game over";
+        return v;
+    }
+    v.mode = rep->mode;
+    v.score = rep->scores.empty() ? 0 : rep->scores.back().second;
+    if (rep->gameFrame != r.gameFrame || rep->frame != r.endFrame) v.reason = "the replay did not reach the same game over";
+    else if (rep->mode != r.mode) v.reason = "another mode";
+    else if (v.score != claimedScore) v.reason = "the replay ended with another score";
+    else if (rep->scores != r.scores) v.reason = "the score timeline differs from the replay";
+    else v.accepted = true;
+    return v;
+}
+
+}  // namespace
+
+const char* build() { return GameRecorder::build(); }
+
+Verdict verify(std::string_view recordingJson, std::string_view board, int64_t claimedScore) {
+    const double start = cpuNowMs();
+    Verdict v;
+    Recording r;
+    std::string error;
+    if (recordingJson.size() > GameRecorder::kMaxBytes) {
+        v.reason = "the recording is longer than 256 KiB";
+    } else if (!jsonNestingWithin(recordingJson) || !Recording::fromJson(recordingJson, r, error)) {
+        v.reason = "not a recording";
+    } else if (r.build != GameRecorder::build()) {
+        v.reason = "made by another version";
+    } else if (boardTakes(board, r, v.reason)) {
+        v = replay(r, claimedScore);
+    }
+    v.cpuMs = cpuNowMs() - start;
+    return v;
+}
+
+}  // namespace zest::verify
