@@ -13,6 +13,7 @@
 #include "server/Crypto.hpp"
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
+#include "server/OnceWrites.hpp"
 #include "server/ReportView.hpp"
 #include "server/SharedCounts.hpp"
 #include "server/VerifierPool.hpp"
@@ -89,6 +90,7 @@ struct Api::Impl {
     ApiOptions options;
     RateLimiter byAddress, byAccount, signIns, configFetches, eventBatches, restores;
     SharedCounts shared;  // after the limiters: its thread stops first
+    OnceWrites once;
     std::string dummyHash;  // verified against when a device is unknown, so both cases take as long
 
     struct ConfigSnapshot {
@@ -111,7 +113,8 @@ struct Api::Impl {
           configFetches(options.configPerMinute, std::max(1.0, options.configPerMinute)),
           eventBatches(options.eventBatchesPerMinute, std::max(1.0, options.eventBatchesPerMinute)),
           restores(options.restoresPerHour / 60, std::max(1.0, options.restoresPerHour / 2)),
-          shared(s.database()) {
+          shared(s.database()),
+          once(s.database()) {
         // The limits hold for every server on this database together, as for one.
         byAddress.shareWith(&shared, "address");
         byAccount.shareWith(&shared, "account");
@@ -679,16 +682,27 @@ Api::Api(GameStore& store, std::string sessionKey, ApiOptions options, Boards* b
 Api::~Api() = default;
 
 void Api::handle(const Request& req, Response& res) {
-    try {
-        impl_->route(req, res);
-    } catch (const Refusal& r) {
-        impl_->refuse(res, r);
-    } catch (const DatabaseError& e) {
-        log("database error: " + std::string(e.what()));
-        Metrics::instance().databaseError();
-        res = Response{};
-        res.error(503, "the database is unavailable");
-    }
+    auto& s = *impl_;
+    auto run = [&] {
+        try {
+            s.route(req, res);
+        } catch (const Refusal& r) {
+            s.refuse(res, r);
+        } catch (const DatabaseError& e) {
+            // A write that lost the race for its Idempotency-Key is answered as the winner was.
+            if (OnceKey* once = currentOnceKey(); !once || !once->taken) {
+                log("database error: " + std::string(e.what()));
+                Metrics::instance().databaseError();
+            }
+            res = Response{};
+            res.error(503, "the database is unavailable");
+        }
+    };
+    // The scope of a key: the account of a valid session, or no account.
+    std::string scope;
+    if (std::string token = bearer(req); !token.empty())
+        if (auto claims = s.tokens.verify(token, s.nowSeconds())) scope = claims->userId;
+    s.once.run(req, scope, s.nowSeconds(), res, run);
     if (res.status != 304 && !res.body.empty()) {
         bool hasCache = false;
         for (auto& h : res.headers) hasCache |= h.name == "Cache-Control";

@@ -161,6 +161,10 @@ CREATE INDEX score_posts_waiting ON score_posts (state, created_at_ms);
 CREATE INDEX score_posts_finished ON score_posts (finished_at_ms);
 CREATE INDEX board_entries_by_recording ON board_entries (recording_id) WHERE recording_id IS NOT NULL;
 )sql",
+    // A key sent again with another body is another request, refused.
+    R"sql(
+ALTER TABLE idempotent_writes ADD COLUMN body_hash TEXT;
+)sql",
 };
 
 std::string withSerial(std::string sql, const std::string& serial) {

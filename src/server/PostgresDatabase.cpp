@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include "server/OnceWrites.hpp"
+
 #include <unordered_map>
 
 namespace zest::server {
@@ -156,6 +158,7 @@ void PostgresDatabase::write(const std::function<void(SqlConnection&)>& fn) {
         c.script("BEGIN");
         try {
             fn(c);
+            recordOnceKey(c);
             c.script("COMMIT");
         } catch (...) {
             try {

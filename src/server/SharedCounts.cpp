@@ -1,6 +1,9 @@
 #include "server/SharedCounts.hpp"
 
+#include "server/OnceWrites.hpp"
+
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace zest::server {
@@ -29,6 +32,8 @@ SharedCounts::~SharedCounts() {
 
 std::optional<int64_t> SharedCounts::add(const std::string& key, int64_t window, int64_t n, int64_t expiresAt) {
     std::optional<int64_t> total;
+    // A count is no part of the request's own write, which alone records its Idempotency-Key.
+    OnceKey* once = std::exchange(currentOnceKey(), nullptr);
     try {
         db_.write([&](SqlConnection& c) {
             auto rows = c.run(
@@ -40,6 +45,7 @@ std::optional<int64_t> SharedCounts::add(const std::string& key, int64_t window,
     } catch (const DatabaseError&) {
         total.reset();
     }
+    currentOnceKey() = once;
     return total;
 }
 

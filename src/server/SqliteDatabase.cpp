@@ -1,5 +1,7 @@
 #include "server/SqliteDatabase.hpp"
 
+#include "server/OnceWrites.hpp"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -148,6 +150,7 @@ void SqliteDatabase::write(const std::function<void(SqlConnection&)>& fn) {
     writer_->run("BEGIN IMMEDIATE", {});
     try {
         fn(*writer_);
+        recordOnceKey(*writer_);
         writer_->run("COMMIT", {});
     } catch (...) {
         try {

@@ -117,6 +117,26 @@ TEST(OnlineGame, AnalyticsEventsReachTheServerInTheOrderTheyHappened) {
     EXPECT_EQ(waiting(), "[]") << "nothing waits once the server has it";
 }
 
+TEST(OnlineGame, EventsWhoseAnswersWereLostArriveOnce) {
+    TempDir dir;
+    ZestServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    // The server takes the first two batches sent, but their answers never reach the game, which
+    // sends them again after its time limit.
+    std::atomic<int> lost{0};
+    FaultyProxy proxy(server.port(), [&](const std::string& method, const std::string& path) {
+        return method == "POST" && path == "/v1/events" && lost++ < 2 ? std::string("lost") : std::string();
+    });
+    OnlineRun run(dir, proxy.url(), R"({"serverTimeoutSeconds": "1"})");
+    ASSERT_TRUE(run.untilLogged(" was written"));
+    EXPECT_GE(playAGame(run, 0.3), 1);
+    run.send(R"({"cmd":"focus","value":false})");
+    run.until([&] { return lost >= 3 && server.events().size() >= run.analytics().size(); }, 20);
+    EXPECT_GE(lost.load(), 3) << "the lost batches were sent again";
+    EXPECT_EQ(server.events(), run.analytics()) << "every event, once, in order";
+}
+
 TEST(OnlineGame, WithTheServerStoppedTheGamePlaysOnAndItsEventsArriveWhenItReturns) {
     TempDir dir;
     ZestServer server(dir);

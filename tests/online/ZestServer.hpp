@@ -132,7 +132,8 @@ private:
 /// A loopback proxy in front of a server. Each request is forwarded (with "Connection: close")
 /// unless `fault` names what to do instead for its method and path: "status 500" (and the like)
 /// answers that status with a JSON error, "garbage" answers 200 with a body that is not JSON,
-/// "silence" reads the request and never answers.
+/// "silence" reads the request and never answers, "lost" forwards it to the server but never
+/// passes the answer on (a write applied whose answer the client does not get).
 class FaultyProxy {
 public:
     using Fault = std::function<std::string(const std::string& method, const std::string& path)>;
@@ -196,7 +197,8 @@ private:
             }
             std::string method = req.substr(0, sp1), path = req.substr(sp1 + 1, sp2 - sp1 - 1);
             std::string what = fault_(method, path);
-            if (what == "silence") {
+            if (what == "lost") forward(-1, req);
+            if (what == "silence" || what == "lost") {
                 std::lock_guard<std::mutex> lock(m_);
                 held_.push_back(c);
                 continue;
@@ -234,7 +236,8 @@ private:
             writeAll(s, out);
             char buf[8192];
             ssize_t n;
-            while ((n = read(s, buf, sizeof buf)) > 0) writeAll(c, std::string(buf, size_t(n)));
+            while ((n = read(s, buf, sizeof buf)) > 0)
+                if (c >= 0) writeAll(c, std::string(buf, size_t(n)));
         }
         close(s);
     }

@@ -46,6 +46,7 @@ void OnlineAnalytics::logEvent(const std::string& name) {
             s_.log("Analytics: more than " + std::to_string(kMaxWaiting) +
                    " events wait on this device; the oldest are dropped to make room");
         }
+        if (inFlight_ == 0) batchKey_.clear();  // the next batch holds other events
         events_.erase(events_.begin() + long(inFlight_));
     }
     save();
@@ -59,7 +60,11 @@ void OnlineAnalytics::tick() {
 
 void OnlineAnalytics::send() {
     if (inFlight_ > 0 || events_.empty()) return;
-    size_t n = std::min(kBatch, events_.size());
+    if (batchKey_.empty() || batchSize_ > events_.size()) {
+        batchKey_ = ServerClient::randomToken(24);
+        batchSize_ = std::min(kBatch, events_.size());
+    }
+    size_t n = batchSize_;
     json batch = json::array();
     for (size_t i = 0; i < n; ++i) {
         json e = {{"name", events_[i].name}};
@@ -71,9 +76,11 @@ void OnlineAnalytics::send() {
     s_.call("POST", "/v1/events", body.dump(), s_.gameSession, [this](const HttpResult& r) {
         size_t n = inFlight_;
         inFlight_ = 0;
-        bool taken = r.ok && r.status >= 200 && r.status < 300;
+        // 409: the batch was taken by an earlier try whose answer the server no longer has.
+        bool taken = r.ok && ((r.status >= 200 && r.status < 300) || r.status == 409);
         bool refused = r.ok && (r.status == 400 || r.status == 413);
         if (taken || refused) {
+            batchKey_.clear();
             if (refused)
                 s_.log("Analytics: the server refused " + std::to_string(n) + " events (" + ServerClient::failure(r) +
                        "); they are dropped");
@@ -89,7 +96,7 @@ void OnlineAnalytics::send() {
             s_.log("Analytics: " + std::to_string(events_.size()) + " events wait on this device (" +
                    ServerClient::failure(r) + ")");
         }
-    });
+    }, {{"Idempotency-Key", batchKey_}});
 }
 
 }  // namespace zest::services::online

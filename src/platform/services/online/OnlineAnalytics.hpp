@@ -4,7 +4,9 @@
 // later launch. Batches of at most 100 leave every few seconds and at focus loss, one at a time and
 // oldest first, so the server receives them in the order they happened; a batch leaves the queue
 // only when the server has taken it. A batch the server refuses as malformed is dropped (it would
-// never be taken) with one log line; while the server cannot be reached one line says so.
+// never be taken) with one log line; while the server cannot be reached one line says so. A batch
+// sent again (its answer was lost) carries the same events and Idempotency-Key as before, so the
+// server takes it once.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -39,6 +41,8 @@ private:
     ServerClient& s_;
     std::deque<Event> events_;
     size_t inFlight_ = 0;
+    std::string batchKey_;  ///< the Idempotency-Key of the batch not yet taken, "" for none
+    size_t batchSize_ = 0;
     int frames_ = 0;
     bool unreachableSaid_ = false;
     bool droppingSaid_ = false;

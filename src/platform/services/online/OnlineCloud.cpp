@@ -66,7 +66,7 @@ void OnlineCloud::write(const std::string& path, const std::string& raw,
         s_.next.post([finish, error] { finish(TaskStatus::Faulted, error); });
         return;
     }
-    HttpHeaders headers;
+    HttpHeaders headers = {{"Idempotency-Key", ServerClient::randomToken(24)}};
     auto known = versions_.find(path);
     if (known != versions_.end()) headers.emplace_back("If-Match", "\"" + std::to_string(known->second) + "\"");
     s_.call("PUT", url, raw, s_.authSession, [this, path, finish](const HttpResult& h) {

@@ -121,7 +121,7 @@ void OnlineGameService::post(int64_t score, const std::string& leaderboardId, st
                 if (r.ok && r.status == 401) s_.gameSession.clear();
                 s_.emit("leaderboard", {{"id", leaderboardId}, {"score", score}, {"ok", ok}});
                 done(ok);
-            });
+            }, {{"Idempotency-Key", ServerClient::randomToken(24)}});
 }
 
 void OnlineGameService::showLeaderboards() {
