@@ -31,7 +31,7 @@ double percentile(std::vector<double> v, double p) {
 void fill(Database& db, int64_t players) {
     const bool pg = std::strcmp(db.engine(), "postgresql") == 0;
     const std::string n = std::to_string(players);
-    std::string numbers = pg ? "SELECT n FROM generate_series(1, " + n + ") AS s(n)"
+    std::string numbers = pg ? "SELECT n::bigint AS n FROM generate_series(1, " + n + ") AS s(n)"
                              : "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " + n +
                                    ") SELECT n FROM seq";
     db.write([&](SqlConnection& c) {

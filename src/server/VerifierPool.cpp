@@ -7,15 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "server/Crypto.hpp"
 #include "server/Http.hpp"
 #include "server/Log.hpp"
+#include "server/Metrics.hpp"
 
 extern char** environ;
 
@@ -131,6 +134,34 @@ private:
     std::string buffer_;
 };
 
+// What the operator's metrics count, for every pool of the process.
+std::atomic<uint64_t> acceptedCount{0}, refusedCount{0}, restartCount{0};
+// The pools alive in this process: the queue's length is read from the database of one of them.
+std::mutex liveMutex;
+std::set<Boards*> liveBoards;
+
+void countInMetrics() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto& m = Metrics::instance();
+        m.gauge("zest_score_posts_waiting", "score posts queued or being replayed, by every server of the database", [] {
+            std::lock_guard lock(liveMutex);
+            if (liveBoards.empty()) return 0.0;
+            try {
+                return static_cast<double>((*liveBoards.begin())->waiting());
+            } catch (const DatabaseError&) {
+                return -1.0;
+            }
+        });
+        m.counter("zest_verifications_accepted_total", "score posts whose replay confirmed them",
+                  [] { return static_cast<double>(acceptedCount.load()); });
+        m.counter("zest_verifications_refused_total", "score posts refused (the replay's reason, a time limit, a failing verifier)",
+                  [] { return static_cast<double>(refusedCount.load()); });
+        m.counter("zest_verifier_restarts_total", "zest-verify processes stopped and started again (died, hung, answered nonsense)",
+                  [] { return static_cast<double>(restartCount.load()); });
+    });
+}
+
 /// The job line: the recording's text goes in as it was kept (compact JSON, one line).
 std::string jobLine(const ScorePost& p) {
     return "{\"id\":" + jsonString(p.id) + ",\"board\":" + jsonString(p.board) + ",\"score\":" + std::to_string(p.score) +
@@ -154,6 +185,11 @@ VerifierPool::VerifierPool(Boards& boards, VerifierOptions options, std::functio
 VerifierPool::~VerifierPool() { stop(); }
 
 void VerifierPool::start() {
+    countInMetrics();
+    {
+        std::lock_guard lock(liveMutex);
+        liveBoards.insert(&boards_);
+    }
     waiterThread_ = std::thread([this] { answerWaiters(); });
     if (options_.program.empty() || options_.processes < 1) {
         log("no zest-verify here: score posts wait in the queue for a server that replays them");
@@ -167,6 +203,10 @@ void VerifierPool::start() {
 }
 
 void VerifierPool::stop() {
+    {
+        std::lock_guard lock(liveMutex);
+        liveBoards.erase(&boards_);
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -277,6 +317,7 @@ void VerifierPool::work(int index) {
             log("a score was refused (" + post->board + ", " + std::to_string(post->score) + ", post " + post->id +
                 "): " + reason);
             boards_.refuse(post->id, worker, reason, clock_());
+            ++refusedCount;
         };
         try {
             if (post->attempts > options_.maxAttempts) {
@@ -288,6 +329,7 @@ void VerifierPool::work(int index) {
             auto result = verifier.exchange(jobLine(*post), options_.jobTimeoutMs, answer);
             if (result == Verifier::Result::TimedOut) {
                 std::string how = verifier.kill();
+                ++restartCount;
                 log("zest-verify took longer than " + std::to_string(options_.jobTimeoutMs) + " ms: stopped (" + how +
                     ") and started again");
                 refuse("the replay took longer than " + std::to_string(options_.jobTimeoutMs) + " ms");
@@ -299,6 +341,7 @@ void VerifierPool::work(int index) {
                               verdict["verdict"].is_string();
             if (!understood) {
                 std::string how = result == Verifier::Result::Died ? verifier.reap() : verifier.kill();
+                ++restartCount;
                 log(std::string("zest-verify ") + (result == Verifier::Result::Died ? "stopped" : "answered what it should not") +
                     " (" + how + "): started again");
                 if (post->attempts < options_.maxAttempts) {
@@ -319,6 +362,7 @@ void VerifierPool::work(int index) {
                                                       : (mode == "classic" || mode == "arcade" || mode == "zen");
             if (v == "accepted" && sameScore && modeFits) {
                 boards_.accept(*post, worker, mode, clock_());
+                ++acceptedCount;
             } else if (v == "accepted") {
                 // Only what the replay itself showed counts.
                 refuse(!sameScore ? "the replay ended with another score" : "another mode");

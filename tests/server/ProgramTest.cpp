@@ -288,5 +288,44 @@ TEST(Program, SigtermFinishesTheRequestInFlight) {
     EXPECT_EQ(closed, boost::asio::error::eof);
 }
 
+// A forged score posted to the real program: refused with the replay's reason, which its log says
+// once, without the recording.
+TEST(Program, AForgedScoreIsRefusedAndLoggedOnce) {
+    TempDir dir;
+    std::string logFile = (dir.path / "server.log").string();
+    Running r = launch(dir, {"--verifier", ZEST_FAULTY_VERIFIER_PATH, "--verifiers", "1"}, logFile);
+    std::string device = "score-device-0123456789", secret = "secret-of-the-score-device-0123456789";
+    call(r.port, "POST", "/v1/accounts", nlohmann::json{{"deviceId", device}, {"secret", secret}, {"displayName", "Ann"}}.dump());
+    auto session = nlohmann::json::parse(
+        call(r.port, "POST", "/v1/sessions", nlohmann::json{{"deviceId", device}, {"secret", secret}}.dump()).body, nullptr, false);
+    std::map<std::string, std::string> auth{{"Authorization", "Bearer " + session.value("session", "")}};
+    nlohmann::json recording = {{"build", "recording-content-marker"}, {"mode", "classic"}, {"scores", {{0, 0}, {80, 41}}}};
+    Reply forged = call(r.port, "POST", "/v1/leaderboards/classic/scores",
+                        nlohmann::json{{"score", 4100}, {"recording", recording}}.dump(), auth);
+    ASSERT_EQ(forged.status, 200) << forged.body;
+    auto answer = nlohmann::json::parse(forged.body);
+    EXPECT_EQ(answer["status"], "refused");
+    EXPECT_EQ(answer["reason"], "the replay ended with another score");
+    Reply genuine = call(r.port, "POST", "/v1/leaderboards/classic/scores",
+                         nlohmann::json{{"score", 41}, {"recording", recording}}.dump(), auth);
+    EXPECT_EQ(nlohmann::json::parse(genuine.body)["status"], "accepted") << genuine.body;
+    auto board = nlohmann::json::parse(call(r.port, "GET", "/v1/leaderboards/classic").body);
+    ASSERT_EQ(board["entries"].size(), 1u);
+    EXPECT_EQ(board["entries"][0]["score"], 41);
+    std::string metrics = call(r.port, "GET", "/metrics").body;
+    EXPECT_NE(metrics.find("zest_verifications_refused_total 1\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("zest_verifications_accepted_total 1\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("zest_score_posts_waiting 0\n"), std::string::npos) << metrics;
+    EXPECT_EQ(WEXITSTATUS(stop(r)), 0);
+
+    std::ifstream in(logFile);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t refusals = 0;
+    for (size_t at = log.find("a score was refused"); at != std::string::npos; at = log.find("a score was refused", at + 1)) ++refusals;
+    EXPECT_EQ(refusals, 1u) << log;
+    EXPECT_NE(log.find("the replay ended with another score"), std::string::npos) << log;
+    EXPECT_EQ(log.find("recording-content-marker"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace zest::server::test
