@@ -252,6 +252,7 @@ void VerifierPool::decided(const std::string& postId) {
 
 void VerifierPool::answerWaiters() {
     std::unique_lock lock(waitMutex_);
+    auto lastLook = std::chrono::steady_clock::now();
     for (;;) {
         auto now = std::chrono::steady_clock::now();
         std::vector<Waiter> ready;
@@ -281,11 +282,29 @@ void VerifierPool::answerWaiters() {
         if (waitStopping_) break;
         if (waiters_.empty()) {
             waitWake_.wait(lock);
-        } else {
-            auto first = waiters_.front().deadline;
-            for (auto& w : waiters_) first = std::min(first, w.deadline);
-            waitWake_.wait_until(lock, first);
+            continue;
         }
+        // Another server sharing the database may decide a post: the database is asked now and then.
+        constexpr auto kLook = std::chrono::milliseconds(200);
+        auto first = lastLook + kLook;
+        for (auto& w : waiters_) first = std::min(first, w.deadline);
+        waitWake_.wait_until(lock, first);
+        if (std::chrono::steady_clock::now() < lastLook + kLook || waiters_.empty()) continue;
+        lastLook = std::chrono::steady_clock::now();
+        std::vector<std::string> ids;
+        for (auto& w : waiters_) ids.push_back(w.postId);
+        lock.unlock();
+        std::vector<std::string> settled;
+        for (auto& id : ids) {
+            try {
+                auto p = boards_.post(id);
+                if (p && (p->state == "accepted" || p->state == "refused")) settled.push_back(id);
+            } catch (const DatabaseError&) {
+                break;  // the answer at the deadline says what is known
+            }
+        }
+        lock.lock();
+        decided_.insert(settled.begin(), settled.end());
     }
 }
 

@@ -342,6 +342,30 @@ TEST_P(VerifiedBoards, TheRedisCacheAnswersWhenCompleteAndIsRebuiltWhenLost) {
     EXPECT_EQ(rankOf(p[1]), 5);  // answered by the rebuilt set
 }
 
+// Several servers on one PostgreSQL share the queue: a post made at a server that replays nothing
+// is replayed by another, once, and its request learns the outcome from the database.
+TEST_P(VerifiedBoards, APostQueuedAtOneServerIsReplayedByAnother) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "servers share a database on PostgreSQL";
+    std::string url = server->dbUrl();
+    auto front = start([&](GameServerOptions& o) {
+        o.dbUrl = url;
+        o.verifier.processes = 0;
+    });
+    auto replayer = start([&](GameServerOptions& o) {
+        o.dbUrl = url;
+        o.verifier.processes = 2;
+    });
+    Player ann = signUp(*front, "Ann");
+    auto t0 = std::chrono::steady_clock::now();
+    Reply r = front->post("/v1/leaderboards/classic/scores", json{{"score", 70}, {"recording", recordingOf("classic", 70)}}.dump(),
+                          bearer(ann.session));
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(json::parse(r.body)["status"], "accepted");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));  // not the whole 5 s wait
+    for (auto* s : {front.get(), replayer.get(), server.get()})
+        EXPECT_EQ(rows(board("/v1/leaderboards/classic", nullptr, s)["entries"]), (Rows{{"Ann", 1, 70}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VerifiedBoards, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
