@@ -68,16 +68,38 @@ AdOverlay& AdOverlay::build(World& w, GameObject& parent) {
     overlay.closeLabel_ = &label(widget(w, "Label", close, {0.5f, 0.5f}, {0, 0}, {340, 90}), "Close", 44, Color::white());
     overlay.close_->onClick.add([&overlay] { overlay.Close(); });
 
-    // The house advertisement's shop item: its picture between the title and the countdown. Its
+    // The house advertisement: the shop item's picture on a shop card with a glow behind it, left;
+    // right of it its name, the countdown with a bar filling towards the reward, and the button. Its
     // objects take aside ids, leaving every other object's id as it was.
     World::AsideIds aside(w);
-    GameObject& picture = widget(w, "HouseItem", card, {0.5f, 0.5f}, {0, 0}, {900, 240});
-    GameObject& icon = widget(w, "Picture", picture, {0.5f, 0.5f}, {-260, 0}, {220, 220});
+    GameObject& picture = widget(w, "HouseItem", card, {0.5f, 0.5f}, {0, 0}, {900, 520});
+    GameObject& shopCard = widget(w, "ShopCard", picture, {0.5f, 0.5f}, {-210, -35}, {260, 260});
+    Image& frame = shopCard.AddComponent<Image>();
+    frame.color = Color{0.2f, 0.25f, 0.5f, 1};
+    dress(frame, "item_frame");
+    GameObject& glow = widget(w, "Glow", shopCard, {0.5f, 0.5f}, {0, 0}, {230, 230});
+    overlay.houseGlow_ = &glow.AddComponent<Image>();
+    overlay.houseGlow_->sprite = atlas ? atlas->find("glow") : nullptr;
+    overlay.houseGlow_->color = Color{1, 0.93f, 0.7f, overlay.houseGlow_->sprite ? 0.5f : 0.0f};
+    GameObject& icon = widget(w, "Picture", shopCard, {0.5f, 0.5f}, {0, 0}, {250, 250});
     overlay.houseImage_ = &icon.AddComponent<Image>();
     overlay.houseImage_->preserveAspect = true;
-    overlay.houseItem_ = &label(widget(w, "Name", picture, {0.5f, 0.5f}, {110, 40}, {520, 80}), "", 64,
-                                Color{0.55f, 0.22f, 0.05f, 1});
-    overlay.houseItem_->alignment = TextAnchor::MiddleLeft;
+    overlay.houseItem_ = &label(widget(w, "Name", picture, {0.5f, 0.5f}, {150, 68}, {440, 90}), "", 80,
+                                Color{1, 0.85f, 0.3f, 1});
+    overlay.houseItem_->font = "title";
+    overlay.houseItem_->outline.enabled = true;
+    overlay.houseItem_->outline.color = Color{0.35f, 0.14f, 0.03f, 1};
+    overlay.houseItem_->outline.distance = {3, -3};
+    overlay.houseItem_->shadow.enabled = true;
+    overlay.houseItem_->shadow.color = Color{0, 0, 0, 0.35f};
+    overlay.houseItem_->shadow.distance = {0, -5};
+    GameObject& track = widget(w, "Progress", picture, {0.5f, 0.5f}, {150, -64}, {360, 18});
+    track.AddComponent<Image>().color = Color{0.45f, 0.28f, 0.15f, 0.3f};
+    GameObject& bar = widget(w, "Fill", track, {0.5f, 0.5f}, {0, 0}, {360, 18});
+    overlay.houseProgress_ = &bar.AddComponent<Image>();
+    overlay.houseProgress_->color = Color{1, 0.62f, 0.12f, 1};
+    overlay.houseProgress_->type = Image::Type::Filled;
+    overlay.houseProgress_->fillAmount = 0;
     overlay.housePicture_ = &picture;
     picture.SetActive(false);
     root.SetActive(false);
@@ -108,6 +130,11 @@ void AdOverlay::Update() {
     if (!open_) return;
     remaining_ = std::max(0.0f, remaining_ - world().time.unscaledDeltaTime);  // real time: play is held
     refresh();
+    if (house_ && houseGlow_->sprite) {  // the glow behind the shop item breathes
+        float pulse = 0.5f + 0.5f * std::sin(remaining_ * 4.0f);
+        houseGlow_->color.a = 0.35f + 0.3f * pulse;
+        houseGlow_->gameObject().transform().localScale = Vec2{0.92f + 0.12f * pulse, 0.92f + 0.12f * pulse};
+    }
 }
 
 void AdOverlay::refresh() {
@@ -119,6 +146,7 @@ void AdOverlay::refresh() {
     else
         countdown_->text = seconds > 0 ? "The game goes on in " + std::to_string(seconds) : "";
     closeLabel_->text = rewarded && seconds > 0 ? "Skip" : "Close";
+    if (house_) houseProgress_->fillAmount = 1 - remaining_ / kRewardedSeconds;
 }
 
 void AdOverlay::Close() {
@@ -145,8 +173,9 @@ void AdOverlay::showHouse(const std::string& item, std::string_view picture, std
     houseImage_->sprite = atlas ? atlas->find(picture) : nullptr;
     houseItem_->text = item;
     housePicture_->SetActive(true);
-    countdown_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0.5f}, {110, -40}, {520, 100});
-    countdown_->alignment = TextAnchor::MiddleLeft;
+    countdown_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0.5f}, {150, -10}, {440, 60});
+    close_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0}, {150, 80}, {340, 100});
+    title_->gameObject().GetComponent<RectTransform>()->place({0.5f, 1}, {0, -40}, {820, 90});
     gameObject().SetActive(true);
     refresh();
     world().queueFocus(false);
@@ -158,7 +187,8 @@ void AdOverlay::closeHouse(bool earned) {
     open_ = false;
     housePicture_->SetActive(false);
     countdown_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0.5f}, {0, 10}, {820, 120});
-    countdown_->alignment = TextAnchor::MiddleCenter;
+    close_->gameObject().GetComponent<RectTransform>()->place({0.5f, 0}, {0, 90}, {360, 100});
+    title_->gameObject().GetComponent<RectTransform>()->place({0.5f, 1}, {0, -90}, {820, 90});
     gameObject().SetActive(false);
     world().queueFocus(true);
     if (done) done(earned);

@@ -60,6 +60,8 @@ private:
     GameObject* housePicture_ = nullptr;
     Image* houseImage_ = nullptr;
     Text* houseItem_ = nullptr;
+    Image* houseProgress_ = nullptr;
+    Image* houseGlow_ = nullptr;
     std::function<void(bool)> house_;
     services::AdDriver* driver_ = nullptr;
     std::string kind_;

@@ -1,6 +1,8 @@
 #include "app/Moments.hpp"
 
 #include "engine/core/World.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
@@ -56,6 +58,43 @@ bool play(World& w, std::string_view name) {
         // A lost game that may be continued (as after a score of 20 in the classic mode).
         gm->canContinueGame = true;
         gm->GameOver();
+        return true;
+    }
+    if (name == "best") {
+        // A game over with a new best of four digits (no continue).
+        gm->canContinueGame = false;
+        gm->TTL_FRUITS_CUT = 1234;
+        gm->GameOver();
+        return true;
+    }
+    if (name == "house") {
+        // The continue accepted: offline, the game's own house ad plays.
+        gm->ContinueGame();
+        return true;
+    }
+    if (name == "shop" || name == "backgrounds") {
+        // As the start screen's shop button, then the backgrounds tab.
+        GameObject* start = gm->UIM ? gm->UIM->GameStartUI : nullptr;
+        GameObject* open = start ? start->find("StartMenuOptions/ShopButton") : nullptr;
+        Button* b = open ? open->GetComponent<Button>() : nullptr;
+        if (!b) return false;
+        b->onClick.invoke(*b);
+        if (name == "shop") return true;
+        auto named = [](auto& self, GameObject& o, std::string_view n) -> GameObject* {
+            if (o.name() == n) return &o;
+            for (GameObject* c : o.children())
+                if (GameObject* f = self(self, *c, n)) return f;
+            return nullptr;
+        };
+        GameObject* tab = gm->UIM->ShopUI ? named(named, gm->UIM->ShopUI->gameObject(), "BackgroundsTab") : nullptr;
+        Button* pick = tab ? tab->GetComponent<Button>() : nullptr;
+        if (pick) pick->onClick.invoke(*pick);
+        return pick != nullptr;
+    }
+    if (name == "popups") {
+        // Cuts along the top of the field, under the HUD's plates.
+        if (!gm->UIM) return false;
+        for (float x : {-7.5f, -4.5f, 0.0f, 4.5f, 7.5f}) gm->UIM->ScoreMessageGenerator("+1", {x, 4.6f}, Color::white());
         return true;
     }
     if (name == "penalty") {

@@ -10,8 +10,9 @@ class World;
 
 namespace moments {
 
-/// Plays the moment `name` ("modes": the start fruit cut; "classic", "arcade", "zen": that mode chosen; "bomb", "freeze", "frenzy", "combo", "coins", "penalty", or "end": the
-/// game lost with a continue allowed) now; false
+/// Plays the moment `name` ("modes": the start fruit cut; "classic", "arcade", "zen": that mode chosen; "bomb", "freeze", "frenzy", "combo", "coins", "penalty", "end": the
+/// game lost with a continue allowed; "house": that continue taken (offline: the house ad); "best": a
+/// game over with a new best; "popups": score messages along the top; "shop", "backgrounds": the shop opened, on its backgrounds page) now; false
 /// for an unknown name or when the scene has no game to show it in.
 bool play(World& world, std::string_view name);
 

@@ -7,35 +7,38 @@ namespace zest::art::detail {
 namespace {
 
 Raster swoosh(Color head, Color tail, Color glow) {
-    Raster r(96, 96);
-    // An arc from the lower left (tail) to the upper right (head), thickest near the head.
-    const Vec2 centre{48, 6};
-    const float radius = 63;
+    // An arc from the lower left (tail) to the upper right (head), thickest near the head, with its
+    // glow fading out inside the picture: no edge of the picture cuts it.
+    constexpr int kSide = 128;
+    constexpr float kHeadAngle = 0.62f, kTailAngle = 2.52f;
+    Raster r(kSide, kSide);
+    const Vec2 centre{64, 18};
+    const float radius = 52;
     auto along = [&](Vec2 p) {
         Vec2 q = p - centre;
-        float a = std::atan2(q.y, q.x);               // from about 150 degrees (tail) to 30 (head)
-        return clamp01((2.6f - a) / (2.6f - 0.55f));  // 0 at the tail, 1 at the head
+        float a = std::atan2(q.y, q.x);
+        return clamp01((kTailAngle - a) / (kTailAngle - kHeadAngle));  // 0 at the tail, 1 at the head
     };
     auto shape = [&](Vec2 p, float grow) {
         Vec2 q = p - centre;
         float t = along(p);
-        float width = 1.2f + 8.5f * std::pow(t, 1.3f) * (t > 0.93f ? (1 - t) / 0.07f : 1.0f) + grow;
+        float width = 1.4f + 10.5f * std::pow(t, 1.3f) * (t > 0.8f ? std::sqrt((1 - t) / 0.2f) : 1.0f) + grow;
         float a = std::atan2(q.y, q.x);
-        float outside = std::max(0.55f - a, a - 2.6f) * radius;
+        float outside = std::max(kHeadAngle - a, a - kTailAngle) * radius;
         return std::max(std::fabs(q.length() - radius) - width, outside);
     };
     std::vector<float> halo;
     {
-        Raster g(96, 96);
+        Raster g(kSide, kSide);
         g.fill(g.all(), [&](Vec2 p) { return shape(p, 4); }, Color{1, 1, 1, 1});
-        halo = g.blurredAlpha(5);
+        halo = g.blurredAlpha(4);
     }
     r.underlay(halo, withAlpha(glow, 0.9f));
     r.fill(r.all(), [&](Vec2 p) { return shape(p, 0); }, [&](Vec2 p) {
         float t = along(p);
         return mix(tail, head, t);
     });
-    r.fill(r.all(), [&](Vec2 p) { return shape(p, -4); }, withAlpha(Color{1, 1, 1, 1}, 0.8f));
+    r.fill(r.all(), [&](Vec2 p) { return shape(p, -4.5f); }, withAlpha(Color{1, 1, 1, 1}, 0.8f));
     return r;
 }
 

@@ -35,7 +35,9 @@ std::unique_ptr<Font> FontBaker::bake(const FontFace& face, std::string name, Sp
     std::vector<uint32_t> chars = characters();
     for (uint32_t cp : chars) {
         if (!face.hasGlyph(cp) && cp != ' ') continue;
-        GlyphBitmap bm = face.glyph(cp, settings.bakeSize, pad);
+        // The zero without the dot some faces set in it (its third outline): a plain oval reads
+        // better in big scores and counts.
+        GlyphBitmap bm = face.glyph(cp, settings.bakeSize, pad, cp == '0' && settings.plainZero ? 2 : 0);
         Glyph g;
         g.codepoint = cp;
         g.advance = bm.advance;

@@ -21,6 +21,7 @@ namespace zest::art {
 struct FontBakeSettings {
     float bakeSize = 48;  ///< texels from ascent to descent
     int spread = 6;       ///< texels of distance kept either side of the outline
+    bool plainZero = true;  ///< the zero drawn without a dot or slash inside it
 };
 
 class FontBaker {

@@ -1,6 +1,7 @@
 #include "assets/FontFace.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -31,7 +32,7 @@ void FontFace::verticalMetrics(float pixelHeight, float& ascent, float& descent,
 
 bool FontFace::hasGlyph(uint32_t codepoint) const { return stbtt_FindGlyphIndex(&info_->font, int(codepoint)) != 0; }
 
-GlyphBitmap FontFace::glyph(uint32_t codepoint, float pixelHeight, int pad) const {
+GlyphBitmap FontFace::glyph(uint32_t codepoint, float pixelHeight, int pad, int contours) const {
     GlyphBitmap g;
     float s = scaleFor(pixelHeight);
     int index = stbtt_FindGlyphIndex(&info_->font, int(codepoint));
@@ -48,7 +49,17 @@ GlyphBitmap FontFace::glyph(uint32_t codepoint, float pixelHeight, int pad) cons
     g.coverage.assign(size_t(g.width) * size_t(g.height), 0.0f);
     if (w == 0 || h == 0) return g;
     std::vector<unsigned char> bytes(size_t(w) * size_t(h));
-    stbtt_MakeGlyphBitmap(&info_->font, bytes.data(), w, h, w, s, s, index);
+    stbtt_vertex* shape = nullptr;
+    int points = stbtt_GetGlyphShape(&info_->font, index, &shape);
+    if (contours > 0)
+        for (int i = 0, seen = 0; i < points; ++i)
+            if (shape[i].type == STBTT_vmove && ++seen > contours) {
+                points = i;
+                break;
+            }
+    stbtt__bitmap target{w, h, w, bytes.data()};
+    stbtt_Rasterize(&target, 0.35f, shape, points, s, s, 0, 0, x0, y0, 1, nullptr);
+    stbtt_FreeShape(&info_->font, shape);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)  // flip: stb's first row is the top
             g.coverage[size_t(g.height - 1 - pad - y) * size_t(g.width) + size_t(x + pad)] =
@@ -64,6 +75,56 @@ int FontFace::glyphIndex(uint32_t codepoint) const { return stbtt_FindGlyphIndex
 
 float FontFace::kerningByIndex(int a, int b, float pixelHeight) const {
     return float(stbtt_GetGlyphKernAdvance(&info_->font, a, b)) * scaleFor(pixelHeight);
+}
+
+std::string FontFace::svgPath(std::u32string_view line, float pixelHeight, float& width) const {
+    const float s = scaleFor(pixelHeight);
+    float ascent = 0, descent = 0, gap = 0;
+    verticalMetrics(pixelHeight, ascent, descent, gap);
+    std::string d;
+    auto num = [&](float v) { d += std::to_string(long(std::lround(v))); };
+    float pen = 0;
+    int previous = 0;
+    for (char32_t c : line) {
+        int index = glyphIndex(uint32_t(c));
+        if (previous) pen += kerningByIndex(previous, index, pixelHeight);
+        stbtt_vertex* v = nullptr;
+        int n = stbtt_GetGlyphShape(&info_->font, index, &v);
+        auto point = [&](float x, float y) {
+            for (float value : {pen + x * s, ascent - y * s}) {
+                // A minus sign or a command letter already parts two numbers.
+                if (!d.empty() && d.back() >= '0' && d.back() <= '9' && std::lround(value) >= 0) d += ' ';
+                num(value);
+            }
+        };
+        for (int i = 0; i < n; ++i) {
+            switch (v[i].type) {
+                case STBTT_vmove:
+                    if (i) d += 'Z';
+                    d += 'M';
+                    break;
+                case STBTT_vline: d += 'L'; break;
+                case STBTT_vcurve:
+                    d += 'Q';
+                    point(v[i].cx, v[i].cy);
+                    break;
+                default:
+                    d += 'C';
+                    point(v[i].cx, v[i].cy);
+                    point(v[i].cx1, v[i].cy1);
+                    break;
+            }
+            point(v[i].x, v[i].y);
+        }
+        if (n) d += 'Z';
+        stbtt_FreeShape(&info_->font, v);
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&info_->font, index, &adv, &lsb);
+        pen += float(adv) * s;
+        previous = index;
+    }
+    width = pen;
+    return d;
 }
 
 }  // namespace zest::art

@@ -2,6 +2,8 @@
 // One font file read with stb_truetype: metrics, kerning and glyph coverage at a pixel height.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/EmbeddedFonts.hpp"
@@ -30,13 +32,18 @@ public:
     /// Ascent (positive), descent (negative) and line gap, in texels at `pixelHeight`.
     void verticalMetrics(float pixelHeight, float& ascent, float& descent, float& lineGap) const;
     bool hasGlyph(uint32_t codepoint) const;
-    /// Coverage of one glyph at `pixelHeight`, with `pad` empty texels on every side.
-    GlyphBitmap glyph(uint32_t codepoint, float pixelHeight, int pad) const;
+    /// Coverage of one glyph at `pixelHeight`, with `pad` empty texels on every side; with
+    /// `contours` above 0 only the glyph's first that many outlines are drawn.
+    GlyphBitmap glyph(uint32_t codepoint, float pixelHeight, int pad, int contours = 0) const;
     /// Kerning between two glyphs, in texels at `pixelHeight`.
     float kerning(uint32_t a, uint32_t b, float pixelHeight) const;
     /// The same by glyph index (0: missing), quicker over many pairs.
     int glyphIndex(uint32_t codepoint) const;
     float kerningByIndex(int a, int b, float pixelHeight) const;
+    /// One kerned line of text as SVG path data for a font `pixelHeight` tall: x from the pen's start,
+    /// y down from the ascent line (as SVG draws), coordinates in whole units. `width` gets the
+    /// line's advance.
+    std::string svgPath(std::u32string_view line, float pixelHeight, float& width) const;
 
 private:
     struct Info;

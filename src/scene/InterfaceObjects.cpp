@@ -499,7 +499,8 @@ void buildGameOverScreen(World& w, GameObject& canvas, UIManager& ui, GameManage
     ui.Final_Score_Text = &text(placed(w, "Final_Score_Text", panel, {0.5f, 1}, {0, -205}, {600, 130}), "0", 120, "ui",
                                 kGold, TextAnchor::MiddleCenter);
 
-    GameObject& best = centred(w, "NewHighScoreTitle", panel, {1, 1}, {-150, -230}, {330, 110});
+    // The sticker sits within the panel's rim, wobble included, clear of a score of four digits.
+    GameObject& best = centred(w, "NewHighScoreTitle", panel, {1, 1}, {-185, -215}, {300, 100});
     image(best, "title_new_best").raycastTarget = false;
     ui.NewHighScoreTitle = &best;
 

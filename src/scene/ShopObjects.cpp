@@ -137,9 +137,13 @@ void priceLabel(World& w, GameObject& entry, const char* name, Vec2 anchor, Vec2
 }
 
 /// The lock mark (a dark cover with a padlock) and the selection mark (a glowing frame with a tick).
-void marks(World& w, GameObject& entry) {
-    GameObject& locked = inset(w, "DisabledBg", entry, 6, 6, 6, 6, true);
-    fill(locked, Color{kDim.r, kDim.g, kDim.b, 0.55f}).raycastTarget = false;
+/// On a card the cover is rounded to lie inside the card's rim; on a picture it covers it all.
+void marks(World& w, GameObject& entry, bool card) {
+    const Color cover{kDim.r, kDim.g, kDim.b, 0.55f};
+    const float edge = card ? 3 : 0;
+    GameObject& locked = inset(w, "DisabledBg", entry, edge, edge, edge, edge, true);
+    Image& shade = card ? image(locked, "panel_white", cover, true) : fill(locked, cover);
+    shade.raycastTarget = false;
     GameObject& lock = placed(w, "Lock", locked, {0.5f, 0.5f}, {0, 10}, {110, 110}, true);
     image(lock, "item_locked").raycastTarget = false;
 
@@ -200,9 +204,9 @@ GameObject& bladeItemTemplate(World& w) {
     Image& card = image(t, "item_frame", Color::white(), true);
     button(t, card);
     node(w, "bladeFx", t, true);
-    GameObject& picture = placed(w, "bladeImage", t, {0.5f, 0.5f}, {0, 15}, {210, 210}, true);
+    GameObject& picture = placed(w, "bladeImage", t, {0.5f, 0.5f}, {0, 15}, {280, 280}, true);
     image(picture, "icon_blade").raycastTarget = false;
-    marks(w, t);
+    marks(w, t, true);
     // The name and the price draw over the lock's cover.
     GameObject& name = placed(w, "BladeName", t, {0.5f, 1}, {0, -22}, {260, 60}, true);
     text(name, "", 44, "title", kCream, TextAnchor::MiddleCenter);
@@ -220,7 +224,7 @@ GameObject& backgroundItemTemplate(World& w) {
     GameObject& plate = placed(w, "Plate", t, {0.5f, 0}, {0, -84}, {kCellWidth, 76}, true);
     image(plate, "panel_dark", Color{1, 1, 1, 0.9f}, true);
     priceLabel(w, t, "BgPrice", {0.5f, 0}, {0, -78}, 42);
-    marks(w, t);
+    marks(w, t, false);
     return t;
 }
 

@@ -167,6 +167,7 @@ void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePositio
     GameObject& message =
         w.Instantiate(*FruitCutScoreIndicator, Vec2{MessagePosition.x + r, MessagePosition.y + 0.4f}, 0, ScoreOnFruit);
     localFruitCutScoreIndicator_ = message.id();
+    keepClearOfHud(message);
     if (Text* label = message.GetComponentInChildren<Text>(true)) {
         bool loss = ScoreText.starts_with("-");
         label->color = loss ? Color{1, 0, 0, 1} : textColor;
@@ -179,6 +180,29 @@ void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePositio
         label->text = std::move(ScoreText);
     }
     w.Destroy(message, 2.3f);
+}
+
+void UIManager::keepClearOfHud(GameObject& message) const {
+    if (!GeneralGameModeUI || !GeneralGameModeUI->activeInHierarchy()) return;
+    const RectTransform* layer = RectTransform::find(*ScoreOnFruit);
+    if (!layer) return;
+    // As the message's template and its float: 300 × 120, rising 120.
+    constexpr float kHalfWidth = 150, kHalfHeight = 60, kRise = 120;
+    Vec2& at = message.transform().localPosition;
+    float ceiling = INFINITY;
+    for (const GameObject* plate : GeneralGameModeUI->children()) {
+        const RectTransform* rt = plate->activeInHierarchy() ? RectTransform::find(*plate) : nullptr;
+        if (!rt) continue;
+        Vec2 corners[4];
+        rt->screenCorners(corners);
+        float left = INFINITY, right = -INFINITY, bottom = INFINITY;
+        for (Vec2 c : corners) {
+            Vec2 p = layer->screenToLocal(c);
+            left = std::min(left, p.x), right = std::max(right, p.x), bottom = std::min(bottom, p.y);
+        }
+        if (right >= at.x - kHalfWidth && left <= at.x + kHalfWidth) ceiling = std::min(ceiling, bottom);
+    }
+    at.y = std::min(at.y, ceiling - kRise - kHalfHeight);
 }
 
 GameObject* UIManager::localFruitCutScoreIndicator() const { return world().find(localFruitCutScoreIndicator_); }

@@ -165,6 +165,9 @@ public:
     bool inspect(FieldVisitor& in) const override;
 
 private:
+    /// Lowers a score message just made where its rise would reach the HUD's plates above it.
+    void keepClearOfHud(GameObject& message) const;
+
     void inspectShop(FieldVisitor& in) const;
     /// The back key while the shop is open closes it; false when the shop is not open.
     bool shopBackKey();

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "ads/AdManager.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UISystem.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
@@ -83,6 +85,37 @@ TEST(AdManager, RewardFlagStartsTrueAndShowingWithNoNetworkAdPlaysTheHouseAd) {
     EXPECT_TRUE(g.ads().houseAdShowing());
     EXPECT_TRUE(g.ads().adOnScreen());
     EXPECT_EQ(g.sim->ads().showing(), "") << "no network's advertisement";
+}
+
+TEST(AdManager, TheHouseAdsPartsLieOnItsCardApartAndItsBarFillsTowardsTheReward) {
+    Game g(R"({"secondAds": {"load": {"result": "manual"}}})");
+    g.ads().DisplayRewardAd();
+    ASSERT_TRUE(g.ads().houseAdShowing());
+    World& w = g.app->world();
+    auto rect = [&](const char* path) {
+        GameObject* o = w.findPath(std::string("AdManager/AdOverlay/Card/") + path);
+        EXPECT_TRUE(o && o->activeInHierarchy()) << path;
+        return o ? RectTransform::of(*o).screenRect() : Rect{};
+    };
+    auto fill = [&] { return w.findPath("AdManager/AdOverlay/Card/HouseItem/Progress/Fill")->GetComponent<Image>()->fillAmount; };
+    g.steps(60);
+    const float early = fill();
+    const char* parts[] = {"Title", "HouseItem/ShopCard", "HouseItem/Name", "Countdown", "HouseItem/Progress", "CloseButton"};
+    const Rect card = rect("");
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        const char* a = parts[i];
+        Rect r = rect(a);
+        EXPECT_TRUE(r.x >= card.x && r.y >= card.y && r.x + r.w <= card.x + card.w && r.y + r.h <= card.y + card.h) << a;
+        for (size_t j = i + 1; j < std::size(parts); ++j) {
+            const char* b = parts[j];
+            Rect q = rect(b);
+            bool apart = r.x >= q.x + q.w || q.x >= r.x + r.w || r.y >= q.y + q.h || q.y >= r.y + r.h;
+            EXPECT_TRUE(apart) << a << " overlaps " << b;
+        }
+    }
+    g.steps(3 * 60);
+    EXPECT_GT(early, 0.1f);
+    EXPECT_GT(fill(), early + 0.4f);
 }
 
 TEST(AdManager, ShowingWithTheFlagClearTakesTheNotLoadedBranch) {

@@ -2,6 +2,7 @@
 // pictures that are really drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "assets/Art.hpp"
@@ -25,6 +26,17 @@ float coverage(const ArtSprite& s) {
         for (int x = int(s.rect.x); x < int(s.rect.x + s.rect.w); ++x, ++total)
             if (s.image.at(x, y)[3] > 128) ++covered;
     return total ? float(covered) / float(total) : 0.0f;
+}
+
+/// The most opaque texel within `band` texels of the rect's edges, 0..255.
+int edgeAlpha(const ArtSprite& s, int band) {
+    int most = 0;
+    const int x0 = int(s.rect.x), y0 = int(s.rect.y), w = int(s.rect.w), h = int(s.rect.h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x < band || y < band || x >= w - band || y >= h - band)
+                most = std::max(most, int(s.image.at(x0 + x, y0 + y)[3]));
+    return most;
 }
 
 int distinctColours(const ArtSprite& s) {
@@ -134,6 +146,8 @@ TEST(Art, BackgroundsAndBladesForTheShops) {
         EXPECT_NE(b.head, b.tail) << b.name;
         ASSERT_NE(book().find(b.icon), nullptr) << b.icon;
         EXPECT_GT(coverage(*book().find(b.icon)), 0.05f) << b.icon;
+        // The swoosh and its glow fade out inside the picture: no edge of it cuts them off.
+        EXPECT_LE(edgeAlpha(*book().find(b.icon), 2), 6) << b.icon;
     }
 }
 

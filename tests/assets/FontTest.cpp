@@ -197,3 +197,16 @@ TEST(Fonts, TheCutFontsBakeAsTheWholeFontFilesDo) {
         }
     }
 }
+
+TEST(Fonts, TheZeroIsAPlainOvalWithoutADotInIt) {
+    for (const char* name : {FontBaker::kUi, FontBaker::kTitle}) {
+        const Glyph* g = fonts().find(name)->glyph('0');
+        ASSERT_TRUE(g && g->sprite) << name;
+        const Sprite& s = *g->sprite;
+        const int cx = int(s.rect.x + s.rect.w / 2), cy = int(s.rect.y + s.rect.h / 2);
+        EXPECT_LT(s.texel(cx, cy).a, 0.5f) << name << ": the middle of the zero is filled";
+        bool ring = false;  // left of the middle lies the oval itself
+        for (int x = int(s.rect.x); x < cx; ++x) ring = ring || s.texel(x, cy).a > 0.5f;
+        EXPECT_TRUE(ring) << name;
+    }
+}

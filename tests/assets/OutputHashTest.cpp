@@ -78,8 +78,8 @@ TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
         const Texture2D& t = art.atlas().page(i);
         pages.bytes(t.data(), t.pixels().size() * sizeof(uint32_t));
     }
-    EXPECT_EQ(hex(sprites.h), "6f1ea98e44f69867");
-    EXPECT_EQ(hex(pages.h), "d3b2964847f0a5d1");
+    EXPECT_EQ(hex(sprites.h), "76a7c6468e43186d");
+    EXPECT_EQ(hex(pages.h), "6f849ae0ed73228d");
 }
 
 TEST(OutputHash, EveryClipAndMusicLoopIsAsRecorded) {

@@ -281,6 +281,31 @@ TEST(UIManagerScreens, APopUpAskedForWhileAnotherClosesStaysOpen) {
     EXPECT_FALSE(g.ui->closePopUp);
 }
 
+TEST(UIManagerHud, ScoreMessagesRiseClearOfTheHudPlates) {
+    Ready g;
+    g.gm->StartFruitSliced();
+    g.gm->GameModeFruitSliced(0);
+    g.seconds(3.6f);  // the lead-in is over: the HUD is in place
+    ASSERT_TRUE(g.ui->GeneralGameModeUI->activeInHierarchy());
+    // Cuts just under the top of the field: below the score plates, the middle, below the lives.
+    for (float x : {-7.5f, -5.5f, 0.0f, 5.0f, 7.5f}) {
+        g.ui->ScoreMessageGenerator("+1", {x, 4.6f}, Color::white());
+        GameObject* message = g.ui->localFruitCutScoreIndicator();
+        ASSERT_NE(message, nullptr);
+        for (int frame = 0; frame < 90; ++frame) {  // its whole rise
+            g.step(1);
+            g.world.ui().updateLayout();
+            Rect text = RectTransform::of(*message->child(0)).screenRect();
+            for (GameObject* plate : g.ui->GeneralGameModeUI->children()) {
+                if (!plate->activeInHierarchy()) continue;
+                Rect r = RectTransform::of(*plate).screenRect();
+                bool apart = text.x >= r.x + r.w || r.x >= text.x + text.w || text.y >= r.y + r.h || r.y >= text.y + text.h;
+                ASSERT_TRUE(apart) << "the message cut at x " << x << " covers " << plate->name() << " at frame " << frame;
+            }
+        }
+    }
+}
+
 TEST(UIManagerScreens, APopUpEndsASwipeInProgress) {
     Ready g;
     g.gm->BM->pressing = true;
@@ -327,6 +352,18 @@ TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
                 if (r->name() == "Canvas") panel = r->find(path);
             ASSERT_NE(panel, nullptr) << path;
             EXPECT_TRUE(inside(RectTransform::of(*panel).screenRect(), screen)) << size << " " << path;
+        }
+        // The "New Best!" sticker, at either end of its wobble, lies within the game-over panel's rim.
+        GameObject& gameOver = *ui->GameOverUI->find("GameOverPanel");
+        ui->NewHighScoreTitle->SetActive(true);
+        for (float turn : {-5.0f, 5.0f}) {
+            ui->NewHighScoreTitle->transform().localRotation = turn;
+            g.world.ui().updateLayout();
+            Rect p = RectTransform::of(gameOver).screenRect();
+            const float rim = 24 * RectTransform::of(gameOver).canvasScale();
+            Rect within{p.x + rim, p.y + rim, p.w - 2 * rim, p.h - 2 * rim};
+            EXPECT_TRUE(inside(RectTransform::of(*ui->NewHighScoreTitle).screenRect(), within))
+                << size << " the New Best sticker turned " << turn;
         }
         // The start menu's buttons stay on the screen, clear of the notch.
         GameObject* menu = ui->GameStartUI->find("StartMenuOptions");
