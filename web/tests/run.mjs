@@ -184,6 +184,38 @@ await test("without WebGL2 the page says what the game needs, in its own colours
   await other.close();
 });
 
+await test("the loader's title and the rotate screen are set in the game's own lettering", async () => {
+  // A phone held upright, the game's code held back: the loader stays, the rotate screen over it.
+  const other = await context.newPage();
+  await other.setViewportSize({ width: 390, height: 844 });
+  await other.route(/zest\.wasm/, () => {});  // never answered while the page is looked at
+  await other.goto(url);
+  await other.waitForTimeout(500);
+  const seen = await other.evaluate(() => {
+    const words = (sel) => {
+      const svg = document.querySelector(`${sel} svg.lettering`);
+      const box = svg?.getBoundingClientRect();
+      return svg && { label: svg.getAttribute("aria-label"), path: svg.querySelector("path")?.getAttribute("d")?.length ?? 0,
+        width: box.width, height: box.height, text: document.querySelector(sel).textContent.trim() };
+    };
+    return { loader: words("#loader h1"), nogl: words("#nogl h1"), rotate: words("#rotate"),
+      rotateShown: getComputedStyle(document.getElementById("rotate")).display !== "none" };
+  });
+  for (const [where, label] of [["loader", "ZEST"], ["nogl", "ZEST"], ["rotate", "Rotate your device to play"]]) {
+    const w = seen[where];
+    check(w && w.label === label && w.path > 200, `${where}: ${JSON.stringify(w)}`);
+    check(w.text === "", `${where} still sets its words in a system font: "${w.text}"`);
+  }
+  check(seen.rotateShown && seen.rotate.width > 150 && seen.rotate.height > 12, `the rotate screen: ${JSON.stringify(seen)}`);
+  mkdirSync(resolve(here, "../../build/screens/web"), { recursive: true });
+  await other.screenshot({ path: resolve(here, "../../build/screens/web/rotate.png") });
+  await other.setViewportSize({ width: 844, height: 390 });
+  await other.waitForTimeout(200);
+  check(seen.loader.width > 60, `the loader's title: ${JSON.stringify(seen.loader)}`);
+  await other.screenshot({ path: resolve(here, "../../build/screens/web/loader.png") });
+  await other.close();
+});
+
 /// Mean colour and luminance range of a square of the canvas around a page point.
 const patch = (x, y, half) => page.evaluate(([x, y, half]) => {
   const gl = document.getElementById("canvas"), r = gl.getBoundingClientRect();
