@@ -217,12 +217,26 @@ int64_t Boards::addIn(SqlConnection& c, const std::string& userId, const std::st
               "recording_id = excluded.recording_id",
               {board, period, userId, score, nowMs, recordingId});
         // The recording of the best it replaces goes when no entry shows it any more.
-        if (!old.empty() && !old[0].text(1).empty())
-            c.run("DELETE FROM recordings WHERE id = ? AND NOT EXISTS (SELECT 1 FROM board_entries WHERE recording_id = ?)",
-                  {old[0].text(1), old[0].text(1)});
+        if (!old.empty() && !old[0].text(1).empty()) dropIfUnshown(c, old[0].text(1));
+        if (std::holds_alternative<std::string>(recordingId)) {
+            // Only the top keep their games: the entry this one pushed out of it lets its recording go.
+            auto out = c.run("SELECT user_id, recording_id FROM board_entries WHERE board = ? AND period = ? "
+                             "AND recording_id IS NOT NULL ORDER BY score DESC, at_ms, user_id LIMIT 1 OFFSET ?",
+                             {board, period, static_cast<int64_t>(kKeptTop)});
+            if (!out.empty()) {
+                c.run("UPDATE board_entries SET recording_id = NULL WHERE board = ? AND period = ? AND user_id = ?",
+                      {board, period, out[0].text(0)});
+                dropIfUnshown(c, out[0].text(1));
+            }
+        }
         raised.emplace_back(period, score);
     }
     return firstRank;
+}
+
+void Boards::dropIfUnshown(SqlConnection& c, const std::string& recordingId) {
+    c.run("DELETE FROM recordings WHERE id = ? AND NOT EXISTS (SELECT 1 FROM board_entries WHERE recording_id = ?)",
+          {recordingId, recordingId});
 }
 
 void Boards::raiseCache(const std::string& userId, const std::vector<std::pair<std::string, int64_t>>& raised,

@@ -106,6 +106,7 @@ private:
                   std::vector<std::pair<std::string, int64_t>>& raised);
     int64_t rankIn(SqlConnection& c, const std::string& board, const std::string& period, int64_t score);
     int64_t countedRank(SqlConnection& c, const std::string& board, const std::string& period, int64_t score);
+    void dropIfUnshown(SqlConnection& c, const std::string& recordingId);
     void raiseCache(const std::string& userId, const std::vector<std::pair<std::string, int64_t>>& raised,
                     const std::string& board);
 

@@ -140,6 +140,7 @@ protected:
 };
 
 using Rows = std::vector<std::tuple<std::string, int64_t, int64_t>>;
+using zest::server::Boards;
 
 TEST_P(VerifiedBoards, RanksAreSharedByEqualScoresAndEachPlayerShowsOnceWithTheBest) {
     std::vector<Player> p;
@@ -247,6 +248,35 @@ TEST_P(VerifiedBoards, PostsAreReplayedAndOnlyConfirmedScoresCount) {
     json huge = {{"score", 1}, {"recording", {{"pad", std::string(257 * 1024, 'x')}}}};
     EXPECT_EQ(status("/v1/leaderboards/classic/scores", huge.dump(), ann.session), 413);
     EXPECT_EQ(rows(board("/v1/leaderboards/classic")["entries"]), (Rows{{"Ann", 1, 120}}));
+}
+
+TEST_P(VerifiedBoards, OnlyTheTopHundredKeepTheirRecordings) {
+    // A hundred and two players, made straight in the database (a sign-up's slow hash each would
+    // only cost time here).
+    auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
+    std::vector<Player> p(102);
+    db->write([&](SqlConnection& c) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            p[i].userId = "u_top" + std::to_string(i);
+            c.run("INSERT INTO accounts (user_id, device_id, secret_hash, display_name, created_at) VALUES (?, ?, 'x', ?, 0)",
+                  {p[i].userId, "device-top-" + std::to_string(i), "Top" + std::to_string(i)});
+        }
+    });
+    Boards& boards = server->server().boards();
+    for (size_t i = 0; i < 100; ++i) verified(p[i], "arcade", 100 + static_cast<int64_t>(i));
+    auto recordingOfEntry = [&](const Player& who) { return boards.view("arcade", "all", 1, who.userId).me->recordingId; };
+    std::string lowest = recordingOfEntry(p[0]);
+    ASSERT_FALSE(lowest.empty());
+    EXPECT_EQ(server->get("/v1/recordings/" + lowest).status, 200);
+    // A new best at the top pushes the hundredth out of the top: its game is no longer kept.
+    verified(p[100], "arcade", 1000);
+    EXPECT_FALSE(recordingOfEntry(p[100]).empty());
+    EXPECT_EQ(recordingOfEntry(p[0]), "");
+    EXPECT_EQ(server->get("/v1/recordings/" + lowest).status, 404);
+    EXPECT_FALSE(recordingOfEntry(p[1]).empty());
+    // A score that does not reach the top keeps nothing.
+    verified(p[101], "arcade", 1);
+    EXPECT_EQ(recordingOfEntry(p[101]), "");
 }
 
 TEST_P(VerifiedBoards, AQueuedPostTellsItsOutcomeLater) {
