@@ -276,6 +276,13 @@ std::optional<ScorePost> Boards::claim(const std::string& worker, int64_t nowMs,
     // On PostgreSQL another server's transaction may hold the oldest post: skip it rather than wait.
     const bool pg = std::strcmp(db_.engine(), "postgresql") == 0;
     std::optional<ScorePost> out;
+    // Workers look often; a read tells whether there is anything to take before a write is begun.
+    bool any = false;
+    db_.read([&](SqlConnection& c) {
+        any = !c.run("SELECT 1 FROM score_posts WHERE state = 'queued' LIMIT 1").empty() ||
+              !c.run("SELECT 1 FROM score_posts WHERE state = 'running' AND claimed_at_ms < ? LIMIT 1", {staleBeforeMs}).empty();
+    });
+    if (!any) return out;
     db_.write([&](SqlConnection& c) {
         auto rows = pg ? c.run("SELECT id FROM score_posts WHERE state = 'queued' ORDER BY created_at_ms LIMIT 1 "
                                "FOR UPDATE SKIP LOCKED")

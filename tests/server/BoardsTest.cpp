@@ -313,6 +313,42 @@ TEST_P(VerifiedBoards, AFailingVerifierIsRestartedAndItsPostIsNeverAccepted) {
     EXPECT_TRUE(board("/v1/leaderboards/classic")["entries"].empty());
     // A fresh process replays the next post.
     EXPECT_EQ(json::parse(postScore(ann, "classic", 40, recordingOf("classic", 40)).body)["status"], "accepted");
+    // A process that dies once: the post's second replay decides it.
+    json once = json::parse(
+        postScore(ann, "classic", 45, recordingOf("classic", 45, "crash-once:" + (server->dir() / "crashed").string())).body);
+    EXPECT_EQ(once["status"], "accepted") << once.dump();
+    EXPECT_EQ(rows(board("/v1/leaderboards/classic")["entries"]), (Rows{{"Ann", 1, 45}}));
+}
+
+// A server that stopped while replaying leaves its claim: once it is stale another worker takes the
+// post, and the first worker's late verdict changes nothing.
+TEST_P(VerifiedBoards, AStaleClaimIsTakenOverAndTheLateVerdictIgnored) {
+    auto idle = start([](GameServerOptions& o) { o.verifier.processes = 0; });
+    Player ann = signUp(*idle, "Ann");
+    Boards& boards = idle->server().boards();
+    ScorePost post;
+    post.id = "p_stale";
+    post.userId = ann.userId;
+    post.board = "classic";
+    post.day = today();
+    post.score = 12;
+    post.recording = recordingOf("classic", 12).dump();
+    post.createdAtMs = now();
+    ASSERT_TRUE(boards.enqueue(post, 10));
+    auto first = boards.claim("gone.0", now(), now() - 60000);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->attempts, 1);
+    EXPECT_FALSE(boards.claim("other.0", now() + 1000, now() + 1000 - 60000)) << "a fresh claim is not taken";
+    auto second = boards.claim("other.0", now() + 61000, now() + 1000);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->id, "p_stale");
+    EXPECT_EQ(second->attempts, 2);
+    boards.refuse(first->id, "gone.0", "the replay ended with another score", now());  // too late: ignored
+    EXPECT_EQ(boards.post("p_stale")->state, "running");
+    boards.accept(*second, "other.0", "classic", now());
+    EXPECT_EQ(boards.post("p_stale")->state, "accepted");
+    EXPECT_EQ(rows(board("/v1/leaderboards/classic", nullptr, idle.get())["entries"]), (Rows{{"Ann", 1, 12}}));
+    EXPECT_EQ(boards.waiting(), 0);
 }
 
 TEST_P(VerifiedBoards, AFullQueueRefusesNewPostsForAWhile) {

@@ -1,6 +1,6 @@
 // A verifier process for the pool's tests, speaking zest-verify's protocol, that can also fail on
-// request: a recording's "fault" is "crash" (the process aborts), "hang" (it never answers) or
-// "garbage" (it answers a line that is not JSON). Otherwise it checks the claimed score against
+// request: a recording's "fault" is "crash" (the process aborts), "crash-once:FILE" (it aborts the
+// first time only), "hang" (it never answers) or "garbage" (it answers a line that is not JSON). Otherwise it checks the claimed score against
 // the last entry of the recording's "scores" timeline, without replaying anything: the tests of
 // the boards and of the pool's faults need a verdict they choose, not a game.
 #include <chrono>
@@ -25,6 +25,16 @@ int main(int argc, char** argv) {
         const json& rec = job.contains("recording") ? job["recording"] : json();
         std::string fault = rec.is_object() ? rec.value("fault", "") : "";
         if (fault == "crash") std::abort();
+        // "crash-once:FILE": aborts while FILE does not exist, making it first.
+        if (fault.rfind("crash-once:", 0) == 0) {
+            std::string file = fault.substr(11);
+            if (std::FILE* f = std::fopen(file.c_str(), "r")) {
+                std::fclose(f);
+            } else if (std::FILE* made = std::fopen(file.c_str(), "w")) {
+                std::fclose(made);
+                std::abort();
+            }
+        }
         if (fault == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
         if (fault == "garbage") {
             std::cout << "this is not a verdict" << std::endl;
