@@ -488,6 +488,11 @@ struct Api::Impl {
             throw Refusal{503, "too many scores wait for their replay", "\"retryAfter\":10"};
         pool->queued();
         std::string id = post.id;
+        // What a retry with the same Idempotency-Key is told: the post it made, to ask after.
+        ScorePost queued;
+        queued.id = id;
+        queued.state = "queued";
+        res.json(202, postAnswer(queued));
         res.later = [this, id](std::function<void(Response)> send) {
             pool->await(id, [id, send = std::move(send)](std::optional<ScorePost> p) {
                 Response answer;

@@ -299,6 +299,26 @@ TEST_P(VerifiedBoards, AQueuedPostTellsItsOutcomeLater) {
     EXPECT_EQ(quick->get("/v1/leaderboards/scores/" + id, bearer(bob.session)).status, 404);  // Ann's alone
 }
 
+TEST_P(VerifiedBoards, APostRetriedWithItsIdempotencyKeyIsQueuedOnce) {
+    Player ann = signUp(*server, "Ann");
+    std::string body = json{{"score", 64}, {"recording", recordingOf("classic", 64)}}.dump();
+    auto headers = bearer(ann.session);
+    headers["Idempotency-Key"] = "game-over-1";
+    Reply first = server->post("/v1/leaderboards/classic/scores", body, headers);
+    ASSERT_EQ(first.status, 200) << first.body;
+    json answer = json::parse(first.body);
+    EXPECT_EQ(answer["status"], "accepted");
+    // The retry is told the post it made, and that post's outcome is the first answer's.
+    Reply again = server->post("/v1/leaderboards/classic/scores", body, headers);
+    EXPECT_EQ(again.status, 202) << again.body;
+    EXPECT_EQ(again.header("idempotent-replayed"), "true");
+    json replayed = json::parse(again.body);
+    EXPECT_EQ(replayed["postId"], answer["postId"]);
+    EXPECT_EQ(json::parse(server->get("/v1/leaderboards/scores/" + answer["postId"].get<std::string>(), bearer(ann.session)).body),
+              answer);
+    EXPECT_EQ(server->server().boards().waiting(), 0);
+}
+
 TEST_P(VerifiedBoards, AFailingVerifierIsRestartedAndItsPostIsNeverAccepted) {
     Player ann = signUp(*server, "Ann");
     // Dies on the post twice: refused after the second attempt.
