@@ -371,6 +371,31 @@ TEST_P(VerifiedBoards, AStaleClaimIsTakenOverAndTheLateVerdictIgnored) {
     EXPECT_EQ(boards.waiting(), 0);
 }
 
+// Posts waiting for their replay hold no thread of the server: with every thread's connections
+// waiting on posts, other requests are answered at once.
+TEST_P(VerifiedBoards, PostsWaitingForTheirReplayHoldNoRequestThread) {
+    auto small = start([](GameServerOptions& o) {
+        o.http.threads = 2;
+        o.verifier.answerWaitMs = 3000;
+    });
+    Player ann = signUp(*small, "Ann");
+    std::string body = json{{"score", 9}, {"recording", recordingOf("classic", 9, "hang")}}.dump();
+    std::vector<std::thread> posts;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 6; ++i)
+        posts.emplace_back([&] {
+            if (small->post("/v1/leaderboards/classic/scores", body, bearer(ann.session)).status != 0) ++answered;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(small->get("/v1/health").status, 200);
+    EXPECT_EQ(small->get("/v1/leaderboards/classic").status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_EQ(answered.load(), 0) << "the posts were still waiting";
+    for (auto& t : posts) t.join();
+    EXPECT_EQ(answered.load(), 6);
+}
+
 TEST_P(VerifiedBoards, AFullQueueRefusesNewPostsForAWhile) {
     // No verifier here: posts wait for a server that has one.
     auto idle = start([](GameServerOptions& o) {
