@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +34,7 @@
 #include "platform/services/online/OnlineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
+#include "game/GameRecorder.hpp"
 #include "app/Moments.hpp"
 
 namespace {
@@ -237,6 +240,13 @@ int main(int argc, char** argv) {
     ao.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
     zest::App app(platform, ao);
     zest::World& world = app.world();
+    // A replay of this launch's games answers their services as these did.
+    if (!opt.servicesPath.empty()) {
+        std::ifstream file(opt.servicesPath, std::ios::binary);
+        app.recorder().setServices(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
+    } else if (!platform.settings.get("serverUrl").empty()) {
+        app.recorder().setServices("{}");
+    }
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

@@ -24,6 +24,7 @@
 #include "platform/web/WebRecordLock.hpp"
 #include "platform/web/WebStore.hpp"
 #include "app/App.hpp"
+#include "game/GameRecorder.hpp"
 #include "app/Moments.hpp"
 #include "sim/StateSnapshot.hpp"
 
@@ -282,6 +283,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
                              : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5eedULL;
     options.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
     game->app = std::make_unique<zest::App>(p, options);
+    // A replay of this visit's games answers their services as a game server did (or offline).
+    if (!p.settings.get("serverUrl").empty()) game->app->recorder().setServices("{}");
     EM_ASM({ window.zestAppAt = performance.now(); });
 
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);

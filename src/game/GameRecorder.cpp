@@ -96,6 +96,7 @@ std::string Recording::toJson() const {
                              frameCount});
     j["record"] = record;
     j["settings"] = settings;
+    j["services"] = services;
     Json times = Json::array();
     for (size_t i = 0; i < frameTimes.size();) {
         size_t n = 1;
@@ -178,6 +179,7 @@ bool Recording::fromJson(std::string_view text, Recording& out, std::string& err
     out.timeScale = float(clock[4]);
     out.fixedDeltaTime = float(clock[5]);
     if (!text_("record", out.record, true) || !text_("settings", out.settings, true)) return bad("no record or settings");
+    if (!text_("services", out.services, true)) return bad("no services");
 
     const Json* times = j.contains("frameTimes") ? &j["frameTimes"] : nullptr;
     if (!times || !times->is_array() || times->size() % 2 != 0) return bad("no frame times");
@@ -304,7 +306,7 @@ void GameRecorder::sceneBuilding(World& w, std::string_view name) {
         rec_.record = w.platform->store->get("saveData").value_or("");
         rec_.settings = w.platform->store->get("settings").value_or("");
     }
-    bytes_ = kHeaderBytes + 2 * (rec_.record.size() + rec_.settings.size());
+    bytes_ = kHeaderBytes + 2 * (rec_.record.size() + rec_.settings.size()) + kMaxTextField;  // the services' room
     if (bytes_ > kMaxBytes) full_ = true;
 }
 

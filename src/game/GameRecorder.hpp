@@ -58,6 +58,10 @@ struct Recording {
     int64_t frameCount = 0;
     std::string record;    ///< the player record ("saveData") as it was stored then ("" for none)
     std::string settings;  ///< the player's settings ("settings") as stored then ("" for none)
+    /// How the launch's services answered, as a simulated-services scenario (docs/services.md) a
+    /// replay answers the same way with: "" the offline services, "{}" a game server's (every call
+    /// answered), or the scenario the simulator was given.
+    std::string services;
     std::vector<float> frameTimes;  ///< the real time of each frame, in seconds, as the world got it
     std::vector<RecordedInput> inputs;  ///< in the order given, frames never decreasing
     int64_t gameFrame = -1;  ///< the frame in which the mode of the reported game was chosen
@@ -101,6 +105,10 @@ public:
     void adDriven(std::string_view event);
     /// A daily-challenge game on this day ("YYYY-MM-DD"); empty for an ordinary one.
     void setDaily(std::string day) { daily_ = std::move(day); }
+    bool daily() const { return !daily_.empty(); }
+    /// The launch's services as a replay must answer them (see `Recording::services`); set by the
+    /// front end that chose them.
+    void setServices(std::string scenario) { rec_.services = std::move(scenario); }
 
     /// The recording written at the last report ("" when none was, or the visit was too long).
     const std::string& lastRecording() const { return last_; }

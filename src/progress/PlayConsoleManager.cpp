@@ -565,14 +565,28 @@ void PlayConsoleManager::applyRemoteSettings() {
 void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
     World& w = world();
     // The game over: its recording is written whether or not the score can be sent.
-    if (GameRecorder* recorder = GameRecorder::of(w)) recorder->scoreReported(w, score);
+    GameRecorder* recorder = GameRecorder::of(w);
+    if (recorder) recorder->scoreReported(w, score);
+    lastScoreOutcome = {};
     if (!isConnected) return;
     Analytics::Log(w, "PostedScoreLeaderBoard");
     services::GameService* game = gameService(w);
     if (!game) return;
-    const std::string& leaderboard = w.platform->settings.get(GameModeIndex == GameMode::Classic ? "leaderboardClassic" : "leaderboardArcade");
-    game->reportScore(int64_t(score), leaderboard, whileAlive([this](bool success) {
-        world().log.line(std::string("The status for posting the score is = ") + trueFalse(success));
+    services::ScoreReport report;
+    report.score = score;
+    report.leaderboardId = w.platform->settings.get(GameModeIndex == GameMode::Classic ? "leaderboardClassic" : "leaderboardArcade");
+    report.board = GameModeIndex == GameMode::Classic ? "classic" : "arcade";
+    if (recorder) {
+        report.recording = recorder->lastRecording();
+        if (recorder->daily()) report.board = "daily";
+    }
+    game->reportScore(report, whileAlive([this](const services::ScoreOutcome& outcome) {
+        World& w = world();
+        w.log.line(std::string("The status for posting the score is = ") + trueFalse(outcome.success));
+        if (outcome.status == "refused")
+            w.log.line("The score was refused: " + (outcome.reason.empty() ? std::string("no reason given") : outcome.reason));
+        lastScoreOutcome = outcome;
+        if (onScoreOutcome) onScoreOutcome(outcome);
     }));
 }
 

@@ -24,12 +24,14 @@
 // owned entries always hold the free entry 0, and a stored selection that names no owned blade or
 // background falls back to it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/core/Behaviour.hpp"
 #include "platform/services/AuthService.hpp"
+#include "platform/services/GameService.hpp"
 #include "platform/services/Task.hpp"
 #include "progress/User.hpp"
 
@@ -89,8 +91,13 @@ public:
     // ---- remote configuration and leaderboards
     void FetchDataAsync();
     void FetchComplete(services::TaskStatus fetchTask);
-    /// Posts a finished game's score: mode 0 to the classic leaderboard, any other to the arcade one.
+    /// Posts a finished game's score with its recording: mode 0 to the classic leaderboard, any
+    /// other to the arcade one (a daily-challenge game to the daily board).
     void postScore(int32_t score, int32_t GameModeIndex);
+    /// What became of the last score posted: its status stays "" until the service answers.
+    services::ScoreOutcome lastScoreOutcome;
+    /// Told when the service answers a post (the game-over screen shows the outcome); may be empty.
+    std::function<void(const services::ScoreOutcome&)> onScoreOutcome;
     void ShowLeaderboard();
 
     bool inspect(FieldVisitor& in) const override;

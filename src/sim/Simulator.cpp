@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -522,6 +523,17 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
         if (!network) return error = "this build of the simulator has no HTTP client for a game server", nullptr;
     }
     std::unique_ptr<services::ServiceSet> scenario;
+    // How a replay of this launch's games answers their services: as this scenario, as a game
+    // server (every call answered), or offline.
+    std::string replayServices;
+    if (o.servicesText) {
+        replayServices = *o.servicesText;
+    } else if (!o.servicesPath.empty()) {
+        std::ifstream file(o.servicesPath, std::ios::binary);
+        replayServices.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } else if (!s.platform.settings.get("serverUrl").empty()) {
+        replayServices = "{}";
+    }
     if (o.servicesText) {
         scenario = services::SimulatedServices::fromJson(*o.servicesText, error);
         if (!scenario) return nullptr;
@@ -601,6 +613,7 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
         if (prepare) prepare(w);
     };
     s.app = std::make_unique<App>(s.platform, std::move(ao));
+    s.app->recorder().setServices(std::move(replayServices));
     if (s.app->world().sceneName() != s.app->startScene()) {
         error = "unknown scene \"" + s.app->startScene() + "\"";
         return nullptr;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/World.hpp"
+#include "game/GameManager.hpp"
 #include "game/GameRecorder.hpp"
 #include "platform/JsonNesting.hpp"
 #include "sim/SimOptions.hpp"
@@ -47,6 +48,8 @@ Verdict replay(const Recording& r, int64_t claimedScore) {
     if (!r.record.empty()) store["saveData"] = r.record;
     if (!r.settings.empty()) store["settings"] = r.settings;
     o.storeText = store.dump();
+    // The services answer as they did in the launch that played it (offline when it had none).
+    if (!r.services.empty()) o.servicesText = r.services;
     o.prepareWorld = [&r](World& w) {
         RecordingPlayer::prepare(w, r);
         w.trace.setEnabled(false);  // nobody reads the events of a replay
@@ -107,6 +110,9 @@ Verdict verify(std::string_view recordingJson, std::string_view board, int64_t c
         v.reason = "not a recording";
     } else if (r.build != GameRecorder::build()) {
         v.reason = "made by another version";
+    } else if (GameManager::instance) {
+        // The game's controllers are one per process: a replay beside a running game is not the game.
+        v.reason = "the verifier runs beside another game";
     } else if (boardTakes(board, r, v.reason)) {
         v = replay(r, claimedScore);
     }

@@ -12,6 +12,8 @@
 #include "progress/PlayConsoleManager.hpp"
 
 using namespace zest;
+using zest::services::ScoreOutcome;
+using zest::services::ScoreReport;
 using zest::testing::OnlineSim;
 using zest::testing::TempDir;
 using nlohmann::json;
@@ -274,7 +276,7 @@ public:
     std::string serverAuthCode() const override { return ""; }
     std::string displayName() const override { return ""; }
     std::string userId() const override { return ""; }
-    void reportScore(int64_t, const std::string&, std::function<void(bool)>) override {}
+    void reportScore(const ScoreReport&, std::function<void(const ScoreOutcome&)>) override {}
     void showLeaderboards() override {}
     int configured = 0, signIns = 0;
     bool requestCode = false, forceRefresh = true, debugLog = true, activated = false;

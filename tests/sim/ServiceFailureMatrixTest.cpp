@@ -170,7 +170,7 @@ const ServerStage kServerStages[] = {
     {"cloud read", "GET", "/v1/cloud/", "The cloud entry could not be read: the server", false, true},
     {"cloud write", "PUT", "/v1/cloud/", " could not be written (the server", false},
     {"remote fetch", "GET", "/v1/config", "Fetch encountered an error.", false},
-    {"score report", "POST", "/v1/scores", "The status for posting the score is = False", true},
+    {"score report", "POST", "/v1/leaderboards/", "The status for posting the score is = False", true},
 };
 
 class ServerFailureMatrix : public ::testing::TestWithParam<ServerStage> {};

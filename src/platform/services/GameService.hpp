@@ -7,6 +7,23 @@
 
 namespace zest::services {
 
+/// A score for a leaderboard, with the recording of the game that made it.
+struct ScoreReport {
+    int64_t score = 0;
+    std::string leaderboardId;  ///< the installation's identifier of the board (settings)
+    std::string board;          ///< the game server's board: "classic", "arcade" or "daily"
+    std::string recording;      ///< the game's recording, JSON text ("" when there is none)
+};
+
+/// What became of a score report.
+struct ScoreOutcome {
+    bool success = false;  ///< the service took the score (accepted or queued for verification)
+    std::string status;    ///< the server's word: "accepted", "refused" or "queued"; "" when none came
+    std::string reason;    ///< why a score was refused
+    int64_t rank = 0;      ///< the rank an accepted score took (0: not told)
+    std::string postId;    ///< a queued post, to ask about later
+};
+
 class GameService {
 public:
     virtual ~GameService() = default;
@@ -22,7 +39,7 @@ public:
     virtual std::string serverAuthCode() const = 0;
     virtual std::string displayName() const = 0;
     virtual std::string userId() const = 0;
-    virtual void reportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool success)> done) = 0;
+    virtual void reportScore(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done) = 0;
     virtual void showLeaderboards() = 0;
 };
 

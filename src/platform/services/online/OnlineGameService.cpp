@@ -81,19 +81,27 @@ void OnlineGameService::openSession(std::function<void(bool)> done) {
     });
 }
 
-void OnlineGameService::reportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
+void OnlineGameService::notPosted(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done, bool now) {
+    s_.emit("leaderboard", {{"id", report.leaderboardId}, {"score", report.score}, {"ok", false}});
+    if (now) {
+        done(ScoreOutcome{});
+        return;
+    }
+    s_.next.post([done = std::move(done)] { done(ScoreOutcome{}); });
+}
+
+void OnlineGameService::reportScore(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done) {
     if (!signedIn()) {
-        s_.emit("leaderboard", {{"id", leaderboardId}, {"score", score}, {"ok", false}});
-        s_.next.post([done = std::move(done)] { done(false); });
+        notPosted(report, std::move(done), false);
         return;
     }
     if (s_.gameSessionExpires - s_.nowMicros() / 1000000 > 300) {
-        post(score, leaderboardId, std::move(done));
+        post(report, std::move(done));
         return;
     }
     // Renewed a few minutes before it ends, so a long play keeps its session.
     s_.call("POST", "/v1/sessions/renew", "", s_.gameSession,
-            [this, score, leaderboardId, done = std::move(done)](const HttpResult& r) mutable {
+            [this, report, done = std::move(done)](const HttpResult& r) mutable {
                 json answer = readAnswer(r.body);
                 if (r.ok && r.status == 200 && answer.is_object() && !textField(answer, "session").empty() &&
                     answer.contains("expiresAt") && answer["expiresAt"].is_number_integer()) {
@@ -102,26 +110,45 @@ void OnlineGameService::reportScore(int64_t score, const std::string& leaderboar
                 } else if (r.ok && r.status == 401) {
                     s_.gameSession.clear();  // signed out: the next scene load signs in again
                 }
-                post(score, leaderboardId, std::move(done));
+                post(report, std::move(done));
             });
 }
 
-void OnlineGameService::post(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done) {
-    if (!signedIn()) {
-        s_.emit("leaderboard", {{"id", leaderboardId}, {"score", score}, {"ok", false}});
-        done(false);
+void OnlineGameService::post(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done) {
+    const std::string& board = report.board;
+    if (!signedIn() || (board != "classic" && board != "arcade" && board != "daily")) {
+        notPosted(report, std::move(done), true);
         return;
     }
-    json body = {{"leaderboard", leaderboardId}, {"score", score}};
-    s_.call("POST", "/v1/scores", body.dump(), s_.gameSession,
-            [this, score, leaderboardId, done = std::move(done)](const HttpResult& r) {
+    // The recording is the game's own JSON text: it goes in as it is.
+    std::string body = "{\"score\":" + std::to_string(report.score);
+    if (!report.recording.empty()) body += ",\"recording\":" + report.recording;
+    body += "}";
+    s_.call("POST", "/v1/leaderboards/" + board + "/scores", body, s_.gameSession,
+            [this, report, done = std::move(done)](const HttpResult& r) {
                 json answer = readAnswer(r.body);
-                bool ok = r.ok && r.status == 200 && answer.is_object() && answer.contains("best") &&
-                          answer["best"].is_number_integer();
+                ScoreOutcome outcome;
+                // A verdict comes with a status of the three words, whatever the HTTP status says.
+                std::string status = answer.is_object() ? textField(answer, "status") : "";
+                if (r.ok && (status == "accepted" || status == "refused" || status == "queued")) {
+                    outcome.status = status;
+                    outcome.success = status != "refused";
+                    outcome.reason = textField(answer, "reason");
+                    if (answer.contains("rank") && answer["rank"].is_number_integer()) outcome.rank = answer["rank"].get<int64_t>();
+                    outcome.postId = textField(answer, "postId");
+                }
                 if (r.ok && r.status == 401) s_.gameSession.clear();
-                s_.emit("leaderboard", {{"id", leaderboardId}, {"score", score}, {"ok", ok}});
-                done(ok);
-            }, {{"Idempotency-Key", ServerClient::randomToken(24)}});
+                if (outcome.status.empty())
+                    s_.emit("leaderboard", {{"id", report.leaderboardId}, {"score", report.score}, {"ok", false}});
+                else
+                    s_.emit("leaderboard", {{"id", report.leaderboardId},
+                                            {"score", report.score},
+                                            {"ok", outcome.success},
+                                            {"status", outcome.status},
+                                            {"reason", outcome.reason}});
+                done(outcome);
+            },
+            {{"Idempotency-Key", ServerClient::randomToken(24)}});
 }
 
 void OnlineGameService::showLeaderboards() {

@@ -26,14 +26,17 @@ public:
     std::string serverAuthCode() const override { return code_; }
     std::string displayName() const override { return signedIn() ? displayName_ : ""; }
     std::string userId() const override { return signedIn() ? userId_ : ""; }
-    void reportScore(int64_t score, const std::string& leaderboardId, std::function<void(bool success)> done) override;
+    /// Posts the score with its game's recording to the board (POST /v1/leaderboards/<board>/scores)
+    /// and hands on the server's status ("accepted", "refused", "queued") and reason.
+    void reportScore(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done) override;
     void showLeaderboards() override;
 
 private:
     bool signedIn() const { return !s_.gameSession.empty(); }
     void makeAccount(const std::string& name, std::function<void(bool)> done);
     void openSession(std::function<void(bool)> done);
-    void post(int64_t score, const std::string& leaderboardId, std::function<void(bool)> done);
+    void post(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done);
+    void notPosted(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done, bool now);
 
     ServerClient& s_;
     std::string preferredName_;

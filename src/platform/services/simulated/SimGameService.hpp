@@ -25,11 +25,17 @@ public:
     std::string serverAuthCode() const override { return code_; }
     std::string displayName() const override { return signedIn_ ? s_.sc.displayName : ""; }
     std::string userId() const override { return signedIn_ ? s_.sc.gameUserId : ""; }
-    void reportScore(int64_t score, const std::string& id, std::function<void(bool)> done) override {
+    void reportScore(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done) override {
         Plan p = s_.sc.reportScore;
-        bool ok = signedIn_ && p.result == "ok";
-        s_.emit("leaderboard", {{"id", id}, {"score", score}, {"ok", ok}});
-        s_.queue.post(p.frames, [ok, done = std::move(done)] { done(ok); });
+        ScoreOutcome outcome;
+        outcome.success = signedIn_ && p.result == "ok";
+        if (outcome.success) outcome.status = "accepted";
+        s_.emit("leaderboard", {{"id", report.leaderboardId},
+                                {"score", report.score},
+                                {"ok", outcome.success},
+                                {"board", report.board},
+                                {"recordingBytes", int64_t(report.recording.size())}});
+        s_.queue.post(p.frames, [outcome, done = std::move(done)] { done(outcome); });
     }
     void showLeaderboards() override { s_.emit("leaderboard", {{"action", "show"}}); }
     void startSignedIn() { signedIn_ = s_.sc.gameSignedIn; }
