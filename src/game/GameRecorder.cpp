@@ -388,6 +388,7 @@ void GameRecorder::scoreReported(World& w, int64_t score) {
     rec_.daily = daily_;
     rec_.endFrame = frame;
     rec_.scores = scores_;
+    if (!writing_) return;
     last_ = rec_.toJson();
     if (last_.size() > kMaxBytes) {
         last_.clear();

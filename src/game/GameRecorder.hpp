@@ -110,7 +110,9 @@ public:
     /// front end that chose them.
     void setServices(std::string scenario) { rec_.services = std::move(scenario); }
 
-    /// The recording written at the last report ("" when none was, or the visit was too long).
+    /// Whether a report writes the recording's text (a replay being verified only needs its reports).
+    void setWriting(bool on) { writing_ = on; }
+    /// The recording written at the last report ("" when none was, or the launch's play was too long).
     const std::string& lastRecording() const { return last_; }
     /// Reports seen since the recording began: the frame of the report, the game's start frame, its
     /// mode, its score timeline.
@@ -138,6 +140,7 @@ private:
     bool recording_ = false;  ///< it was the game scene: its play is being recorded
     bool full_ = false;
     bool inGame_ = false;
+    bool writing_ = true;
     size_t bytes_ = 0;  ///< an upper estimate of the text's size so far
     std::string daily_;
     int lastScore_ = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameRecorder.hpp"
@@ -53,6 +54,7 @@ Verdict replay(const Recording& r, int64_t claimedScore) {
     o.prepareWorld = [&r](World& w) {
         RecordingPlayer::prepare(w, r);
         w.trace.setEnabled(false);  // nobody reads the events of a replay
+        w.audio().setSilent(true);  // nor hears it: sounds keep their time, nothing is mixed
     };
     std::string error;
     std::unique_ptr<Simulator> sim = Simulator::create(o, error);
@@ -61,9 +63,7 @@ Verdict replay(const Recording& r, int64_t claimedScore) {
         return v;
     }
     App& app = sim->app();
-    // Nobody hears a replay: the sound is not mixed (the audio system's clock runs in the world's
-    // frame all the same, so play does not change).
-    app.platform().audio = nullptr;
+    app.platform().audio = nullptr;  // no sink to fill
     Simulator* s = sim.get();
     RecordingPlayer player(
         app.world(), r, [&app](float dt) { app.frame(dt); },
@@ -72,6 +72,7 @@ Verdict replay(const Recording& r, int64_t claimedScore) {
             s->driveAd(event, why);
         });
     GameRecorder& replayed = app.recorder();
+    replayed.setWriting(false);
     // The reports of the games before the recorded one (earlier games of the same visit) are passed.
     auto reportOfGame = [&]() -> const GameRecorder::Report* {
         for (const GameRecorder::Report& rep : replayed.reports())

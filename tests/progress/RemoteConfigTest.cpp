@@ -130,9 +130,10 @@ TEST(Leaderboards, ScoresGoToTheirBoardWhileSignedIn) {
     s.seconds(0.1f);
     std::vector<json> posts = s.ofType("leaderboard");
     ASSERT_EQ(posts.size(), 3u);
-    EXPECT_EQ(posts[0], (json{{"type", "leaderboard"}, {"id", "CgkIqOrwiYQDEAIQAQ"}, {"score", 31}, {"ok", true}}));
-    EXPECT_EQ(posts[1], (json{{"type", "leaderboard"}, {"id", "CgkIqOrwiYQDEAIQAg"}, {"score", 52}, {"ok", true}}));
-    EXPECT_EQ(posts[2], (json{{"type", "leaderboard"}, {"id", "CgkIqOrwiYQDEAIQAg"}, {"score", 17}, {"ok", true}}));
+    // No game was played: the posts carry no recording.
+    EXPECT_EQ(posts[0], (json{{"type", "leaderboard"}, {"id", "CgkIqOrwiYQDEAIQAQ"}, {"score", 31}, {"ok", true}, {"board", "classic"}, {"recordingBytes", 0}}));
+    EXPECT_EQ(posts[1], (json{{"type", "leaderboard"}, {"id", "CgkIqOrwiYQDEAIQAg"}, {"score", 52}, {"ok", true}, {"board", "arcade"}, {"recordingBytes", 0}}));
+    EXPECT_EQ(posts[2], (json{{"type", "leaderboard"}, {"id", "CgkIqOrwiYQDEAIQAg"}, {"score", 17}, {"ok", true}, {"board", "arcade"}, {"recordingBytes", 0}}));
     EXPECT_EQ(s.analytics(), (Lines{"PostedScoreLeaderBoard", "PostedScoreLeaderBoard", "PostedScoreLeaderBoard"}));
     EXPECT_EQ(s.logs(), (Lines(3, "The status for posting the score is = True")));
 

@@ -30,6 +30,7 @@ float softClip(float x) {
 
 /// Adds `n` frames of `clip` from `pos` on, `step` clip samples per frame, linearly interpolated,
 /// scaled by `gain` and, when fadeStep > 0, by a falling `fade`. False once the sound has ended.
+/// With `out` null the place and the fade move on the same way and nothing is mixed.
 bool addSpan(const AudioClip& clip, double& pos, double step, bool loop, float gain, float& fade, float fadeStep,
              float* out, int n) {
     const std::vector<float>& samples = clip.ready();
@@ -48,31 +49,37 @@ bool addSpan(const AudioClip& clip, double& pos, double step, bool loop, float g
             int fast = room > 2 ? int(std::min<double>(n - i, room - 1)) : 0;
             // Positions in 32.32 fixed point here: cheaper than doubles, and exact enough for
             // any clip shorter than a day.
-            float* o = out + i;
             auto fixed = uint64_t(pos * 4294967296.0);
             const auto inc = uint64_t(step * 4294967296.0);
-            for (int k = 0; k < fast; ++k) {
-                auto i0 = size_t(fixed >> 32);
-                float f = float(uint32_t(fixed)) * (1.0f / 4294967296.0f);
-                o[k] += gain * (d[i0] + (d[i0 + 1] - d[i0]) * f);
-                fixed += inc;
+            if (out) {
+                float* o = out + i;
+                for (int k = 0; k < fast; ++k) {
+                    auto i0 = size_t(fixed >> 32);
+                    float f = float(uint32_t(fixed)) * (1.0f / 4294967296.0f);
+                    o[k] += gain * (d[i0] + (d[i0 + 1] - d[i0]) * f);
+                    fixed += inc;
+                }
+            } else if (fast > 0) {
+                fixed += inc * uint64_t(fast);  // the same sum, wrapping the same way
             }
             if (fast > 0) pos = double(fixed) / 4294967296.0;
             i += fast;
             if (i >= n) break;
         }
         // One careful frame: near the clip's end (wrapping when looped) or fading out.
-        auto i0 = size_t(pos);
-        float f = float(pos - double(i0));
-        float s0 = d[i0];
-        float s1 = i0 + 1 < len ? d[i0 + 1] : (loop ? d[0] : 0.0f);
         float g = gain;
         if (fadeStep > 0) {
             fade -= fadeStep;
             if (fade <= 0) return false;
             g *= fade;
         }
-        out[i] += g * (s0 + (s1 - s0) * f);
+        if (out) {
+            auto i0 = size_t(pos);
+            float f = float(pos - double(i0));
+            float s0 = d[i0];
+            float s1 = i0 + 1 < len ? d[i0 + 1] : (loop ? d[0] : 0.0f);
+            out[i] += g * (s0 + (s1 - s0) * f);
+        }
         pos += step;
         ++i;
     }
@@ -234,6 +241,7 @@ void AudioSystem::render(int64_t frames) {
 void AudioSystem::renderChunk(float* out, int n) {
     std::fill(out, out + n, 0.0f);
     if (paused_) return;
+    float* into = silent_ ? nullptr : out;
     for (AudioSource* s : sources_) {
         if (s->state_ == AudioSource::State::Stopped || s->paused_) continue;
         int offset = 0;
@@ -250,7 +258,8 @@ void AudioSystem::renderChunk(float* out, int n) {
         }
         float gain = gainOf(*s);
         float fade = 1;
-        if (!addSpan(*s->playing_, s->position_, stepFor(s->pitch), s->loop, gain, fade, 0, out + offset, n - offset)) {
+        if (!addSpan(*s->playing_, s->position_, stepFor(s->pitch), s->loop, gain, fade, 0, into ? into + offset : nullptr,
+                     n - offset)) {
             s->state_ = AudioSource::State::Stopped;
             s->position_ = 0;
         }
@@ -263,8 +272,9 @@ void AudioSystem::renderChunk(float* out, int n) {
             gain = gainOf(*o) * v.volumeScale;
             step = stepFor(o->pitch);
         }
-        if (!addSpan(*v.clip, v.position, step, v.loop, gain, v.fade, v.fadeStep, out, n)) freeVoice(v);
+        if (!addSpan(*v.clip, v.position, step, v.loop, gain, v.fade, v.fadeStep, into, n)) freeVoice(v);
     }
+    if (silent_) return;
     // Level: a limiter rides the gain of loud moments (its target reached within the chunk, released
     // over about a tenth of a second); the soft clip catches what it lets through.
     float peak = 0;

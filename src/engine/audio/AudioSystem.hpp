@@ -67,6 +67,9 @@ public:
 
     void setPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
+    /// Silent: every sound keeps its place and state exactly as when mixed (starts, loops and
+    /// ends come on the same frames) but no sample is mixed; for replays nobody hears.
+    void setSilent(bool silent) { silent_ = silent; }
     void setMasterVolume(float v);
     float masterVolume() const { return master_; }
     /// Scales every channel of `group`, read live like a channel's own volume (0..1, default 1).
@@ -117,6 +120,7 @@ private:
     std::array<float, 2> groups_{1, 1};
     float limiterGain_ = 1;
     bool paused_ = false;
+    bool silent_ = false;
     uint64_t serial_ = 0;
     int lateStarts_ = 0;
 };

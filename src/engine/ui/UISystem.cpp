@@ -55,7 +55,11 @@ struct UISystem::Frame {
     Affine2 m;
     Vec2 size;
     Vec2 pivot;
+    /// The frame's rectangle on the screen: `screen` itself, or that of `screenOf` once laid out
+    /// (asked only by a safe area or a mask, so most frames never work it out).
     Rect screen;
+    const RectTransform* screenOf = nullptr;
+    Rect screenRect() const { return screenOf ? screenOf->screenRect() : screen; }
     float alpha = 1;
     bool clipped = false;
     Rect clip;
@@ -158,7 +162,7 @@ void UISystem::visit(RectTransform& rt, const Frame& parent, bool root) {
         rt.size_ = parent.size;
     } else {
         SafeArea* safe = enabled(parts.safe);
-        if (safe) safe->fit(rt, parent.screen);
+        if (safe) safe->fit(rt, parent.screenRect());
         Vec2 ref = rt.anchorReference(parent.size, parent.pivot);
         Vec2& local = o.transform().localPosition;
         if (safe) {
@@ -184,7 +188,7 @@ void UISystem::visit(RectTransform& rt, const Frame& parent, bool root) {
     if (auto* bar = enabled(parts.bar)) bar->placeHandle();
     if (auto* layout = enabled(parts.layout)) layout->setLayout(rt, parent.size);
     f.size = rt.size_;
-    f.screen = rt.screenRect();
+    f.screenOf = &rt;  // laid out by now: its rectangle is final for the children
 
     Mask* mask = enabled(parts.mask);
     if (auto* g = enabled(parts.graphic)) {
@@ -195,7 +199,8 @@ void UISystem::visit(RectTransform& rt, const Frame& parent, bool root) {
         drawList_.push_back(g);
     }
     if (mask || enabled(parts.rectMask)) {
-        f.clip = f.clipped ? intersect(f.clip, f.screen) : f.screen;
+        const Rect screen = f.screenRect();
+        f.clip = f.clipped ? intersect(f.clip, screen) : screen;
         f.clipped = true;
     }
     for (GameObject* ch : o.children()) {

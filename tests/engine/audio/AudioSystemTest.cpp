@@ -368,3 +368,51 @@ TEST_F(AudioTest, AFullPoolGivesTheOldestVoicesPlaceToTheNewOne) {
     EXPECT_EQ(audio.activeVoices(), AudioSystem::kMaxVoices);
     EXPECT_NEAR(run(10)[0], 0.2f + 0.004f * (AudioSystem::kMaxVoices - 1), 1e-4f);
 }
+
+// A silent system (replays nobody hears) mixes nothing but keeps every sound's time: each channel
+// starts, loops and ends on the same frame as in a system that mixes.
+TEST(AudioSilent, SoundsStartAndEndOnTheSameFramesAsWhenMixed) {
+    World heard, silent;
+    silent.audio().setSilent(true);
+    struct Channel {
+        const char* clip;
+        float seconds, pitch;
+        bool loop;
+        float delay;  ///< < 0: played at once; else PlayDelayed
+    } channels[] = {{"short", 0.05f, 1.0f, false, -1}, {"fast", 0.2f, 1.7f, false, -1}, {"slow", 0.1f, 0.6f, false, 0.03f},
+                    {"loop", 0.04f, 1.3f, true, -1}, {"late", 0.08f, 1.0f, false, 0.2f}};
+    std::vector<AudioSource*> a, b;
+    for (World* w : {&heard, &silent})
+        for (const Channel& c : channels) {
+            AudioSource& s = w->create(c.clip).AddComponent<AudioSource>();
+            s.clip = constantClip(c.clip, c.seconds, 0.2f);
+            s.pitch = c.pitch;
+            s.loop = c.loop;
+            (w == &heard ? a : b).push_back(&s);
+            if (c.delay < 0) s.Play();
+            else s.PlayDelayed(c.delay);
+            s.PlayOneShot(constantClip("shot", c.seconds * 0.7f, 0.1f));
+        }
+    std::vector<float> out(2 * 2048);
+    for (int frame = 0; frame < 40; ++frame) {
+        const float dt = frame % 3 == 0 ? 1.0f / 60 : 1.0f / 75;
+        for (World* w : {&heard, &silent}) {
+            w->audio().update(dt);
+            int n = w->audio().framesReady();
+            w->audio().mix(out.data(), n, kRate);
+            if (w == &silent) {
+                for (int i = 0; i < 2 * n; ++i) ASSERT_EQ(out[size_t(i)], 0.0f) << "frame " << frame;
+            }
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(b[i]->isPlaying(), a[i]->isPlaying()) << channels[i].clip << " at frame " << frame;
+        }
+        if (frame == 20) {
+            a[3]->Stop();
+            b[3]->Stop();
+        }
+    }
+    int playingAtEnd = 0;
+    for (AudioSource* s : a) playingAtEnd += s->isPlaying();
+    EXPECT_EQ(playingAtEnd, 0) << "every sound had ended or stopped, so the comparison covered the ends";
+}
