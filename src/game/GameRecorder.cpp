@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
+#include "platform/JsonNesting.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "platform/Platform.hpp"
 
@@ -135,6 +136,7 @@ std::string Recording::toJson() const {
 bool Recording::fromJson(std::string_view text, Recording& out, std::string& error) {
     out = Recording{};
     if (text.size() > GameRecorder::kMaxBytes) return error = "the recording is longer than 256 KiB", false;
+    if (!jsonNestingWithin(text)) return error = "nested too deeply", false;
     Json j = Json::parse(text, nullptr, false);
     if (!j.is_object()) return error = "not a JSON object", false;
     auto bad = [&](const char* what) {

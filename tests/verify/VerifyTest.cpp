@@ -57,6 +57,10 @@ TEST(Verify, GenuineAutoplayedGamesOfEachModeAreAccepted) {
             Played p = playOne(mode, seed);
             ASSERT_FALSE(p.recording.empty()) << mode;
             EXPECT_LE(p.recording.size(), GameRecorder::kMaxBytes);
+            zest::Recording r;
+            std::string error;
+            ASSERT_TRUE(zest::Recording::fromJson(p.recording, r, error)) << error;
+            EXPECT_EQ(r.toJson(), p.recording) << "the text reads back to itself";
             Verdict v = verify(p.recording, boardOf(mode), p.score);
             EXPECT_TRUE(v.accepted) << mode << " seed " << seed << ": " << v.reason;
             EXPECT_EQ(v.mode, mode);
