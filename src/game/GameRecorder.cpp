@@ -26,10 +26,9 @@ namespace {
 // The rules of play the recordings are replayed with: raised whenever play changes on purpose.
 constexpr const char* kBuild = "zest " ZEST_VERSION " play 1";
 
-constexpr size_t kInputBytes = 40;   // an input's text, at most (a press adds its path)
-constexpr size_t kFrameBytes = 20;   // a new frame time and its count
-constexpr size_t kScoreBytes = 24;
-constexpr size_t kHeaderBytes = 600;
+constexpr size_t kFrameBytes = 18;   // a new frame time and its count, at most
+constexpr size_t kScoreBytes = 24;   // a score change, at most
+constexpr size_t kHeaderBytes = 600;  // the fields of the start, beside the texts
 constexpr int64_t kMaxFrames = 60 * 60 * 60;  // an hour at 60 frames a second
 constexpr size_t kMaxInputs = 200000;
 constexpr size_t kMaxTextField = 64 * 1024;
@@ -81,6 +80,24 @@ bool finite(const Json& j, double& out) {
     return std::isfinite(out);
 }
 
+/// One input's entry: the frames since the previous input's, its kind, its values.
+Json inputJson(const RecordedInput& in, int64_t previousFrame) {
+    Json e = Json::array({in.frame - previousFrame, std::string(1, char(in.kind))});
+    switch (in.kind) {
+        case RecordedInput::Touch: e.insert(e.end(), {in.a, in.b, shortest(in.at.x), shortest(in.at.y)}); break;
+        case RecordedInput::MouseButton: e.insert(e.end(), {in.a, in.b}); break;
+        case RecordedInput::MouseMove: e.insert(e.end(), {shortest(in.at.x), shortest(in.at.y)}); break;
+        case RecordedInput::Nav:
+        case RecordedInput::Focus: e.push_back(in.a); break;
+        case RecordedInput::Press: e.insert(e.end(), {in.a, in.b, in.text}); break;
+        case RecordedInput::Ad: e.push_back(in.text); break;
+        case RecordedInput::Back: break;
+    }
+    return e;
+}
+
+size_t textSize(const std::string& s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace).size(); }
+
 }  // namespace
 
 // [SECTION] the text form
@@ -110,19 +127,8 @@ std::string Recording::toJson() const {
     Json ins = Json::array();
     int64_t prev = 0;
     for (const RecordedInput& in : inputs) {
-        Json e = Json::array({in.frame - prev, std::string(1, char(in.kind))});
+        ins.push_back(inputJson(in, prev));
         prev = in.frame;
-        switch (in.kind) {
-            case RecordedInput::Touch: e.insert(e.end(), {in.a, in.b, shortest(in.at.x), shortest(in.at.y)}); break;
-            case RecordedInput::MouseButton: e.insert(e.end(), {in.a, in.b}); break;
-            case RecordedInput::MouseMove: e.insert(e.end(), {shortest(in.at.x), shortest(in.at.y)}); break;
-            case RecordedInput::Nav:
-            case RecordedInput::Focus: e.push_back(in.a); break;
-            case RecordedInput::Press: e.insert(e.end(), {in.a, in.b, in.text}); break;
-            case RecordedInput::Ad: e.push_back(in.text); break;
-            case RecordedInput::Back: break;
-        }
-        ins.push_back(std::move(e));
     }
     j["inputs"] = std::move(ins);
     j["game"] = gameFrame;
@@ -308,13 +314,20 @@ void GameRecorder::sceneBuilding(World& w, std::string_view name) {
         rec_.record = w.platform->store->get("saveData").value_or("");
         rec_.settings = w.platform->store->get("settings").value_or("");
     }
-    bytes_ = kHeaderBytes + 2 * (rec_.record.size() + rec_.settings.size()) + kMaxTextField;  // the services' room
+    bytes_ = kHeaderBytes + textSize(rec_.record) + textSize(rec_.settings) + textSize(rec_.services);
     if (bytes_ > kMaxBytes) full_ = true;
+}
+
+void GameRecorder::setServices(std::string scenario) {
+    if (recording_) bytes_ = bytes_ - textSize(rec_.services) + textSize(scenario);
+    rec_.services = std::move(scenario);
+    if (bytes_ > kMaxBytes || rec_.services.size() > kMaxTextField) full_ = true;
 }
 
 void GameRecorder::add(RecordedInput in) {
     if (!recording_ || full_) return;
-    bytes_ += kInputBytes + 2 * in.text.size();
+    // The entry's own text and its comma: the recording's size is known as it grows.
+    bytes_ += inputJson(in, rec_.inputs.empty() ? 0 : rec_.inputs.back().frame).dump(-1, ' ', false, Json::error_handler_t::replace).size() + 1;
     if (bytes_ > kMaxBytes || rec_.inputs.size() >= kMaxInputs) {
         full_ = true;
         return;

@@ -108,7 +108,7 @@ public:
     bool daily() const { return !daily_.empty(); }
     /// The launch's services as a replay must answer them (see `Recording::services`); set by the
     /// front end that chose them.
-    void setServices(std::string scenario) { rec_.services = std::move(scenario); }
+    void setServices(std::string scenario);
 
     /// Whether a report writes the recording's text (a replay being verified only needs its reports).
     void setWriting(bool on) { writing_ = on; }

@@ -13,7 +13,7 @@
 #include "sim/Simulator.hpp"
 #include "app/App.hpp"
 #include "platform/Platform.hpp"
-#include "verify/RecordingPlayer.hpp"
+#include "app/RecordingPlayer.hpp"
 
 namespace zest::verify {
 

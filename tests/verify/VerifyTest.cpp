@@ -177,3 +177,34 @@ TEST(Verify, TheVerifierProcessAnswersEachJobOnItsLineAndGoesOn) {
     ASSERT_EQ(std::system(version.c_str()), 0);
     EXPECT_EQ(dir.read("version.txt"), std::string(zest::verify::build()) + "\n");
 }
+
+TEST(Verify, ALaunchsPlayIsRecordedUpToItsBoundAndNoFurther) {
+    zest::SimOptions o;
+    o.seed = 12;
+    std::string error;
+    auto sim = zest::Simulator::create(o, error);
+    ASSERT_TRUE(sim) << error;
+    GameRecorder& recorder = sim->app().recorder();
+    std::string largest;
+    int64_t largestScore = 0;
+    std::string largestBoard;
+    for (int i = 0; i < 300 && !recorder.full(); ++i) {
+        sim->handle(R"({"cmd":"autoplay","frames":300,"skill":0.6})");
+        const std::string& text = recorder.lastRecording();
+        EXPECT_LE(text.size(), GameRecorder::kMaxBytes);
+        if (text.size() > largest.size()) {
+            largest = text;
+            const GameRecorder::Report& last = recorder.reports().back();
+            largestScore = last.scores.empty() ? 0 : last.scores.back().second;
+            largestBoard = boardOf(last.mode);
+        }
+    }
+    ASSERT_TRUE(recorder.full()) << "the play outgrew the bound";
+    EXPECT_GT(largest.size(), GameRecorder::kMaxBytes * 3 / 4) << "the bound is the text's size, not a guess far above it";
+    // Games that end after the bound come without a recording.
+    sim->handle(R"({"cmd":"autoplay","frames":18000,"skill":0.6})");
+    EXPECT_EQ(recorder.lastRecording(), "");
+    sim.reset();
+    Verdict v = verify(largest, largestBoard, largestScore);
+    EXPECT_TRUE(v.accepted) << v.reason;
+}

@@ -1,4 +1,4 @@
-#include "verify/RecordingPlayer.hpp"
+#include "app/RecordingPlayer.hpp"
 
 #include "engine/core/World.hpp"
 #include "engine/ui/UISystem.hpp"
