@@ -3,10 +3,14 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -35,6 +39,7 @@ constexpr const char* kCanvas = "#canvas";
 struct WebGame {
     zest::WebStore store;
     bool lockAnswered = false;  // the record's lock has said whether this tab may play
+    std::optional<zest::WebRecordLock::State> earlyLock;  // its answer before the game was made
     zest::WebHttp http;
     zest::WebVibration vibration;
     zest::WebLogSink log;
@@ -50,6 +55,8 @@ struct WebGame {
     double lastMs = 0;
     double sinceFrame = 0;
     bool shownFirstFrame = false;
+    double firstFrameMs = 0;
+    bool artToKeep = false;  // drawn this visit: kept in the browser for the next
     std::string stateText;
 };
 
@@ -73,8 +80,72 @@ EM_JS(void, zest_probe_server, (), {
         .then(function (j) { start(j && typeof j.status === "string" ? location.origin : ""); })
         .catch(function () { start(""); });
 });
+
+// The art kept by an earlier visit of this build (web/preload.js): its size (0: none), pieces of
+// it copied into the heap, and letting it go.
+EM_JS(double, zest_saved_art_size, (), {
+    return Module.zestArt && Module.zestArt.bytes ? Module.zestArt.bytes.length : 0;
+});
+EM_JS(void, zest_saved_art_copy, (uint8_t* to, double from, double n), {
+    HEAPU8.set(Module.zestArt.bytes.subarray(from, from + n), to);
+});
+EM_JS(void, zest_saved_art_drop, (), { Module.zestArt.bytes = null; });
+EM_JS(int, zest_art_keeping, (), { return Module.zestArt && Module.zestArt.build && Module.zestArt.keep ? 1 : 0; });
+// The art drawn this visit, handed over in pieces and kept for the next.
+EM_JS(void, zest_art_piece, (const uint8_t* p, size_t n), {
+    (Module.zestArt.parts = Module.zestArt.parts || []).push(HEAPU8.slice(p, p + n));
+});
+EM_JS(void, zest_art_keep, (), { Module.zestArt.keep(); });
 // clang-format on
 
+/// The art from an earlier visit, if it kept any and it reads whole; otherwise it is drawn now (and
+/// kept after the first frames).
+void makeArt() {
+    const double size = zest_saved_art_size();
+    if (size > 0) {
+        // Read through a small buffer: one call into the page per 64 KB, not one per field.
+        std::vector<uint8_t> buffer(64 * 1024);
+        double next = 0;  // of the saved bytes, the first not yet copied
+        size_t at = 0, held = 0;
+        auto source = [&](uint8_t* to, size_t n) -> size_t {
+            size_t done = 0;
+            while (done < n) {
+                if (at == held) {
+                    const double left = size - next;
+                    if (left <= 0) break;
+                    if (n - done >= buffer.size()) {  // a large piece (pixels): straight into place
+                        const double direct = std::min(double(n - done), left);
+                        zest_saved_art_copy(to + done, next, direct);
+                        next += direct;
+                        done += size_t(direct);
+                        continue;
+                    }
+                    held = size_t(std::min(double(buffer.size()), left));
+                    zest_saved_art_copy(buffer.data(), next, double(held));
+                    next += double(held);
+                    at = 0;
+                }
+                const size_t k = std::min(n - done, held - at);
+                std::memcpy(to + done, buffer.data() + at, k);
+                at += k;
+                done += k;
+            }
+            return done;
+        };
+        std::string why;
+        const bool restored = zest::art::GameArt::restoreShared(source, size_t(size), why);
+        zest_saved_art_drop();
+        if (restored) {
+            EM_ASM({ Module.zestArt.from = "kept"; });
+            return;
+        }
+        game->log.write("The pictures kept from an earlier visit could not be read, so they are drawn again: " + why,
+                        false);
+    }
+    zest::art::GameArt::shared();
+    EM_ASM({ if (Module.zestArt) Module.zestArt.from = "drawn"; });
+    game->artToKeep = zest_art_keeping() != 0;
+}
 
 // Page coordinates (CSS pixels from the canvas' top-left) to drawable pixels from the bottom-left.
 zest::Vec2 toPixels(double cssX, double cssY) {
@@ -164,10 +235,39 @@ void tick(void*) {
         // Sounds not made at start-up: one pending clip a frame from the second frame on (a clip
         // still pending when it is first played is made then).
         zest::synthesizePendingClip();
+        // The art drawn this visit is kept once the start screen has been showing for a second.
+        if (game->artToKeep && now - game->firstFrameMs >= 1000) {
+            game->artToKeep = false;
+            zest::art::GameArt::shared().save([](const uint8_t* p, size_t n) { zest_art_piece(p, n); });
+            zest_art_keep();
+        }
     } else {
         game->shownFirstFrame = true;
+        game->firstFrameMs = now;
         EM_ASM({ if (Module.zestFirstFrame) Module.zestFirstFrame(); });
     }
+}
+
+// One writer per record: the game runs only while this tab holds the record's lock. A tab that
+// gets it after another had it reads the record afresh (the other tab may have saved since).
+void onRecordLock(zest::WebRecordLock::State state) {
+    using State = zest::WebRecordLock::State;
+    if (!game->app) {  // asked at start-up: the game is not made yet, and starts on this answer
+        game->earlyLock = state;
+        return;
+    }
+    if (state == State::Held) {
+        if (game->lockAnswered) {  // after waiting or stopping: the other tab may have saved
+            game->store.reload();
+            game->app->world().LoadScene(game->app->world().sceneName());
+        }
+        game->store.writeNothing("");
+        emscripten_resume_main_loop();
+    } else {
+        game->store.writeNothing("Zest is open in another tab");
+        emscripten_pause_main_loop();
+    }
+    game->lockAnswered = true;
 }
 
 }  // namespace
@@ -225,9 +325,15 @@ int main() {
     p.clock = &game->clock;
     p.window = &game->window;
     p.audio = &game->audio;
+    // The server's health and the record's lock are asked first: both answer on the page's event
+    // loop, so their round trips pass while the art is drawn.
+    zest_probe_server();
+    zest::WebRecordLock::start(onRecordLock);
     p.prefersReducedMotion = zest::webPrefersReducedMotion();
     p.language = zest::webLanguage();
-    // WebGL2 with the same renderer as the desktop; without it the game still runs, undrawn.
+    // WebGL2 with the same renderer as the desktop; without it the game still runs, undrawn. The page
+    // made the canvas's context already, with these attributes (web/index.html); the renderer needs
+    // no extension, so none is switched on (each costs a call to the GPU side).
     EmscriptenWebGLContextAttributes attr;
     emscripten_webgl_init_context_attributes(&attr);
     attr.majorVersion = 2;
@@ -235,10 +341,15 @@ int main() {
     attr.alpha = EM_FALSE;
     attr.antialias = EM_FALSE;
     attr.preserveDrawingBuffer = EM_TRUE;  // the page's tests read the canvas back
+    attr.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attr);
     std::string glError = "no WebGL2 context";
-    if (context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS)
+    if (context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS) {
+        // The GPU side compiles the shaders while the art is made.
+        game->gl.beginInit();
+        makeArt();
         game->drawing = game->gl.init(glError);
+    }
     if (!game->drawing) game->log.write("Drawing is off: " + glError, true);
     {
         int w = 0, h = 0;
@@ -259,11 +370,11 @@ int main() {
     // so the connectivity check asks that server's health instead of an outside address.
     p.settings.set("connectivityUrl", "/v1/health");
     zest::WebStore::requestPersistence();
-    zest_probe_server();
     return 0;
 }
 
-/// The rest of the start-up, once it is known whether the page came from the game server.
+/// The rest of the start-up, once it is known whether the page came from the game server (after
+/// main has returned: the answer comes on the page's event loop).
 extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
     zest::Platform& p = game->platform;
     if (serverOrigin && *serverOrigin) p.settings.set("serverUrl", serverOrigin);
@@ -301,22 +412,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
 
     zest_install_test_hooks();
     emscripten_set_main_loop_arg(tick, nullptr, 0, EM_FALSE);
-    // One writer per record: the game runs only while this tab holds the record's lock. A tab that
-    // gets it after another had it reads the record afresh (the other tab may have saved since).
-    emscripten_pause_main_loop();
-    zest::WebRecordLock::start([](zest::WebRecordLock::State state) {
-        using State = zest::WebRecordLock::State;
-        if (state == State::Held) {
-            if (game->lockAnswered) {  // after waiting or stopping: the other tab may have saved
-                game->store.reload();
-                game->app->world().LoadScene(game->app->world().sceneName());
-            }
-            game->store.writeNothing("");
-            emscripten_resume_main_loop();
-        } else {
-            game->store.writeNothing("Zest is open in another tab");
-            emscripten_pause_main_loop();
-        }
-        game->lockAnswered = true;
-    });
+    emscripten_pause_main_loop();  // until this tab holds the record's lock
+    // The lock may have answered while the art was being drawn.
+    if (game->earlyLock) onRecordLock(*game->earlyLock);
 }

@@ -1,6 +1,9 @@
 #include "assets/GameArt.hpp"
 
+#include <mutex>
+
 #include "assets/ArtAtlas.hpp"
+#include "assets/ArtCache.hpp"
 #include "assets/FontBaker.hpp"
 #include "assets/Typesetter.hpp"
 #include "engine/core/World.hpp"
@@ -15,10 +18,47 @@ GameArt::GameArt() {
     atlas_.pack();
 }
 
-GameArt& GameArt::instance() {
-    static GameArt art;
+namespace {
+std::mutex made;
+std::unique_ptr<GameArt>& theArt() {
+    static std::unique_ptr<GameArt> art;
     return art;
 }
+}  // namespace
+
+GameArt& GameArt::instance() {
+    std::lock_guard lock(made);
+    if (!theArt()) theArt() = std::make_unique<GameArt>();
+    return *theArt();
+}
+
+std::unique_ptr<GameArt> GameArt::restore(const ArtCache::Source& saved, size_t total, std::string& error) {
+    std::unique_ptr<GameArt> art(new GameArt(Restoring{}));
+    if (!ArtCache::read(saved, total, art->book_, art->atlas_, art->fonts_, error)) return nullptr;
+    art->atlas_.pack();
+    return art;
+}
+
+std::unique_ptr<GameArt> GameArt::restore(std::span<const uint8_t> saved, std::string& error) {
+    std::unique_ptr<GameArt> art(new GameArt(Restoring{}));
+    if (!ArtCache::read(saved, art->book_, art->atlas_, art->fonts_, error)) return nullptr;
+    art->atlas_.pack();
+    return art;
+}
+
+bool GameArt::restoreShared(const ArtCache::Source& saved, size_t total, std::string& error) {
+    std::lock_guard lock(made);
+    if (theArt()) {
+        error = "the art is made already";
+        return false;
+    }
+    theArt() = restore(saved, total, error);
+    return theArt() != nullptr;
+}
+
+std::vector<uint8_t> GameArt::save() const { return ArtCache::write(book_, atlas_, fonts_); }
+
+void GameArt::save(const ArtCache::Sink& sink) const { ArtCache::write(book_, atlas_, fonts_, sink); }
 
 const GameArt& GameArt::shared() { return instance(); }
 

@@ -2,9 +2,14 @@
 // Everything the game draws, made once per process: the art, the fonts, and the atlas that packs
 // both (one page, so a frame batches into a few draw calls). `install` hangs the atlas and the fonts
 // on a world's render registry; the scene looks sprites up by the names in docs/art.md.
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "assets/Art.hpp"
+#include "assets/ArtCache.hpp"
 #include "engine/render/FontLibrary.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 
@@ -20,6 +25,18 @@ public:
     GameArt();
     /// The process's one copy, made on first use.
     static const GameArt& shared();
+    /// A copy made from bytes of `save` instead of drawn; null, saying why in `error`, for bytes
+    /// that do not read whole.
+    static std::unique_ptr<GameArt> restore(std::span<const uint8_t> saved, std::string& error);
+    static std::unique_ptr<GameArt> restore(const ArtCache::Source& saved, size_t total, std::string& error);
+    /// Before the first `shared()`: makes the process's copy from bytes of `save` (an earlier run
+    /// of the same build), instead of drawing it. False, saying why in `error`, for bytes that do not
+    /// read whole, or when the copy is made already; `shared()` then draws the art as usual.
+    static bool restoreShared(const ArtCache::Source& saved, size_t total, std::string& error);
+    /// Everything drawn, as bytes for `restoreShared` (see ArtCache). Works after the atlas's
+    /// pages were freed: the sprites keep their textures.
+    std::vector<uint8_t> save() const;
+    void save(const ArtCache::Sink& sink) const;
     /// Frees the CPU copy of the shared atlas's pages once the GPU has them (the web build, where
     /// memory counts). Sprites keep their own textures for read-back.
     static void releaseUploadedPixels();
@@ -33,6 +50,8 @@ public:
     void install(World& world) const;
 
 private:
+    struct Restoring {};
+    explicit GameArt(Restoring) {}
     static GameArt& instance();
     ArtBook book_;
     SpriteAtlas atlas_;

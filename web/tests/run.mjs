@@ -318,6 +318,44 @@ await test("a reload keeps the record in localStorage", async () => {
   check(!logs.some((l) => l.includes("Could not find any saved data")), "the reload started a brand-new record");
 });
 
+await test("a later visit takes the art an earlier one kept, and draws it again when that copy is damaged", async () => {
+  // A visit that drew the art keeps it (IndexedDB "zest-art") a second after its first frame.
+  const keptEntries = () => page.evaluate(() => new Promise((ok) => {
+    const r = indexedDB.open("zest-art");
+    r.onerror = () => ok(-1);
+    r.onsuccess = () => {
+      const db = r.result;
+      if (!db.objectStoreNames.contains("art")) { db.close(); ok(0); return; }
+      const q = db.transaction("art").objectStore("art").getAllKeys();
+      q.onsuccess = () => { db.close(); ok(q.result.length === 1 && q.result[0] === document.documentElement.dataset.build ? 1 : 0); };
+    };
+  }));
+  await load();
+  const deadline = Date.now() + 10000;
+  while ((await keptEntries()) !== 1 && Date.now() < deadline) await page.waitForTimeout(200);
+  check((await keptEntries()) === 1, "no art kept under this build's name");
+  await load();
+  check((await page.evaluate(() => Module.zestArt.from)) === "kept", "the art was drawn again although it was kept");
+  const st = await canvasStats();
+  check(st.colours > 40 && st.lit > 0.05, `the start screen from the kept art looks empty: ${JSON.stringify(st)}`);
+  // One texel of the kept copy changed: the game finds it out, says so and draws the art.
+  await page.evaluate(() => new Promise((ok, fail) => {
+    const r = indexedDB.open("zest-art");
+    r.onsuccess = () => {
+      const db = r.result, t = db.transaction("art", "readwrite"), store = t.objectStore("art"), key = document.documentElement.dataset.build;
+      store.get(key).onsuccess = (e) => { const b = new Uint8Array(e.target.result); b[b.length >> 1] ^= 0x10; store.put(b.buffer, key); };
+      t.oncomplete = () => { db.close(); ok(); };
+      t.onerror = () => fail(t.error);
+    };
+  }));
+  logs = [];
+  errors = [];
+  await load();
+  check((await page.evaluate(() => Module.zestArt.from)) === "drawn", "damaged kept art was used");
+  check(logs.some((l) => l.includes("could not be read") && l.includes("damaged")), `no word of the damaged copy: ${logs.join(" | ")}`);
+  check(errors.length === 0, `console errors: ${errors.join(" | ")}`);
+});
+
 await test("served by the game server the page plays online: its cloud entry and events are on the server", async () => {
   // The first visit made the device's account (its credentials stay in localStorage) and wrote the entry.
   const [deviceId, secret] = await page.evaluate(() => [localStorage.getItem("zest:online.deviceId"), localStorage.getItem("zest:online.deviceSecret")]);

@@ -25,6 +25,16 @@ const Glyph* Font::glyph(uint32_t cp) const {
     return cp == '?' ? nullptr : glyph('?');
 }
 
+std::vector<Glyph> Font::glyphs() const {
+    std::vector<Glyph> all, rest;
+    for (uint32_t cp = 1; cp < ascii_.size(); ++cp)
+        if (ascii_[cp].codepoint == cp) all.push_back(ascii_[cp]);
+    for (const auto& [cp, g] : others_) rest.push_back(g);
+    std::sort(rest.begin(), rest.end(), [](const Glyph& x, const Glyph& y) { return x.codepoint < y.codepoint; });
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+}
+
 float Font::kerning(uint32_t left, uint32_t right) const {
     if (kerning_.empty()) return 0;
     auto it = kerning_.find((uint64_t(left) << 32) | right);

@@ -60,6 +60,11 @@ public:
     /// and returns the block's size.
     Vec2 layout(std::string_view text, Rect rect, const TextLayoutOptions& options, std::vector<PlacedGlyph>& out) const;
 
+    /// Every glyph added, by code point.
+    std::vector<Glyph> glyphs() const;
+    /// Every kerning pair, keyed (left << 32) | right, in texels.
+    const std::unordered_map<uint64_t, float>& kerningPairs() const { return kerning_; }
+
     /// Next code point of UTF-8 text at `i` (advanced past it); U+FFFD for a malformed sequence.
     static uint32_t decode(std::string_view text, size_t& i);
 

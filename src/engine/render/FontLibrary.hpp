@@ -14,6 +14,8 @@ public:
     /// The font of that name; an empty or unknown name gives the first font added (null when none).
     const Font* find(std::string_view name) const;
     size_t size() const { return fonts_.size(); }
+    /// The fonts in the order they were added.
+    const Font& at(size_t i) const { return *fonts_[i]; }
 
 private:
     std::vector<std::unique_ptr<Font>> fonts_;

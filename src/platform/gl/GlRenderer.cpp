@@ -55,20 +55,22 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum kind, const char* src, std::string& error) {
+unsigned startCompile(GLenum kind, const char* src) {
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
+    return s;
+}
+
+/// Whether the shader compiled; otherwise its log into `error`.
+bool compiled(unsigned s, GLenum kind, std::string& error) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    if (ok) return true;
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+    return false;
 }
 
 }  // namespace
@@ -82,26 +84,34 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(program_);
 }
 
-bool GlRenderer::init(std::string& error) {
-    unsigned vs = compile(GL_VERTEX_SHADER, kVertex, error);
-    if (!vs) return false;
-    unsigned fs = compile(GL_FRAGMENT_SHADER, kFragment, error);
-    if (!fs) {
-        glDeleteShader(vs);
-        return false;
-    }
+void GlRenderer::beginInit() {
+    if (vertexShader_) return;  // begun already
+    vertexShader_ = startCompile(GL_VERTEX_SHADER, kVertex);
+    fragmentShader_ = startCompile(GL_FRAGMENT_SHADER, kFragment);
     program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
+    glAttachShader(program_, vertexShader_);
+    glAttachShader(program_, fragmentShader_);
     glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    glFlush();  // the GPU side starts on them now
+}
+
+bool GlRenderer::init(std::string& error) {
+    beginInit();
+    bool ok = compiled(vertexShader_, GL_VERTEX_SHADER, error) && compiled(fragmentShader_, GL_FRAGMENT_SHADER, error);
+    glDeleteShader(vertexShader_);
+    glDeleteShader(fragmentShader_);
+    vertexShader_ = fragmentShader_ = 0;
+    if (ok) {
+        GLint linked = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+            error = std::string("shader link: ") + log;
+            ok = false;
+        }
+    }
     if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        error = std::string("shader link: ") + log;
         glDeleteProgram(program_);
         program_ = 0;
         return false;

@@ -24,7 +24,11 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    /// Compiles the shader and makes the buffers; false with the reason in `error`.
+    /// Hands the shaders to the GPU side to compile and link, without waiting: it works on them
+    /// while the caller goes on (with the art, say) until `init` asks how that went.
+    void beginInit();
+    /// Compiles the shader (unless `beginInit` began it) and makes the buffers; false with the
+    /// reason in `error`.
     bool init(std::string& error);
     /// The drawable's size in pixels (high-DPI: not the window's size in points).
     void resize(int drawableWidth, int drawableHeight);
@@ -56,6 +60,7 @@ private:
     Letterbox box_{};
     int drawableW_ = 0, drawableH_ = 0;
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
+    unsigned vertexShader_ = 0, fragmentShader_ = 0;  // between beginInit and init
     int scaleLoc_ = -1;
     std::vector<unsigned> pages_;
     uint32_t uploadedVersion_ = 0;
