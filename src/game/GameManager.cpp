@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "engine/core/World.hpp"
+#include "game/DailyChallenge.hpp"
 #include "game/GameModemanager.hpp"
 #include "game/GameRecorder.hpp"
 #include "game/Haptics.hpp"
@@ -368,6 +369,8 @@ void GameManager::PlayAgain() {
 
 void GameManager::startNextGame() {
     endRunningGame();
+    // A daily challenge plays the day's game again, from the day's seed.
+    if (DailyChallenge::instance && DailyChallenge::instance->playing()) return DailyChallenge::instance->beginGame();
     GameModeFruitSliced(GMM ? GMM->currentModeIndex() : GameMode::Zen);
 }
 

@@ -136,6 +136,7 @@ void Fruit::SpecialFruitSpawned(const GameObject* SpecialFruitEffect, int Specia
 
 void Fruit::throwFruit() {
     GameModeFruit = false;
+    startFruitSpawned = false;  // the start fruit thrown away when the daily challenge is chosen
     thrownAway_ = true;
     freezeBody(false);
     if (fruitCollider) fruitCollider->setEnabled(false);

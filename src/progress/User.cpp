@@ -1,5 +1,6 @@
 #include "progress/User.hpp"
 #include "platform/JsonNesting.hpp"
+#include "progress/DailyChallengeDay.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -57,6 +58,10 @@ std::string User::toJson() const {
     j["selectedBackgroundName"] = selectedBackgroundName;
     j["unlockedBgIndexes"] = unlockedBgIndexes;
     j["unlockedBladeIndexes"] = unlockedBladeIndexes;
+    if (!dailyDay.empty()) {
+        j["dailyDay"] = dailyDay;
+        j["dailyBest"] = dailyBest;
+    }
     // Texts that are not valid UTF-8 are written with replacement characters rather than failing.
     return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
@@ -153,6 +158,41 @@ bool User::readJson(std::string_view text, std::string& error, std::vector<std::
     text_("selectedBackgroundName", selectedBackgroundName);
     list_("unlockedBgIndexes", unlockedBgIndexes);
     list_("unlockedBladeIndexes", unlockedBladeIndexes);
+    // The daily best belongs to its day: the two are taken together or not at all.
+    std::string day = dailyDay;
+    int32_t best = dailyBest;
+    bool good = true;
+    if (auto it = j.find("dailyDay"); it != j.end()) {
+        if (!it->is_string()) {
+            drop("dailyDay", "not a text");
+            good = false;
+        } else if (!DailyChallengeDay::valid(it->get<std::string>())) {
+            drop("dailyDay", "not a day");
+            good = false;
+        } else {
+            day = it->get<std::string>();
+        }
+    }
+    if (auto it = j.find("dailyBest"); it != j.end()) {
+        int64_t v;
+        if (const char* why = integerProblem(*it, 0, kI32Max, v)) {
+            drop("dailyBest", why);
+            good = false;
+        } else {
+            best = int32_t(v);
+        }
+    }
+    if (good) {
+        dailyDay = std::move(day);
+        dailyBest = best;
+    }
+    return true;
+}
+
+bool User::recordDailyScore(std::string_view day, int32_t score) {
+    if (score <= 0 || score <= dailyBestOf(day)) return false;
+    dailyDay = std::string(day);
+    dailyBest = score;
     return true;
 }
 

@@ -43,6 +43,11 @@ public:
     std::string selectedBackgroundName;
     std::vector<int> unlockedBgIndexes;
     std::vector<int> unlockedBladeIndexes;
+    /// The daily challenge: the UTC day ("YYYY-MM-DD") of the best below, and the best score of that
+    /// day. Saved only once a daily challenge was played, so a record without them reads and writes
+    /// as before.
+    std::string dailyDay;
+    int32_t dailyBest = 0;
 
     /// Hears of the changes below; not part of the saved form.
     RecordKeeper* keeper = &RecordKeeper::none();
@@ -68,6 +73,11 @@ public:
 
     /// `coins` changed by `change`, held between 0 and the largest 32-bit count instead of wrapping.
     static int32_t coinsAfter(int32_t coins, int64_t change);
+
+    /// The best daily-challenge score of `day` ("YYYY-MM-DD"): 0 when the record's best is of another day.
+    int32_t dailyBestOf(std::string_view day) const { return dailyDay == day ? dailyBest : 0; }
+    /// Keeps `score` as the best of `day` when it beats that day's best; true when it did.
+    bool recordDailyScore(std::string_view day, int32_t score);
 
     /// The stamp of a local save made at `utcMicros` (microseconds since 1970-01-01 UTC): 100 ns
     /// ticks since 0001-01-01 00:00:00 UTC with the top bit set (the mark of a local time), so every

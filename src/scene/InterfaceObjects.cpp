@@ -22,6 +22,7 @@
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/render/TrailRenderer.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/SafeArea.hpp"
 #include "engine/ui/Text.hpp"
@@ -29,9 +30,11 @@
 #include "engine/ui/UIAnimationSetters.hpp"
 #include "engine/ui/VerticalLayoutGroup.hpp"
 #include "engine/core/World.hpp"
+#include "game/DailyChallenge.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
 #include "progress/PlayConsoleManager.hpp"
+#include "scene/PlayObjects.hpp"
 #include "scene/SceneWidgets.hpp"
 #include "ui/LoadingScript.hpp"
 #include "ui/RotationUpdate.hpp"
@@ -725,6 +728,65 @@ UIManager& buildInterfaceObjects(World& w, GameManager& gm) {
     }
     gm.UIM = &ui;
     return ui;
+}
+
+}  // namespace zest
+
+namespace zest {
+
+// [SECTION] the daily challenge
+
+DailyChallenge& buildDailyObjects(World& w, GameManager& gm, UIManager& ui) {
+    World::AsideIds aside(w);  // the other objects keep their ids (recorded games name them)
+    DailyChallenge& daily = w.create("DailyChallenge").AddComponent<DailyChallenge>();
+
+    // The entry: a card at the start screen's right, the day and the best of the day under its name.
+    if (GameObject* menu = ui.GameStartUI ? ui.GameStartUI->find("StartMenuOptions") : nullptr) {
+        GameObject& entry = centred(w, "DailyButton", *menu, {1, 0.5f}, {-19, 8}, {30, 19});
+        Image& face = image(entry, "button_green", Color::white(), true);
+        Button& b = entry.AddComponent<Button>();
+        b.targetGraphic = &face;
+        b.onClick.add([&daily] { daily.StartDailyChallenge(); });
+        Text& title = text(placed(w, "Label", entry, {0.5f, 1}, {0, -5.2f}, {27, 7}), "Daily", 5, "title", Color::white(),
+                           TextAnchor::MiddleCenter);
+        title.outline.distance = {0.3f, -0.3f};
+        title.shadow.distance = {0, -0.5f};
+        daily.EntryDate = &text(placed(w, "Date", entry, {0.5f, 0.5f}, {0, -1.2f}, {27, 4.6f}), "", 3, "ui",
+                                Color::white(), TextAnchor::MiddleCenter);
+        daily.EntryBest = &text(placed(w, "Best", entry, {0.5f, 0}, {0, 3.6f}, {27, 4.6f}), "", 3, "ui", kGold,
+                                TextAnchor::MiddleCenter);
+        for (Text* t : {daily.EntryDate, daily.EntryBest}) {
+            t->outline.distance = {0.25f, -0.25f};
+            t->shadow.enabled = false;
+        }
+        daily.Entry = &entry;
+    }
+
+    // The ghost's running score, under the best score in the HUD.
+    if (ui.GeneralGameModeUI) {
+        GameObject& panel = placed(w, "GhostScore", *ui.GeneralGameModeUI, {0, 1}, {kMargin, -kMargin - 224}, {300, 64});
+        image(panel, "panel_dark", Color{1, 1, 1, 0.6f}, true);
+        text(placed(w, "Label", panel, {0, 0.5f}, {22, 2}, {130, 56}), "Ghost", 36, "ui", Color{0.8f, 0.9f, 1, 0.85f},
+             TextAnchor::MiddleLeft);
+        daily.GhostScore = &text(placed(w, "ghostScore", panel, {0, 0.5f}, {150, 2}, {130, 56}), "0", 40, "ui",
+                                 Color{1, 1, 1, 0.85f}, TextAnchor::MiddleLeft);
+        daily.GhostScorePanel = &panel;
+    }
+
+    // The ghost's blade: a faint trail and nothing to cut with (no body, no trigger area).
+    GameObject& ghost = w.create("DailyGhost");
+    TrailRenderer& trail = ghost.AddComponent<TrailRenderer>();
+    trail.time = 0.22f;
+    trail.minVertexDistance = 0.04f;
+    trail.startWidth = 0.26f;
+    trail.endWidth = 0;
+    trail.colorGradient = Gradient(Color{0.75f, 0.88f, 1, 0.42f}, Color{0.75f, 0.88f, 1, 0});
+    trail.sprite = sprite("trail");
+    trail.blend = BlendMode::Additive;
+    trail.sortingOrder = play_order::kTrail - 1;  // under the player's own
+    daily.GhostBlade = &ghost;
+    (void)gm;
+    return daily;
 }
 
 }  // namespace zest

@@ -17,6 +17,7 @@ namespace zest {
 
 class GameManager;
 class SettingsManager;
+class DailyChallenge;
 class UIManager;
 class World;
 
@@ -28,5 +29,8 @@ UIManager& buildInterfaceObjects(World& world, GameManager& gameManager);
 /// start screen and the pause menu, and its controller; its objects take ids aside
 /// (World::AsideIds), so the ids of the rest of the scene stay as they were without it.
 SettingsManager& buildSettingsObjects(World& world, GameManager& gameManager, UIManager& ui);
+/// The daily challenge: its controller, the start screen's entry, the ghost's HUD score and blade
+/// (after the interface is built; ids of their own).
+DailyChallenge& buildDailyObjects(World& world, GameManager& gameManager, UIManager& ui);
 
 }  // namespace zest

@@ -322,6 +322,9 @@ void Autoplayer::startPlayStroke() {
         ++run_.startScreens;
     }
     onStartScreen_ = startFruit;
+    // The daily challenge starts from its entry while the start fruit waits.
+    if (startFruit && mode_ == kDailyMode)
+        if (const Button* daily = button({"Daily"}); daily && press(*daily)) return;
     for (const Thing& t : things_) {
         if (t.sliced) continue;
         if (t.role == "start") {

@@ -41,8 +41,10 @@ public:
     /// Plays `frames` frames of 1/60 s.
     AutoplayStats play(int64_t frames);
     void setSkill(double skill) { skill_ = float(skill); }
-    /// The mode to choose at the mode fruits (0 classic, 1 arcade, 2 zen), or -1 for any.
+    /// The mode to choose at the mode fruits (0 classic, 1 arcade, 2 zen), or -1 for any; kDailyMode
+    /// starts the daily challenge from its entry on the start screen instead.
     void setMode(int mode) { mode_ = mode; }
+    static constexpr int kDailyMode = 3;
     const AutoplayStats& totals() const { return totals_; }
 
 private:

@@ -401,11 +401,13 @@ struct Simulator::Impl {
             skill = k;
             if (autoplayer) autoplayer->setSkill(k);
         }
-        if (f.has("mode")) mode = modeIndex(f.choice("mode", {"classic", "arcade", "zen", "any"}));
+        if (f.has("mode")) mode = modeIndex(f.choice("mode", {"classic", "arcade", "zen", "daily", "any"}));
         extra["autoplay"] = autoplay(frames);
     }
 
-    static int modeIndex(const std::string& m) { return m == "classic" ? 0 : m == "arcade" ? 1 : m == "zen" ? 2 : -1; }
+    static int modeIndex(const std::string& m) {
+        return m == "classic" ? 0 : m == "arcade" ? 1 : m == "zen" ? 2 : m == "daily" ? Autoplayer::kDailyMode : -1;
+    }
 
     Json autoplay(int64_t frames) {
         if (!autoplayer) autoplayer = std::make_unique<Autoplayer>(*self, skill, seed);

@@ -15,6 +15,7 @@
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/TrailRenderer.hpp"
+#include "game/DailyChallenge.hpp"
 #include "ui/UIManager.hpp"
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -183,6 +184,22 @@ void writeState(World& w, KeyValueStore& kv, std::string_view adShowing, Json& s
         controllers[key] = std::move(fields);
     });
     s["controllers"] = std::move(controllers);
+
+    // The daily challenge describes itself here, outside the controllers, so the games of the three
+    // modes hash as they did.
+    if (DailyChallenge* daily = DailyChallenge::instance; daily && !daily->gameObject().destroyed()) {
+        Json fields = Json::object();
+        JsonFieldVisitor in(fields);
+        daily->describe(in);
+        Json throws = Json::array();
+        for (const DailyChallenge::Throw& t : daily->throws())
+            throws.push_back({{"frame", t.frame}, {"kind", t.kind}, {"x", clean(t.position.x)}, {"y", clean(t.position.y)},
+                              {"vx", clean(t.velocity.x)}, {"vy", clean(t.velocity.y)}});
+        fields["throws"] = std::move(throws);
+        s["daily"] = std::move(fields);
+    } else {
+        s["daily"] = nullptr;
+    }
 
     Json objects = Json::array();
     forEachActive(w.roots(), [&](GameObject& o) {

@@ -26,7 +26,7 @@ const std::vector<std::string>& Texts::english() {
         "No leaderbaords, try again after sometime.", "Congratulations!!!, You unlocked a new background",
         "Congratulations!!!, You unlocked a new blade", "You dont have enough coins to unlock this item", "Blades",
         "Backgrounds", "Settings", "Music", "Effects", "Vibration", "Reduced motion", "Larger text", "Language", "On",
-        "Off",
+        "Off", "Daily", "Ghost", "Gap to the ghost",
     };
     return texts;
 }
@@ -55,6 +55,9 @@ const Table& german() {
         {"No", "Nein"},
         {"Fruits Cut", "Früchte geschnitten"},
         {"Coins earned", "Münzen verdient"},
+        {"Daily", "Tagesspiel"},
+        {"Ghost", "Geist"},
+        {"Gap to the ghost", "Abstand zum Geist"},
         {"Critical", "Kritische Treffer"},
         {"Are you sure you want to exit?", "Möchtest du das Spiel wirklich beenden?"},
         {"Your data might get lost if you play offline, please connect to the internet to unlock items in the shop",

@@ -16,6 +16,7 @@
 #include "engine/ui/UITweens.hpp"
 #include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
+#include "game/DailyChallenge.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
 #include "play/BladeManager.hpp"
@@ -402,7 +403,9 @@ void UIManager::EnableGameoverScreen() {
     setText(Final_Score_Text, std::to_string(gm->TTL_FRUITS_CUT));
     // Every finished game is reported once, also when the screen shows again for it (an advertisement
     // took the focus); arcade and zen scores share the arcade board.
-    if (!scorePosted_ && PlayConsoleManager::instance) {
+    DailyChallenge* daily = DailyChallenge::instance && DailyChallenge::instance->playing() ? DailyChallenge::instance : nullptr;
+    if (daily) daily->gameOverScreen(*this);
+    if (!scorePosted_ && PlayConsoleManager::instance && !daily) {
         scorePosted_ = true;
         PlayConsoleManager::instance->postScore(gm->TTL_FRUITS_CUT, gm->GMM && gm->GMM->ClassicModeEnabled ? 0 : 1);
     }

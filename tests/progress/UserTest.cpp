@@ -1,5 +1,6 @@
 // The player record's saved form: exact text, key order, the save stamp, and reading over a record.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdlib>
@@ -231,4 +232,45 @@ TEST(User, OperationsChangeTheRecordAndTellItsKeeperOnly) {
     alone.updateCoins(7);
     alone.updateUserValues();
     EXPECT_EQ(alone.coins, 7);
+}
+
+TEST(User, TheBestOfTheDayIsKeptForItsDayOnly) {
+    User u;
+    const std::string before = u.toJson();
+    EXPECT_EQ(before.find("daily"), std::string::npos) << "a record that never played a daily game saves as before";
+    EXPECT_FALSE(u.recordDailyScore("2026-12-25", 0));
+    EXPECT_TRUE(u.recordDailyScore("2026-12-25", 12));
+    EXPECT_FALSE(u.recordDailyScore("2026-12-25", 12));
+    EXPECT_FALSE(u.recordDailyScore("2026-12-25", 7));
+    EXPECT_EQ(u.dailyBestOf("2026-12-25"), 12);
+    EXPECT_EQ(u.dailyBestOf("2026-12-26"), 0) << "a new day starts without a best";
+    EXPECT_TRUE(u.recordDailyScore("2026-12-26", 3));
+    EXPECT_EQ(u.dailyBestOf("2026-12-25"), 0);
+    const std::string text = u.toJson();
+    EXPECT_NE(text.find(R"("unlockedBladeIndexes":[],"dailyDay":"2026-12-26","dailyBest":3})"), std::string::npos) << text;
+    User back;
+    std::string error;
+    ASSERT_TRUE(back.readJson(text, error)) << error;
+    EXPECT_EQ(back.toJson(), text);
+}
+
+TEST(User, ADailyBestThatCannotBeReadKeepsTheOneInPlay) {
+    struct Case {
+        const char* text;
+        const char* dropped;
+    } cases[] = {
+        {R"({"dailyDay":"2026-02-30","dailyBest":50})", "dailyDay (not a day)"},
+        {R"({"dailyDay":7,"dailyBest":50})", "dailyDay (not a text)"},
+        {R"({"dailyDay":"2026-12-27","dailyBest":-5})", "dailyBest (out of range)"},
+    };
+    for (const Case& c : cases) {
+        User u;
+        u.recordDailyScore("2026-12-25", 9);
+        std::vector<std::string> dropped;
+        std::string error;
+        ASSERT_TRUE(u.readJson(c.text, error, &dropped)) << c.text;
+        EXPECT_NE(std::find(dropped.begin(), dropped.end(), c.dropped), dropped.end()) << c.text;
+        EXPECT_EQ(u.dailyBestOf("2026-12-25"), 9) << c.text;
+        EXPECT_EQ(u.dailyDay, "2026-12-25") << c.text;
+    }
 }

@@ -335,7 +335,8 @@ TEST(KeyboardNavigation, ArrowsTabAndEnterDriveTheMenusAndStayOnTheScreenInFront
     EXPECT_EQ(focused(sim), "") << "nothing is shown as selected before a key";
     key(sim, "tab");
     const std::string first = focused(sim);
-    EXPECT_EQ(first, "Canvas/GameStartUI/StartMenuOptions/ExitButton") << "the first widget in reading order";
+    // The daily challenge's entry stands above the row of buttons along the bottom edge.
+    EXPECT_EQ(first, "Canvas/GameStartUI/StartMenuOptions/DailyButton") << "the first widget in reading order";
     // Tab goes round the start screen's widgets; Shift+Tab comes back.
     std::vector<std::string> ring{first};
     for (int i = 0; i < 10; ++i) {
