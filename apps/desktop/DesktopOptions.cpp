@@ -16,7 +16,7 @@ const char* DesktopOptions::usage() {
            "  --size WxH            window size in points (default 1280x720)\n"
            "  --screenshot FILE     render to a PNG file after --after seconds of play, then quit\n"
            "  --after SECONDS       play time before the screenshot (default 1)\n"
-           "  --moment NAME@SECONDS play a moment of the game then (modes, arcade, bomb, freeze, frenzy,\n"
+           "  --moment NAME@SECONDS play a moment of the game then (modes, arcade, daily, bomb, freeze, frenzy,\n"
            "                        combo, coins, penalty, popups, end, house, best, shop, backgrounds;\n"
            "                        repeatable), e.g. --moment arcade@1 --moment bomb@4\n"
            "  --version             print the version and quit\n"

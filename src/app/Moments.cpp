@@ -3,6 +3,7 @@
 #include "engine/core/World.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "game/DailyChallenge.hpp"
 #include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
@@ -27,6 +28,12 @@ bool play(World& w, std::string_view name) {
         if (gm->FS) gm->FS->RetireFruitsInPlay();
         gm->GameModeFruitSliced(name == "classic" ? 0 : name == "arcade" ? 1 : 2);
         return true;
+    }
+    if (name == "daily") {
+        // As a press of the start screen's Daily entry while the start fruit waits.
+        if (!DailyChallenge::instance) return false;
+        DailyChallenge::instance->StartDailyChallenge();
+        return DailyChallenge::instance->playing();
     }
     if (name == "bomb") {
         GameObject* bomb = gm->BS ? gm->BS->getPooledBomb() : nullptr;

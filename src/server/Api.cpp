@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "progress/CloudPath.hpp"
+#include "progress/DailyChallengeDay.hpp"
 #include "platform/JsonNesting.hpp"
 #include "server/Boards.hpp"
 #include "server/Crypto.hpp"
@@ -606,6 +607,17 @@ struct Api::Impl {
         res.json(202, "{\"accepted\":" + std::to_string(batch.size()) + "}");
     }
 
+    // [SECTION] The daily challenge
+
+    /// The day's game: its UTC day and seed, by the very function the game derives them with offline.
+    void daily(const Request&, Response& res) {
+        const std::string day = DailyChallengeDay::of(nowMs() * 1000);
+        json j = json::object();
+        j["day"] = day;
+        j["seed"] = DailyChallengeDay::seed(day).value_or(0);
+        res.json(200, j.dump());
+    }
+
     // [SECTION] Routing
 
     void route(const Request& req, Response& res) {
@@ -643,6 +655,7 @@ struct Api::Impl {
         if (rest == "/me/name") return only("PUT"), rename(req, res);
         if (rest == "/events") return only("POST"), events(req, res);
         if (rest == "/scores") return only("POST"), score(req, res);
+        if (rest == "/daily") return only("GET"), daily(req, res);
         constexpr std::string_view cloudPrefix = "/cloud/users/";
         if (rest.substr(0, cloudPrefix.size()) == cloudPrefix) {
             if (m != "GET" && m != "PUT") {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ServerFixture.hpp"
+#include "progress/DailyChallengeDay.hpp"
 
 namespace zest::server::test {
 namespace {
@@ -344,6 +345,25 @@ TEST_P(Api, ScoresMakeLeaderboardsAndTheReport) {
     EXPECT_EQ(today.zenGames, 1);
     EXPECT_EQ(today.bestScore, 30);
     EXPECT_DOUBLE_EQ(today.meanScore, 20.0);
+}
+
+TEST_P(Api, TheDailyGameIsTheDaysSeedAndTurnsAtMidnightUtc) {
+    Reply r = server->get("/v1/daily");
+    ASSERT_EQ(r.status, 200) << r.body;
+    json today = parsed(r);
+    const std::string day = today["day"];
+    ASSERT_TRUE(DailyChallengeDay::valid(day)) << r.body;
+    EXPECT_EQ(today["seed"].get<uint64_t>(), DailyChallengeDay::seed(day).value()) << "the game's own seed";
+    EXPECT_FALSE(today.contains("best")) << "nobody has played the day's game";
+    EXPECT_EQ(server->post("/v1/daily", "{}").status, 405);
+
+    server->advance(24LL * 3600 * 1000);
+    json next = parsed(server->get("/v1/daily"));
+    EXPECT_EQ(DailyChallengeDay::nextStartMicros(day).value(),
+              DailyChallengeDay::nextStartMicros(next["day"].get<std::string>()).value() - 24LL * 3600 * 1000000)
+        << "one day later: " << next.dump();
+    EXPECT_EQ(next["seed"].get<uint64_t>(), DailyChallengeDay::seed(next["day"].get<std::string>()).value());
+    EXPECT_NE(next["seed"], today["seed"]);
 }
 
 TEST_P(Api, OperatorReportNeedsTheToken) {
