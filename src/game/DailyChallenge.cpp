@@ -1,10 +1,18 @@
 #include "game/DailyChallenge.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/core/World.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/GameManager.hpp"
+#include "game/GameRecorder.hpp"
 #include "game/GameModemanager.hpp"
+#include "platform/Http.hpp"
+#include "platform/JsonNesting.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "platform/Platform.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
@@ -39,15 +47,20 @@ void setText(Text* t, std::string s) {
 }  // namespace
 
 DailyChallenge::~DailyChallenge() {
+    *alive_ = false;
     if (instance == this) instance = nullptr;
 }
 
 void DailyChallenge::Awake() {
     if (!instance) instance = this;
+    // A scene built afresh plays no daily game until the entry is pressed.
+    if (GameRecorder* recorder = GameRecorder::of(world())) recorder->setDaily("");
     day_ = today();
     if (GhostBlade) GhostBlade->SetActive(false);
     if (GhostScorePanel) GhostScorePanel->SetActive(false);
 }
+
+void DailyChallenge::Start() { fetchDaysBest(); }
 
 void DailyChallenge::OnDestroy() {
     if (instance == this) instance = nullptr;
@@ -106,11 +119,16 @@ void DailyChallenge::beginGame() {
     seed_ = DailyChallengeDay::seed(day_).value_or(0);
     // Everything the game draws from here on comes from the day's seed.
     w.random.setSeed(seed_);
+    if (GameRecorder* recorder = GameRecorder::of(w)) recorder->setDaily(day_);
     frame_ = 0;
+    // The frame the game starts in, counted as the game's recording counts it: this one when the
+    // entry is pressed inside a frame, the last one when a tool presses it between frames.
+    startFrame_ = w.time.frameInProgress ? w.time.frameCount : w.time.frameCount - 1;
     lastScore_ = 0;
     counting_ = false;
     capture_ = DailyGhost{};
     lastBlade_.reset();
+    touchDown_ = false;
     throws_.clear();
     wasOut_.clear();
     capture_.day = day_;
@@ -122,19 +140,97 @@ void DailyChallenge::beginGame() {
 // [SECTION] the ghost
 
 void DailyChallenge::loadGhost() {
-    World& w = world();
     ghost_.reset();
     ghostDown_ = false;
     ghostShownScore_ = -1;
+    // The day's best verified game when the server named one, else the player's own best of the day.
+    std::optional<DailyGhost> own = ownGhost();
+    if (serverGhost_ && serverGhost_->day == day_ && (!own || serverGhost_->score >= own->score)) {
+        ghost_ = serverGhost_;
+        return;
+    }
+    ghost_ = std::move(own);
+}
+
+std::optional<DailyGhost> DailyChallenge::ownGhost() {
+    World& w = world();
     std::optional<std::string> text = w.platform && w.platform->store ? w.platform->store->get(kGhostKey) : std::nullopt;
-    if (!text) return;
+    if (!text) return std::nullopt;
     std::string why;
     std::optional<DailyGhost> g = DailyGhost::fromJson(*text, why);
     if (!g) {
         w.log.line("The daily challenge's ghost could not be read (" + why + "); the game goes on without it");
+        return std::nullopt;
+    }
+    if (g->day != day_) return std::nullopt;
+    return g;
+}
+
+// [SECTION] the day's best from the game server
+
+void DailyChallenge::fetchDaysBest() {
+    World& w = world();
+    if (!w.platform || !w.platform->http) return;
+    std::string server = w.platform->settings.get("serverUrl");
+    while (!server.empty() && server.back() == '/') server.pop_back();
+    if (server.empty()) return;  // offline: the player's own best is the ghost
+    double limit = std::atof(w.platform->settings.get("serverTimeoutSeconds").c_str());
+    HttpRequest request;
+    request.url = server + "/v1/daily";
+    if (limit >= 0.1 && limit <= 120) request.timeoutSeconds = limit;
+    Http* http = w.platform->http;
+    std::shared_ptr<bool> alive = alive_;
+    http->send(request, [this, alive, http, request](const HttpResult& r) mutable {
+        if (!*alive) return;
+        const std::string day = today();
+        std::string why = r.ok ? (r.status == 200 ? "" : "status " + std::to_string(r.status)) : r.error;
+        std::string id, name;
+        if (why.empty()) {
+            nlohmann::json j = jsonNestingWithin(r.body) ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
+            if (!j.is_object() || !j.contains("day") || !j["day"].is_string()) {
+                why = "the answer is not the day's game";
+            } else if (j["day"] != day) {
+                why = "the server's day is " + j["day"].get<std::string>() + ", this device's " + day;
+            } else if (auto best = j.find("best"); best != j.end() && best->is_object()) {
+                if (auto rec = best->find("recording"); rec != best->end() && rec->is_string()) id = rec->get<std::string>();
+                if (auto n = best->find("name"); n != best->end() && n->is_string()) name = n->get<std::string>();
+            }
+        }
+        if (!why.empty()) {
+            world().log.line("The daily challenge's best game could not be fetched (" + why + ")");
+            return;
+        }
+        bool safeId = !id.empty() && id.size() <= 64;
+        for (char c : id) safeId = safeId && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-');
+        if (!safeId) return;  // nobody has played the day's game yet, or its game was not kept
+        std::string base = request.url.substr(0, request.url.size() - std::string_view("/v1/daily").size());
+        request.url = base + "/v1/recordings/" + id;
+        http->send(request, [this, alive, name](const HttpResult& rr) {
+            if (!*alive) return;
+            if (!rr.ok || rr.status != 200) {
+                world().log.line("The daily challenge's best game could not be fetched (" +
+                                 (rr.ok ? "status " + std::to_string(rr.status) : rr.error) + ")");
+                return;
+            }
+            daysBestRecording(name, rr.body);
+        });
+    });
+}
+
+void DailyChallenge::daysBestRecording(const std::string& name, const std::string& recordingJson) {
+    World& w = world();
+    Recording rec;
+    std::string why;
+    std::optional<DailyGhost> g;
+    if (Recording::fromJson(recordingJson, rec, why)) g = DailyGhost::fromRecording(rec, why);
+    if (!g || g->day != today()) {
+        w.log.line("The daily challenge's best game cannot be its ghost (" + (g ? "another day's game" : why) + ")");
         return;
     }
-    if (g->day == day_) ghost_ = std::move(g);
+    g->name = name.empty() ? "?" : name;
+    serverGhost_ = std::move(g);
+    w.log.line("The daily challenge's ghost is the day's best game, " + std::to_string(serverGhost_->score) + " by " +
+               serverGhost_->name);
 }
 
 void DailyChallenge::showGhost() {
@@ -149,11 +245,13 @@ void DailyChallenge::Update() {
     }
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    // Frames of play: the game runs (not paused, not over) and its time moves.
-    counting_ = !gm->GAMEOVER && !gm->GAME_PAUSED && world().time.deltaTime > 0;
-    if (!counting_ || !ghost_) return;
+    // Every frame from the game's start counts, as the recordings of the game server count them:
+    // the ghost races on while either player pauses.
+    counting_ = true;
+    frame_ = int32_t(std::min<int64_t>(world().time.frameCount - startFrame_, DailyGhost::kMaxFrames));
+    if (!ghost_) return;
     // The ghost's blade at this frame: the trail follows it (its LateUpdate records the place).
-    std::optional<Vec2> p = ghost_->pointAt(frame_);
+    std::optional<Vec2> p = gm->GAMEOVER ? std::nullopt : ghost_->pointAt(frame_);
     if (GhostBlade) {
         if (p) {
             GhostBlade->transform().setPosition(*p);
@@ -175,16 +273,28 @@ void DailyChallenge::LateUpdate() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     // After every other step of the frame: the score and the blade as the frame left them.
+    while (capture_.frames < frame_ && capture_.frames < DailyGhost::kMaxFrames) capture_.capture(std::nullopt);
     if (gm->TTL_FRUITS_CUT != lastScore_) {
         lastScore_ = gm->TTL_FRUITS_CUT;
         capture_.scored(lastScore_);
     }
+    // The stroke as the game's recording keeps it: where finger 0 (or the mouse) is held, the
+    // blade's place with the camera at rest, so the player's own ghost and the game server's agree.
+    const World& w = world();
+    const Input& in = w.input;
+    for (int i = 0; i < in.touchCount(); ++i) {
+        const Touch& t = in.GetTouch(i);
+        if (t.fingerId != 0) continue;
+        touchDown_ = t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved || t.phase == TouchPhase::Stationary;
+        touchAt_ = t.position;
+    }
     std::optional<Vec2> blade;
-    if (gm->BM && gm->BM->pressing && gm->BM->interactive()) blade = gm->BM->transform().position();
+    if (touchDown_) blade = DailyGhost::worldOf(touchAt_, w.screen.width, w.screen.height);
+    else if (in.GetMouseButton(0)) blade = DailyGhost::worldOf(in.mousePosition(), w.screen.width, w.screen.height);
     capture_.capture(blade);
     lastBlade_ = blade;
     noteThrows();
-    ++frame_;
+    ++frame_;  // frames of the game so far
 }
 
 void DailyChallenge::noteThrows() {
@@ -226,6 +336,7 @@ void DailyChallenge::gameOverScreen(UIManager& ui) {
     const bool best = user && user->recordDailyScore(day_, score);
     if (ghost_) {
         const int32_t gap = score - ghost_->score;
+        World::AsideIds aside(w);  // the row leaves the ids of play as a game without a ghost has them
         ui.DisplayGameOverDetails("Gap to the ghost", (gap > 0 ? "+" : "") + std::to_string(gap), false);
     }
     if (!best) return;

@@ -11,6 +11,7 @@
 // and it describes itself outside the controllers (the simulator's `daily`), so games of the three
 // modes play and hash as they did.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ public:
     ~DailyChallenge() override;
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
@@ -64,7 +66,7 @@ public:
     /// The day of the game in play, or today's when none is.
     const std::string& day() const { return day_; }
     uint64_t seed() const { return seed_; }
-    /// Frames of play of the game in progress (counted while it runs, not while paused or over).
+    /// Frames of the game in progress since its start (every frame, paused or not).
     int32_t frame() const { return frame_; }
     const DailyGhost* ghost() const { return ghost_ ? &*ghost_ : nullptr; }
     const DailyGhost& capture() const { return capture_; }
@@ -91,6 +93,10 @@ private:
     bool startFruitWaiting() const;
     void noteThrows();
     void loadGhost();
+    std::optional<DailyGhost> ownGhost();
+    /// With a game server: the day's best verified game, fetched once per scene, becomes the ghost.
+    void fetchDaysBest();
+    void daysBestRecording(const std::string& name, const std::string& recordingJson);
     void showGhost();
 
     bool playing_ = false;
@@ -99,13 +105,18 @@ private:
     int64_t dayNumber_ = INT64_MIN;  ///< the day the entry shows, as days since 1970
     uint64_t seed_ = 0;
     int32_t frame_ = 0;
+    int64_t startFrame_ = 0;
     int32_t lastScore_ = 0;
     std::optional<DailyGhost> ghost_;
+    std::optional<DailyGhost> serverGhost_;  ///< the day's best from the game server
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     DailyGhost capture_;
     bool ghostDown_ = false;
     int32_t ghostShownScore_ = -1;
     int32_t shownBest_ = -1;
     std::optional<Vec2> lastBlade_;
+    bool touchDown_ = false;  ///< finger 0 is held (from its began to its end)
+    Vec2 touchAt_{};
     std::vector<Throw> throws_;
     std::vector<char> wasOut_;  ///< per pooled fruit, then bomb: out at the last frame of play
 };

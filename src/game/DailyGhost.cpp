@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "game/GameRecorder.hpp"
 #include "platform/JsonNesting.hpp"
 #include "progress/DailyChallengeDay.hpp"
 
@@ -20,6 +21,12 @@ int64_t quantize(float v) { return std::llround(double(v) * kUnit); }
 float unquantize(int64_t q) { return float(double(q) / kUnit); }
 
 }  // namespace
+
+Vec2 DailyGhost::worldOf(Vec2 pixel, int width, int height) {
+    // As the camera converts a pixel (Camera::ScreenToWorldPoint), at rest.
+    const float aspect = float(width) / float(height);
+    return {(pixel.x / float(width) * 2.0f - 1.0f) * 5.0f * aspect, (pixel.y / float(height) * 2.0f - 1.0f) * 5.0f};
+}
 
 void DailyGhost::capture(std::optional<Vec2> blade) {
     if (frames >= kMaxFrames) return;
@@ -166,6 +173,46 @@ std::optional<DailyGhost> DailyGhost::fromJson(std::string_view text, std::strin
         g.scores.emplace_back(int32_t(f), int32_t(v));
         last = f;
     }
+    return g;
+}
+
+std::optional<DailyGhost> DailyGhost::fromRecording(const Recording& r, std::string& error) {
+    if (!DailyChallengeDay::valid(r.daily)) {
+        error = "the recording is of no daily challenge";
+        return std::nullopt;
+    }
+    if (r.gameFrame < 0 || r.endFrame < r.gameFrame || r.width <= 0 || r.height <= 0) {
+        error = "the recording holds no whole game";
+        return std::nullopt;
+    }
+    DailyGhost g;
+    g.day = r.daily;
+    auto world = [&](Vec2 px) { return worldOf(px, r.width, r.height); };
+    bool touchDown = false, mouseDown = false;
+    Vec2 touchAt{}, mouseAt{};
+    size_t next = 0;
+    auto s = r.scores.begin();
+    for (int64_t f = 0; f <= r.endFrame && g.frames < kMaxFrames; ++f) {
+        // The inputs given before frame f, as the blade reads them in it.
+        for (; next < r.inputs.size() && r.inputs[next].frame <= f; ++next) {
+            const RecordedInput& in = r.inputs[next];
+            if (in.kind == RecordedInput::Touch && in.a == 0) {
+                touchAt = in.at;
+                touchDown = in.b <= 2;  // began, moved, stationary; ended and canceled lift it
+            } else if (in.kind == RecordedInput::MouseButton && in.a == 0) {
+                mouseDown = in.b == 1;
+            } else if (in.kind == RecordedInput::MouseMove) {
+                mouseAt = in.at;
+            }
+        }
+        if (f < r.gameFrame) continue;
+        for (; s != r.scores.end() && s->first <= f; ++s)
+            if (s->first == f) g.scored(int32_t(std::clamp<int64_t>(s->second, 0, INT32_MAX)));
+        if (touchDown) g.capture(world(touchAt));
+        else if (mouseDown) g.capture(world(mouseAt));
+        else g.capture(std::nullopt);
+    }
+    g.score = int32_t(std::clamp<int64_t>(r.score(), 0, INT32_MAX));
     return g;
 }
 

@@ -38,6 +38,10 @@ public:
     std::vector<Stroke> strokes;
     std::vector<std::pair<int32_t, int32_t>> scores;
 
+    /// The world point of `pixel` on a screen of `width` × `height` with the camera at rest
+    /// (half-height 5 around the origin): where the blade follows a finger there.
+    static Vec2 worldOf(Vec2 pixel, int width, int height);
+
     // ---- capture, one call per frame of play in order
     /// Frame `frames` of play: the blade at `blade` while the finger is down, else nothing. The
     /// point is kept as the saved form keeps it (to a hundredth), so a ghost shows exactly what was saved.
@@ -55,6 +59,11 @@ public:
     /// The ghost in `text`, or nothing with the reason in `error` (not JSON, a field missing or of the
     /// wrong kind, frames out of order or beyond the longest game, too large).
     static std::optional<DailyGhost> fromJson(std::string_view text, std::string& error);
+    /// The ghost of a daily game's recording (a verified one from the game server): the blade where
+    /// finger 0 (or the mouse) was held, from the frame of the game's start on, at the camera's rest
+    /// (half-height 5 around the origin) on the recorded screen; the recorded score timeline.
+    /// Nothing, with the reason, for a recording of no daily game or one without its game.
+    static std::optional<DailyGhost> fromRecording(const struct Recording& recording, std::string& error);
 };
 
 }  // namespace zest

@@ -369,8 +369,9 @@ void GameManager::PlayAgain() {
 
 void GameManager::startNextGame() {
     endRunningGame();
-    // A daily challenge plays the day's game again, from the day's seed.
-    if (DailyChallenge::instance && DailyChallenge::instance->playing()) return DailyChallenge::instance->beginGame();
+    // A daily challenge plays the day's game again, from the day's seed; a continued one goes on.
+    if (DailyChallenge::instance && DailyChallenge::instance->playing() && !CONTINUED_GAME)
+        return DailyChallenge::instance->beginGame();
     GameModeFruitSliced(GMM ? GMM->currentModeIndex() : GameMode::Zen);
 }
 

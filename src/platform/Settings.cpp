@@ -23,6 +23,7 @@ const std::pair<const char*, const char*> kDefaults[] = {
     {"oauthWebClientId", "104857600042-zest.apps.googleusercontent.com"},
     {"leaderboardClassic", "CgkIqOrwiYQDEAIQAQ"},
     {"leaderboardArcade", "CgkIqOrwiYQDEAIQAg"},
+    {"leaderboardDaily", "daily"},  // the game server's board of the daily challenge
     {"admobBanner", "ca-app-pub-3940256099942544/6300978111"},
     {"admobInterstitial", "ca-app-pub-3940256099942544/1033173712"},
     {"admobRewarded", "ca-app-pub-3940256099942544/5224354917"},

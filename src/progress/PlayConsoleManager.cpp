@@ -574,8 +574,11 @@ void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
     if (!game) return;
     services::ScoreReport report;
     report.score = score;
-    report.leaderboardId = w.platform->settings.get(GameModeIndex == GameMode::Classic ? "leaderboardClassic" : "leaderboardArcade");
-    report.board = GameModeIndex == GameMode::Classic ? "classic" : "arcade";
+    const bool daily = GameModeIndex == kDailyBoard;
+    report.leaderboardId = w.platform->settings.get(daily                               ? "leaderboardDaily"
+                                                    : GameModeIndex == GameMode::Classic ? "leaderboardClassic"
+                                                                                         : "leaderboardArcade");
+    report.board = daily ? "daily" : GameModeIndex == GameMode::Classic ? "classic" : "arcade";
     if (recorder) {
         report.recording = recorder->lastRecording();
         if (recorder->daily()) report.board = "daily";

@@ -91,9 +91,10 @@ public:
     // ---- remote configuration and leaderboards
     void FetchDataAsync();
     void FetchComplete(services::TaskStatus fetchTask);
-    /// Posts a finished game's score with its recording: mode 0 to the classic leaderboard, any
-    /// other to the arcade one (a daily-challenge game to the daily board).
+    /// Posts a finished game's score with its recording: mode 0 to the classic leaderboard,
+    /// kDailyBoard (a daily-challenge game) to the daily board, any other to the arcade one.
     void postScore(int32_t score, int32_t GameModeIndex);
+    static constexpr int32_t kDailyBoard = 3;
     /// What became of the last score posted: its status stays "" until the service answers.
     services::ScoreOutcome lastScoreOutcome;
     /// Told when the service answers a post (the game-over screen shows the outcome); may be empty.

@@ -742,18 +742,20 @@ DailyChallenge& buildDailyObjects(World& w, GameManager& gm, UIManager& ui) {
 
     // The entry: a card at the start screen's right, the day and the best of the day under its name.
     if (GameObject* menu = ui.GameStartUI ? ui.GameStartUI->find("StartMenuOptions") : nullptr) {
-        GameObject& entry = centred(w, "DailyButton", *menu, {1, 0.5f}, {-19, 8}, {30, 19});
-        Image& face = image(entry, "button_green", Color::white(), true);
+        GameObject& entry = centred(w, "DailyButton", *menu, {1, 0.5f}, {-20, 8}, {32, 22});
+        // Drawn whole: at the menu's scale of 10 a sliced face's borders would overlap.
+        Image& face = image(entry, "button_green");
+        face.preserveAspect = false;
         Button& b = entry.AddComponent<Button>();
         b.targetGraphic = &face;
         b.onClick.add([&daily] { daily.StartDailyChallenge(); });
-        Text& title = text(placed(w, "Label", entry, {0.5f, 1}, {0, -5.2f}, {27, 7}), "Daily", 5, "title", Color::white(),
-                           TextAnchor::MiddleCenter);
+        Text& title = text(centred(w, "Label", entry, {0.5f, 1}, {0, -6.6f}, {28, 7.5f}), "Daily", 6, "title",
+                           Color::white(), TextAnchor::MiddleCenter);
         title.outline.distance = {0.3f, -0.3f};
         title.shadow.distance = {0, -0.5f};
-        daily.EntryDate = &text(placed(w, "Date", entry, {0.5f, 0.5f}, {0, -1.2f}, {27, 4.6f}), "", 3, "ui",
+        daily.EntryDate = &text(centred(w, "Date", entry, {0.5f, 0.5f}, {0, -1.6f}, {28, 4.4f}), "", 3, "ui",
                                 Color::white(), TextAnchor::MiddleCenter);
-        daily.EntryBest = &text(placed(w, "Best", entry, {0.5f, 0}, {0, 3.6f}, {27, 4.6f}), "", 3, "ui", kGold,
+        daily.EntryBest = &text(centred(w, "Best", entry, {0.5f, 0}, {0, 5.6f}, {28, 4.4f}), "", 3, "ui", kGold,
                                 TextAnchor::MiddleCenter);
         for (Text* t : {daily.EntryDate, daily.EntryBest}) {
             t->outline.distance = {0.25f, -0.25f};
@@ -778,9 +780,9 @@ DailyChallenge& buildDailyObjects(World& w, GameManager& gm, UIManager& ui) {
     TrailRenderer& trail = ghost.AddComponent<TrailRenderer>();
     trail.time = 0.22f;
     trail.minVertexDistance = 0.04f;
-    trail.startWidth = 0.26f;
+    trail.startWidth = 0.3f;
     trail.endWidth = 0;
-    trail.colorGradient = Gradient(Color{0.75f, 0.88f, 1, 0.42f}, Color{0.75f, 0.88f, 1, 0});
+    trail.colorGradient = Gradient(Color{0.75f, 0.88f, 1, 0.5f}, Color{0.75f, 0.88f, 1, 0});
     trail.sprite = sprite("trail");
     trail.blend = BlendMode::Additive;
     trail.sortingOrder = play_order::kTrail - 1;  // under the player's own

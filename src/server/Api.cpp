@@ -615,7 +615,15 @@ struct Api::Impl {
         json j = json::object();
         j["day"] = day;
         j["seed"] = DailyChallengeDay::seed(day).value_or(0);
-        res.json(200, j.dump());
+        // The day's best verified game, the ghost every player races (none before anyone played).
+        BoardView top = boards->view("daily", day, 1, std::nullopt);
+        if (!top.entries.empty()) {
+            const BoardEntry& e = top.entries.front();
+            json best = {{"name", e.name}, {"score", e.score}};
+            if (!e.recordingId.empty()) best["recording"] = e.recordingId;
+            j["best"] = std::move(best);
+        }
+        res.json(200, j.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 
     // [SECTION] Routing

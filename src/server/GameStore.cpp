@@ -1,4 +1,5 @@
 #include "server/GameStore.hpp"
+#include "progress/DailyChallengeDay.hpp"
 
 #include <ctime>
 #include <map>
@@ -177,12 +178,8 @@ Account toAccount(const SqlRow& r) { return {r.text(0), r.text(1), r.text(2), r.
 }  // namespace
 
 std::string utcDay(int64_t ms) {
-    std::time_t t = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
+    // The game's own day: a daily challenge's day on the boards is the one its seed came from.
+    return DailyChallengeDay::of(ms * 1000);
 }
 
 std::string GameStore::migrate(bool storedKey) {

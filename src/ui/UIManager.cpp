@@ -405,9 +405,10 @@ void UIManager::EnableGameoverScreen() {
     // took the focus); arcade and zen scores share the arcade board.
     DailyChallenge* daily = DailyChallenge::instance && DailyChallenge::instance->playing() ? DailyChallenge::instance : nullptr;
     if (daily) daily->gameOverScreen(*this);
-    if (!scorePosted_ && PlayConsoleManager::instance && !daily) {
+    if (!scorePosted_ && PlayConsoleManager::instance) {
         scorePosted_ = true;
-        PlayConsoleManager::instance->postScore(gm->TTL_FRUITS_CUT, gm->GMM && gm->GMM->ClassicModeEnabled ? 0 : 1);
+        const int board = daily ? PlayConsoleManager::kDailyBoard : gm->GMM && gm->GMM->ClassicModeEnabled ? 0 : 1;
+        PlayConsoleManager::instance->postScore(gm->TTL_FRUITS_CUT, board);
     }
     // Only what this game earned since the last showing is added.
     int owed = gm->COINS_IN_1GAME - coinsCredited_;

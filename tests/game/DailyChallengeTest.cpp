@@ -13,6 +13,7 @@
 #include "GameWorld.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/GameModemanager.hpp"
+#include "game/GameRecorder.hpp"
 #include "engine/ui/UISystem.hpp"
 #include "progress/DailyChallengeDay.hpp"
 #include "progress/PlayConsoleManager.hpp"
@@ -254,4 +255,93 @@ TEST(DailyChallenge, TheEntryTurnsToTheNewDayAtMidnightAndAGameKeepsItsDay) {
     g.seconds(3);
     EXPECT_EQ(daily->day(), "2026-12-25");
     EXPECT_EQ(GameManager::instance->GMM->currentModeIndex(), GameMode::Classic);
+}
+
+TEST(DailyChallenge, AGhostFromTheGamesRecordingIsTheGhostThePlayerLeft) {
+    // The game server's ghost is made from the recording of the day's best game: it must follow
+    // the blade exactly as the game's own capture of that game does, with the same score timeline.
+    using namespace zest;
+    using namespace zest::testing;
+    GameWorld g(false);
+    g.clock.set(DailyChallengeDay::nextStartMicros("2026-12-24").value() + 3600LL * 1000000);
+    GameRecorder recorder;
+    recorder.attach(g.world);
+    g.start();
+    g.seconds(1);
+    GameObject* entry = g.world.findPath("Canvas/GameStartUI/StartMenuOptions/DailyButton");
+    ASSERT_TRUE(entry && g.world.ui().press(*entry));
+    DailyChallenge* daily = DailyChallenge::instance;
+    GameManager* gm = GameManager::instance;
+    // Strokes across the field at the height the fruits rise to, until the misses end the game.
+    int frame = 0;
+    for (int stroke = 0; stroke < 400 && !gm->GAMEOVER; ++stroke) {
+        const float y = 400.0f + 37.0f * float(stroke % 7);
+        for (int k = 0; k <= 9 && !gm->GAMEOVER; ++k) {
+            const TouchPhase phase = k == 0 ? TouchPhase::Began : k == 9 ? TouchPhase::Ended : TouchPhase::Moved;
+            g.world.input.queueTouch(0, phase, Vec2{300.0f + 150.0f * float(k), y + 9.0f * float(k)});
+            g.step();
+            ++frame;
+        }
+        g.step(7);  // the finger up for a while
+    }
+    ASSERT_TRUE(gm->GAMEOVER);
+    for (int i = 0; i < 60 * 12 && recorder.lastRecording().empty(); ++i) g.step();  // past a continue offer
+    ASSERT_FALSE(recorder.lastRecording().empty()) << "the game over was reported with its recording";
+
+    Recording rec;
+    std::string why;
+    ASSERT_TRUE(Recording::fromJson(recorder.lastRecording(), rec, why)) << why;
+    EXPECT_EQ(rec.daily, "2026-12-25");
+    EXPECT_EQ(rec.mode, "classic");
+    std::optional<DailyGhost> ghost = DailyGhost::fromRecording(rec, why);
+    ASSERT_TRUE(ghost) << why;
+    const DailyGhost& own = daily->capture();
+    EXPECT_EQ(ghost->day, own.day);
+    EXPECT_EQ(ghost->score, gm->TTL_FRUITS_CUT);
+    ASSERT_GT(ghost->score, 0) << "the strokes cut something";
+    ASSERT_LE(ghost->frames, own.frames);
+    int down = 0;
+    for (int32_t f = 0; f < ghost->frames; ++f) {
+        std::optional<Vec2> a = ghost->pointAt(f), b = own.pointAt(f);
+        ASSERT_EQ(a.has_value(), b.has_value()) << "frame " << f;
+        if (a) {
+            ++down;
+            EXPECT_NEAR(a->x, b->x, 0.0051f) << "frame " << f;
+            EXPECT_NEAR(a->y, b->y, 0.0051f) << "frame " << f;
+        }
+        EXPECT_EQ(ghost->scoreAt(f), own.scoreAt(f)) << "frame " << f;
+    }
+    EXPECT_GT(down, 100);
+
+    // A recording of another mode's game is no daily ghost.
+    rec.daily.clear();
+    EXPECT_FALSE(DailyGhost::fromRecording(rec, why));
+    EXPECT_NE(why.find("no daily challenge"), std::string::npos) << why;
+}
+
+TEST(DailyChallenge, AContinuedGameGoesOnAndPlayAgainStartsTheDayAfresh) {
+    using namespace zest;
+    using namespace zest::testing;
+    GameWorld g;
+    g.seconds(1);
+    GameObject* entry = g.world.findPath("Canvas/GameStartUI/StartMenuOptions/DailyButton");
+    ASSERT_TRUE(entry && g.world.ui().press(*entry));
+    DailyChallenge* daily = DailyChallenge::instance;
+    GameManager* gm = GameManager::instance;
+    for (int i = 0; i < 60 * 60 && !gm->GAMEOVER; ++i) g.step();  // nothing cut: the misses end it
+    ASSERT_TRUE(gm->GAMEOVER);
+    g.seconds(1);
+    const int32_t framesBefore = daily->capture().frames;
+    gm->CONTINUED_GAME = true;  // as the rewarded advertisement's reward does
+    gm->PlayAgain();
+    g.step();
+    EXPECT_TRUE(daily->playing());
+    EXPECT_GT(daily->capture().frames, framesBefore) << "a continued daily game is the same game";
+    EXPECT_FALSE(gm->GAMEOVER);
+    for (int i = 0; i < 60 * 60 && !gm->GAMEOVER; ++i) g.step();
+    g.seconds(1);
+    gm->PlayAgain();
+    g.step();
+    EXPECT_LT(daily->capture().frames, 5) << "play again starts the day's game afresh";
+    EXPECT_EQ(daily->throws().size(), 0u);
 }

@@ -210,6 +210,37 @@ TEST_P(VerifiedBoards, DailyChallengesCountOnTheirOwnDayOnly) {
     EXPECT_TRUE(board("/v1/leaderboards/daily")["entries"].empty());
 }
 
+TEST_P(VerifiedBoards, TheDailyGameNamesTheDaysBestWithItsKeptGame) {
+    Player ann = signUp(*server, "Ann"), bob = signUp(*server, "Bob");
+    json daily = json::parse(server->get("/v1/daily").body);
+    EXPECT_EQ(daily["day"], today());
+    EXPECT_FALSE(daily.contains("best")) << "nobody has played the day's game";
+    auto challenge = [&](const Player& p, int64_t score) {
+        json rec = recordingOf("classic", score);
+        rec["daily"] = today();
+        return json::parse(postScore(p, "daily", score, rec).body);
+    };
+    EXPECT_EQ(challenge(ann, 25)["rank"], 1);
+    EXPECT_EQ(challenge(bob, 40)["rank"], 1);
+    EXPECT_EQ(challenge(ann, 31)["rank"], 2) << "one result per player a day: her best";
+    EXPECT_EQ(rows(board("/v1/leaderboards/daily", &ann)["entries"]), (Rows{{"Bob", 1, 40}, {"Ann", 2, 31}}));
+    EXPECT_EQ(board("/v1/leaderboards/daily", &ann)["me"]["rank"], 2);
+
+    daily = json::parse(server->get("/v1/daily").body);
+    ASSERT_TRUE(daily.contains("best")) << daily.dump();
+    EXPECT_EQ(daily["best"]["name"], "Bob");
+    EXPECT_EQ(daily["best"]["score"], 40);
+    Reply kept = server->get("/v1/recordings/" + daily["best"]["recording"].get<std::string>());
+    ASSERT_EQ(kept.status, 200);
+    EXPECT_EQ(json::parse(kept.body)["daily"], today()) << "the ghost every player races is the verified game";
+
+    advance(2 * 60 * 1000);  // past midnight: a new day's game, nobody's best yet
+    json next = json::parse(server->get("/v1/daily").body);
+    EXPECT_EQ(next["day"], today());
+    EXPECT_NE(next["seed"], daily["seed"]);
+    EXPECT_FALSE(next.contains("best"));
+}
+
 TEST_P(VerifiedBoards, PostsAreReplayedAndOnlyConfirmedScoresCount) {
     Player ann = signUp(*server, "Ann"), bob = signUp(*server, "Bob");
     Reply r = postScore(ann, "classic", 120, recordingOf("classic", 120));
