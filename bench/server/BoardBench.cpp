@@ -3,11 +3,14 @@
 // player's entry and neighbours), with p50 and p99 in milliseconds. scripts/bench-boards runs it
 // on SQLite, on PostgreSQL and with the Redis rank cache.
 //   zest-board-bench (--data DIR | --db URL) [--redis URL] [--players N] [--queries N]
+//                    [--tokens FILE]   also writes game-session tokens of 1000 random players,
+//                                      one a line, for a load run over HTTP (board-read.lua)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "server/Database.hpp"
 #include "server/GameStore.hpp"
 #include "server/RankCache.hpp"
+#include "server/Tokens.hpp"
 
 using namespace zest::server;
 
@@ -51,7 +55,7 @@ void fill(Database& db, int64_t players) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string data, url, redis;
+    std::string data, url, redis, tokensFile;
     int64_t players = 1000000;
     int queries = 2000;
     for (int i = 1; i < argc; ++i) {
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
         else if (a == "--redis") redis = value();
         else if (a == "--players") players = std::stoll(value());
         else if (a == "--queries") queries = std::stoi(value());
+        else if (a == "--tokens") tokensFile = value();
         else {
             std::fprintf(stderr, "zest-board-bench: unknown option %s\n", a.c_str());
             return 2;
@@ -81,7 +86,7 @@ int main(int argc, char** argv) {
         Crypto::init();
         auto db = Database::open(url, data, 4);
         GameStore store(*db);
-        store.migrate();
+        std::string key = store.migrate();
         int64_t have = 0;
         db->read([&](SqlConnection& c) {
             have = c.run("SELECT COUNT(*) FROM board_entries WHERE board = 'classic' AND period = 'all'")[0].integer(0);
@@ -92,6 +97,18 @@ int main(int argc, char** argv) {
             have = players;
             std::printf("filled %lld players in %.1f s\n", static_cast<long long>(players),
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        if (!tokensFile.empty()) {
+            std::FILE* out = std::fopen(tokensFile.c_str(), "w");
+            if (!out) throw std::runtime_error("cannot write " + tokensFile);
+            Tokens tokens(key);
+            std::mt19937_64 pickPlayers(11);
+            std::uniform_int_distribution<int64_t> anyone(1, have);
+            int64_t expires = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch()).count() + 3600;
+            for (int i = 0; i < 1000; ++i)
+                std::fprintf(out, "%s\n", tokens.issue(TokenKind::Game, "u" + std::to_string(anyone(pickPlayers)), expires).c_str());
+            std::fclose(out);
         }
         std::unique_ptr<Boards> boards;
         std::unique_ptr<RankCache> cache;

@@ -1,6 +1,7 @@
 #include "server/Boards.hpp"
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "server/Crypto.hpp"
@@ -101,13 +102,6 @@ BoardView Boards::view(const std::string& board, const std::string& period, int 
             {board, period, *userId});
         if (mine.empty()) return;
         BoardEntry me = toEntry(mine[0]);
-        std::map<int64_t, int64_t> ranks;
-        auto rankFor = [&](int64_t score) {
-            auto it = ranks.find(score);
-            if (it == ranks.end()) it = ranks.emplace(score, rankIn(c, board, period, score)).first;
-            return it->second;
-        };
-        me.rank = rankFor(me.score);
         // The order of the board is (score descending, time, user); each query walks the index
         // one way or the other from the player's place.
         const int64_t n = kAround;
@@ -137,18 +131,26 @@ BoardView Boards::view(const std::string& board, const std::string& period, int 
                 {board, period, me.score, n - static_cast<int64_t>(below.size())});
             below.insert(below.end(), more.begin(), more.end());
         }
-        for (auto it = above.rbegin(); it != above.rend(); ++it) {
-            BoardEntry e = toEntry(*it);
-            e.rank = rankFor(e.score);
-            v.around.push_back(std::move(e));
-        }
+        for (auto it = above.rbegin(); it != above.rend(); ++it) v.around.push_back(toEntry(*it));
         v.around.push_back(me);
-        for (auto& r : below) {
-            BoardEntry e = toEntry(r);
-            e.rank = rankFor(e.score);
-            v.around.push_back(std::move(e));
+        size_t mineAt = v.around.size() - 1;
+        for (auto& r : below) v.around.push_back(toEntry(r));
+        // One rank counted, for the highest score shown; the others follow from the players at
+        // each score down to the lowest shown (no player's score lies between two neighbours).
+        int64_t highest = v.around.front().score, lowest = v.around.back().score;
+        int64_t rank = rankIn(c, board, period, highest);
+        std::map<int64_t, int64_t, std::greater<>> players;
+        for (auto& r : c.run("SELECT score, players FROM board_counts WHERE board = ? AND period = ? AND score >= ? AND score <= ? "
+                             "AND players > 0",
+                             {board, period, lowest, highest}))
+            players[r.integer(0)] = r.integer(1);
+        std::map<int64_t, int64_t> rankAt;
+        for (auto& [score, n] : players) {
+            rankAt[score] = rank;
+            rank += n;
         }
-        v.me = std::move(me);
+        for (auto& e : v.around) e.rank = rankAt.count(e.score) ? rankAt[e.score] : rankIn(c, board, period, e.score);
+        v.me = v.around[mineAt];
     });
     return v;
 }
@@ -192,6 +194,7 @@ int64_t Boards::addIn(SqlConnection& c, const std::string& userId, const std::st
         if (!old.empty()) {
             int64_t was = old[0].integer(0);
             c.run("UPDATE board_counts SET players = players - 1 WHERE board = ? AND period = ? AND score = ?", {board, period, was});
+            c.run("DELETE FROM board_counts WHERE board = ? AND period = ? AND score = ? AND players <= 0", {board, period, was});
             c.run("UPDATE board_bucket_counts SET players = players - 1 WHERE board = ? AND period = ? AND bucket = ?",
                   {board, period, was >> kBucketBits});
         }

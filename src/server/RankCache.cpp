@@ -70,50 +70,75 @@ RankCache::~RankCache() {
     }
     rebuildWake_.notify_all();
     rebuilder_.join();
-    if (ctx_) redisFree(ctx_);
+    for (redisContext* c : idle_) redisFree(c);
 }
 
 std::string RankCache::key(const std::string& board, const std::string& period) {
     return "zest:rank:" + board + ":" + period;
 }
 
-bool RankCache::connectLocked() {
-    if (ctx_) return true;
-    int64_t now = steadyMs();
-    if (now < retryAtMs_) return false;
+redisContext* RankCache::acquire() {
+    {
+        std::unique_lock lock(mutex_);
+        connectionFree_.wait(lock, [&] { return !idle_.empty() || open_ < kConnections; });
+        if (!idle_.empty()) {
+            redisContext* c = idle_.back();
+            idle_.pop_back();
+            return c;
+        }
+        if (steadyMs() < retryAtMs_) return nullptr;
+        ++open_;
+    }
     timeval tv{0, 300 * 1000};
     redisContext* c = redisConnectWithTimeout(host_.c_str(), port_, tv);
-    auto fail = [&](const std::string& why) {
+    std::string why;
+    if (!c || c->err) {
+        why = c ? c->errstr : "out of memory";
+    } else {
+        redisSetTimeout(c, tv);
+        auto simple = [&](std::vector<std::string> args) {
+            std::vector<const char*> argv;
+            std::vector<size_t> lens;
+            for (auto& a : args) argv.push_back(a.c_str()), lens.push_back(a.size());
+            ReplyPtr r(static_cast<redisReply*>(redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lens.data())));
+            return r && r->type != REDIS_REPLY_ERROR;
+        };
+        if (!password_.empty() && !simple({"AUTH", password_})) why = "the password was refused";
+        else if (db_ != 0 && !simple({"SELECT", std::to_string(db_)})) why = "no database " + std::to_string(db_);
+    }
+    std::lock_guard lock(mutex_);
+    if (!why.empty()) {
         if (c) redisFree(c);
-        retryAtMs_ = now + 1000;
+        --open_;
+        retryAtMs_ = steadyMs() + 1000;
         if (!down_) log("the rank cache at " + host_ + ":" + std::to_string(port_) + " cannot be used (" + why +
                         "): ranks come from the database");
         down_ = true;
-        return false;
-    };
-    if (!c || c->err) return fail(c ? c->errstr : "out of memory");
-    redisSetTimeout(c, tv);
-    auto simple = [&](std::vector<std::string> args) {
-        std::vector<const char*> argv;
-        std::vector<size_t> lens;
-        for (auto& a : args) argv.push_back(a.c_str()), lens.push_back(a.size());
-        ReplyPtr r(static_cast<redisReply*>(redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lens.data())));
-        return r && r->type != REDIS_REPLY_ERROR;
-    };
-    if (!password_.empty() && !simple({"AUTH", password_})) return fail("the password was refused");
-    if (db_ != 0 && !simple({"SELECT", std::to_string(db_)})) return fail("no database " + std::to_string(db_));
-    ctx_ = c;
+        connectionFree_.notify_one();
+        return nullptr;
+    }
     if (down_) log("the rank cache at " + host_ + ":" + std::to_string(port_) + " is back");
     down_ = false;
-    return true;
+    return c;
 }
 
-void RankCache::dropLocked(const char* what) {
-    if (!down_) log(std::string("the rank cache failed (") + what + "): ranks come from the database");
-    down_ = true;
-    if (ctx_) redisFree(ctx_);
-    ctx_ = nullptr;
-    retryAtMs_ = steadyMs() + 1000;
+void RankCache::release(redisContext* c, bool broken) {
+    std::lock_guard lock(mutex_);
+    if (broken) {
+        if (!down_) log(std::string("the rank cache failed (") + (c->errstr[0] ? c->errstr : "no answer") +
+                        "): ranks come from the database");
+        down_ = true;
+        redisFree(c);
+        --open_;
+        // Every connection of the pool went the same way: they are made again after a second.
+        for (redisContext* idle : idle_) redisFree(idle);
+        open_ -= static_cast<int>(idle_.size());
+        idle_.clear();
+        retryAtMs_ = steadyMs() + 1000;
+    } else {
+        idle_.push_back(c);
+    }
+    connectionFree_.notify_one();
 }
 
 namespace {
@@ -137,27 +162,22 @@ ReplyPtr next(redisContext* c) {
 
 std::optional<int64_t> RankCache::above(const std::string& board, const std::string& period, int64_t score) {
     std::string k = key(board, period);
-    bool complete = false;
-    int64_t count = 0;
-    {
-        std::lock_guard lock(mutex_);
-        if (!connectLocked()) return std::nullopt;
-        std::string above = "(";
-        above += std::to_string(score);
-        if (!append(ctx_, {"EXISTS", k + ":ready"}) || !append(ctx_, {"ZCOUNT", k, above, "+inf"})) {
-            dropLocked("a command could not be sent");
-            return std::nullopt;
-        }
-        ReplyPtr ready = next(ctx_), counted = next(ctx_);
-        if (!ready || !counted) {
-            dropLocked(ctx_->errstr);
-            return std::nullopt;
-        }
-        complete = ready->type == REDIS_REPLY_INTEGER && ready->integer == 1;
-        if (counted->type != REDIS_REPLY_INTEGER) complete = false;
-        else count = counted->integer;
+    redisContext* c = acquire();
+    if (!c) return std::nullopt;
+    std::string above = "(";
+    above += std::to_string(score);
+    ReplyPtr ready, counted;
+    if (append(c, {"EXISTS", k + ":ready"}) && append(c, {"ZCOUNT", k, above, "+inf"})) {
+        ready = next(c);
+        if (ready) counted = next(c);
     }
-    if (complete) return count;
+    if (!ready || !counted) {
+        release(c, true);
+        return std::nullopt;
+    }
+    release(c, false);
+    bool complete = ready->type == REDIS_REPLY_INTEGER && ready->integer == 1 && counted->type == REDIS_REPLY_INTEGER;
+    if (complete) return counted->integer;
     {
         std::lock_guard lock(rebuildMutex_);
         pending_.emplace(board, period);
@@ -167,16 +187,17 @@ std::optional<int64_t> RankCache::above(const std::string& board, const std::str
 }
 
 void RankCache::raise(const std::string& board, const std::string& period, const std::string& userId, int64_t score) {
-    std::lock_guard lock(mutex_);
-    if (!connectLocked()) return;  // the rebuild after its return brings the score in
+    redisContext* c = acquire();
+    if (!c) return;  // the rebuild after its return brings the score in
     ReplyPtr r;
-    if (append(ctx_, {"ZADD", key(board, period), "GT", std::to_string(score), userId})) r = next(ctx_);
-    if (!r) dropLocked(ctx_->errstr[0] ? ctx_->errstr : "no answer");
+    if (append(c, {"ZADD", key(board, period), "GT", std::to_string(score), userId})) r = next(c);
+    release(c, !r);
 }
 
 bool RankCache::reachable() {
-    std::lock_guard lock(mutex_);
-    return connectLocked();
+    redisContext* c = acquire();
+    if (c) release(c, false);
+    return c != nullptr;
 }
 
 void RankCache::settle() {
@@ -210,11 +231,11 @@ void RankCache::rebuild(const std::string& board, const std::string& period) {
     const std::string k = key(board, period), ready = k + ":ready", lockKey = k + ":lock";
     const std::string me = Crypto::randomText(9);
     auto run = [&](const std::vector<std::string>& args) -> ReplyPtr {
-        std::lock_guard lock(mutex_);
-        if (!connectLocked()) return nullptr;
+        redisContext* c = acquire();
+        if (!c) return nullptr;
         ReplyPtr r;
-        if (append(ctx_, args)) r = next(ctx_);
-        if (!r) dropLocked(ctx_->errstr[0] ? ctx_->errstr : "no answer");
+        if (append(c, args)) r = next(c);
+        release(c, !r);
         return r;
     };
     // One server rebuilds a set at a time; the others answer from the database meanwhile.

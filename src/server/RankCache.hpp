@@ -4,7 +4,8 @@
 // marker key says so), and a set that is missing — Redis flushed, restarted or new — is rebuilt
 // from the database in the background while the database answers. Scores are only ever raised
 // (ZADD GT), so a rebuild and new scores arriving meanwhile cannot lower one. Unreachable, the
-// cache answers nothing and is tried again a second later; the log says so once.
+// cache answers nothing and is tried again a second later; the log says so once. A few connections
+// are kept, each used by one request at a time.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -40,9 +41,10 @@ public:
     bool reachable();
 
 private:
-    struct Reply;
-    bool connectLocked();
-    void dropLocked(const char* what);
+    /// A connection of the pool, or nothing when Redis cannot be reached now.
+    redisContext* acquire();
+    /// Gives a connection back; a broken one is closed (and the outage said once).
+    void release(redisContext* c, bool broken);
     void rebuildLoop();
     void rebuild(const std::string& board, const std::string& period);
     static std::string key(const std::string& board, const std::string& period);
@@ -50,8 +52,11 @@ private:
     std::string host_, password_;
     int port_ = 6379, db_ = 0;
     Pages pages_;
+    static constexpr int kConnections = 8;
     std::mutex mutex_;
-    redisContext* ctx_ = nullptr;
+    std::condition_variable connectionFree_;
+    std::vector<redisContext*> idle_;
+    int open_ = 0;
     int64_t retryAtMs_ = 0;
     bool down_ = false;  ///< said in the log; said again when it is back
 
