@@ -3,7 +3,7 @@ BUILD   := build/release
 CMAKE   := cmake
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: play test build deps bench bench-web web serve asan fuzz soak clean install
+.PHONY: play test build deps bench bench-web web serve asan fuzz soak clean install loadtest faults
 
 deps:
 	@scripts/install-deps
@@ -94,6 +94,17 @@ fuzz:
 	    awk -v t=$$t '{ n += $$2 } END { printf "%s: %d executions\n", t, n }'; \
 	  if [ $$status -ne 0 ] || grep -qE 'ERROR|crash-' build/fuzz/$$t.log; then echo "fuzzing $$t found a fault: build/fuzz/$$t.log"; exit 1; fi; \
 	done
+
+# The server under load on loopback: wrk mixes against SQLite and PostgreSQL with one and three
+# servers behind nginx, about two minutes (LOAD_SECONDS per run, 5 by default), twelve cores.
+loadtest: build
+	@scripts/loadtest $(LOAD_SECONDS)
+
+# The long fault tests: servers killed during writes, PostgreSQL restarted and failed over under
+# load, a full disk; the short ones run in make test.
+faults: build
+	@scripts/install-deps --bench
+	@scripts/faults
 
 clean:
 	rm -rf build

@@ -714,6 +714,11 @@ void Api::handle(const Request& req, Response& res) {
             s.route(req, res);
         } catch (const Refusal& r) {
             s.refuse(res, r);
+        } catch (const StorageFullError& e) {
+            log("database error: " + std::string(e.what()));
+            Metrics::instance().databaseError();
+            res = Response{};
+            res.error(507, "the server's storage is full: nothing was written");
         } catch (const DatabaseError& e) {
             // A write that lost the race for its Idempotency-Key is answered as the winner was.
             if (OnceKey* once = currentOnceKey(); !once || !once->taken) {

@@ -76,14 +76,15 @@ int64_t Boards::rankIn(SqlConnection& c, const std::string& board, const std::st
 
 int64_t Boards::rankOf(const std::string& board, const std::string& period, int64_t score) {
     int64_t rank = 0;
-    db_.read([&](SqlConnection& c) { rank = rankIn(c, board, period, score); });
+    reads_.read([&](SqlConnection& c) { rank = rankIn(c, board, period, score); });
     return rank;
 }
 
 BoardView Boards::view(const std::string& board, const std::string& period, int limit,
                        const std::optional<std::string>& userId) {
     BoardView v;
-    db_.read([&](SqlConnection& c) {
+    reads_.read([&](SqlConnection& c) {
+        v = BoardView{};  // read again on the primary when the standby failed midway
         auto top = c.run(
             "SELECT e.user_id, a.display_name, e.score, e.at_ms, COALESCE(e.recording_id, '') FROM board_entries e "
             "JOIN accounts a ON a.user_id = e.user_id WHERE e.board = ? AND e.period = ? "
@@ -157,7 +158,7 @@ BoardView Boards::view(const std::string& board, const std::string& period, int 
 
 std::optional<std::string> Boards::recording(const std::string& id) {
     std::optional<std::string> out;
-    db_.read([&](SqlConnection& c) {
+    reads_.read([&](SqlConnection& c) {
         auto rows = c.run("SELECT body FROM recordings WHERE id = ?", {id});
         if (!rows.empty()) out = rows[0].text(0);
     });

@@ -58,7 +58,8 @@ public:
     static constexpr int kKeptTop = 100;
     static constexpr int kAround = 3;  ///< entries above and below the player in `around`
 
-    Boards(Database& db, RankCache* cache) : db_(db), cache_(cache) {}
+    /// `reads`: where the boards are read (a standby), or null for `db`.
+    Boards(Database& db, RankCache* cache, Database* reads = nullptr) : db_(db), reads_(reads ? *reads : db), cache_(cache) {}
 
     /// The periods a verified score of `board` counts in: all time and its day, or only the day
     /// of the daily board.
@@ -111,6 +112,7 @@ private:
                     const std::string& board);
 
     Database& db_;
+    Database& reads_;
     RankCache* cache_;
 };
 

@@ -30,6 +30,11 @@ class DatabaseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+/// The database's disk is full: the change was not made (reads go on).
+class StorageFullError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
 /// A uniqueness or other constraint refused a change.
 class ConstraintError : public DatabaseError {
 public:

@@ -1,6 +1,7 @@
 #include "server/GameServer.hpp"
 
 #include <chrono>
+#include <cstring>
 
 #include "server/Boards.hpp"
 #include "server/Crypto.hpp"
@@ -9,6 +10,7 @@
 #include "server/KeyFile.hpp"
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
+#include "server/ReadReplica.hpp"
 #include "server/RankCache.hpp"
 #include "server/StaticSite.hpp"
 
@@ -17,6 +19,7 @@ namespace zest::server {
 struct GameServer::Impl {
     GameServerOptions options;
     std::unique_ptr<Database> db;
+    std::unique_ptr<Database> reads;  ///< the standby of --db-read, or null
     std::unique_ptr<GameStore> store;
     std::unique_ptr<RankCache> rankCache;
     std::unique_ptr<Boards> boards;
@@ -107,7 +110,12 @@ GameServer::GameServer(GameServerOptions options) : impl_(std::make_unique<Impl>
                 return s.boards->page(board, period, after, n);
             });
     }
-    s.boards = std::make_unique<Boards>(*s.db, s.rankCache.get());
+    if (!s.options.dbReadUrl.empty()) {
+        if (std::strcmp(s.db->engine(), "postgresql") != 0) throw DatabaseError("--db-read needs --db (a PostgreSQL primary)");
+        s.reads = std::make_unique<ReadReplica>(Database::open(s.options.dbReadUrl, "", s.options.http.threads), *s.db);
+        s.store->readConfigFrom(*s.reads);
+    }
+    s.boards = std::make_unique<Boards>(*s.db, s.rankCache.get(), s.reads.get());
     ApiOptions apiOptions = s.options.api;
     if (!apiOptions.clock)
         apiOptions.clock = [] {

@@ -14,6 +14,7 @@ namespace zest::server {
 struct GameServerOptions {
     HttpServerOptions http;
     std::string dbUrl;                 ///< "" : SQLite under dataDir
+    std::string dbReadUrl;             ///< a standby for leaderboards and configuration; "" : the primary
     std::string dataDir = "zest-data";
     std::string site = "build/web/site";
     std::string keyFile;               ///< "" : the session key kept in the database

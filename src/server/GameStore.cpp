@@ -399,7 +399,8 @@ CloudWrite GameStore::replaceCloudEntry(const std::string& path, const std::stri
 
 std::vector<std::pair<std::string, std::string>> GameStore::config() {
     std::vector<std::pair<std::string, std::string>> out;
-    db_.read([&](SqlConnection& c) {
+    (configReads_ ? *configReads_ : db_).read([&](SqlConnection& c) {
+        out.clear();  // read again on the primary when the standby failed midway
         for (auto& r : c.run("SELECT key, value FROM config ORDER BY key")) out.emplace_back(r.text(0), r.text(1));
     });
     return out;

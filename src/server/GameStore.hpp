@@ -103,6 +103,8 @@ public:
 
     /// Keys and their JSON values, by key.
     std::vector<std::pair<std::string, std::string>> config();
+    /// Reads the configuration from `reads` (a standby) from now on.
+    void readConfigFrom(Database& reads) { configReads_ = &reads; }
     void setConfig(const std::string& key, const std::string& jsonValue, int64_t now);
 
     void appendEvents(const std::string& client, const std::optional<std::string>& userId,
@@ -117,6 +119,7 @@ public:
 
 private:
     Database& db_;
+    Database* configReads_ = nullptr;
 };
 
 /// The UTC day of a Unix time in milliseconds, YYYY-MM-DD.

@@ -90,6 +90,7 @@ private:
                 statements_.clear();
             }
             if (constraint) throw ConstraintError("PostgreSQL: " + why);
+            if (state && std::string(state) == "53100") throw StorageFullError("PostgreSQL: " + why);
             throw DatabaseError("PostgreSQL: " + why);
         }
         SqlRows rows;

@@ -50,6 +50,8 @@ options:
   --data DIR              directory of the SQLite database zest.db (default ./zest-data)
   --db URL                a PostgreSQL database instead, postgresql://user@host:port/name (keep the
                           password in ~/.pgpass or PGPASSWORD, not in the URL); also ZEST_DB
+  --db-read URL           a PostgreSQL standby of --db for the reads that may lag a moment
+                          (leaderboards, configuration); the primary when it does not answer
   --site DIR              the web build to serve at / (default build/web/site)
   --key-file FILE         the key that signs session tokens, shared by every server of a group
                           (readable by its owner only; zest-server key init makes it); without
@@ -125,6 +127,7 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--lan") cmd.lan = true, o.http.host = "0.0.0.0";
         else if (a == "--data") o.dataDir = value();
         else if (a == "--db") o.dbUrl = value();
+        else if (a == "--db-read") o.dbReadUrl = value();
         else if (a == "--site") o.site = value();
         else if (a == "--key-file") o.keyFile = value();
         else if (a == "--threads") o.http.threads = static_cast<int>(number(a, value(), 1, 256));

@@ -66,6 +66,7 @@ public:
         if (rc != SQLITE_OK) {
             std::string why = message ? message : sqlite3_errstr(rc);
             sqlite3_free(message);
+            if ((rc & 0xff) == SQLITE_FULL) throw StorageFullError("SQLite: " + why);
             throw DatabaseError("SQLite: " + why);
         }
     }
@@ -84,6 +85,7 @@ private:
     [[noreturn]] void fail(int rc) {
         std::string why = sqlite3_errmsg(db_);
         if ((rc & 0xff) == SQLITE_CONSTRAINT) throw ConstraintError("SQLite: " + why);
+        if ((rc & 0xff) == SQLITE_FULL) throw StorageFullError("SQLite: " + why);
         throw DatabaseError("SQLite: " + why);
     }
 

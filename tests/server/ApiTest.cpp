@@ -6,6 +6,8 @@
 
 #include "ServerFixture.hpp"
 #include "progress/DailyChallengeDay.hpp"
+#include "server/Database.hpp"
+#include "server/GameStore.hpp"
 
 namespace zest::server::test {
 namespace {
@@ -427,6 +429,39 @@ TEST(Postgres, TwoServersHoldOneRateLimitTogether) {
     EXPECT_LE(allowed, 21);
     clock->store(minute + 60000);
     EXPECT_EQ(b->get("/v1/config", client).status, 200);
+}
+
+TEST(Postgres, ReadsThatMayLagGoToTheStandbyAndToThePrimaryWhenItFails) {
+    // A stand-in for the standby: another database whose configuration differs from the primary's.
+    auto standby = std::make_unique<TestServer>("postgresql");
+    if (!standby->ready()) GTEST_SKIP() << standby->skipReason();
+    std::string standbyUrl = standby->dbUrl();
+    {
+        auto db = Database::open(standbyUrl, "", 1);
+        GameStore(*db).setConfig("useAdMob", "true", 0);
+    }
+    auto server = std::make_unique<TestServer>("postgresql", [&](GameServerOptions& o) { o.dbReadUrl = standbyUrl; });
+    const std::map<std::string, std::string> client = {{"X-Zest-Client", "install-replica-1"}};
+    Reply fromStandby = server->get("/v1/config", client);
+    ASSERT_EQ(fromStandby.status, 200) << fromStandby.body;
+    EXPECT_EQ(json::parse(fromStandby.body)["values"]["useAdMob"], true);
+    // Writes and the reads that must see them stay on the primary.
+    Player ann = signUp(*server, "Ann");
+    authenticate(*server, ann);
+    ASSERT_EQ(server->put("/v1/cloud/users/Ann", R"({"coins":1})", bearer(ann.authSession)).status, 201);
+    EXPECT_EQ(server->get("/v1/cloud/users/Ann", bearer(ann.authSession)).status, 200);
+
+    // The standby gone: the primary answers.
+    standby.reset();
+    {
+        auto admin = Database::open(standbyUrl.substr(0, standbyUrl.rfind('/')) + "/postgres", "", 1);
+        admin->read([&](SqlConnection& c) { c.script("DROP DATABASE " + standbyUrl.substr(standbyUrl.rfind('/') + 1) + " WITH (FORCE)"); });
+    }
+    server->advance(1500);  // past the configuration's cache
+    Reply fromPrimary = server->get("/v1/config", client);
+    ASSERT_EQ(fromPrimary.status, 200) << fromPrimary.body;
+    EXPECT_EQ(json::parse(fromPrimary.body)["values"]["useAdMob"], false);
+    EXPECT_EQ(server->get("/v1/leaderboards/classic").status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Api, ::testing::Values("sqlite", "postgresql"),
