@@ -3,14 +3,16 @@
 --   cloud    each thread is one player reading and writing its own record in turn (If-Match)
 --   signin   game-service sign-ins (each costs the slow hash of the device secret)
 --   boards   leaderboard reads, all time and daily, classic and arcade
--- ZEST_BENCH_PLAYERS names a file of "name deviceId secret authToken" lines; ZEST_PACE_MS, when
+--   posts    score posts with a recording, each replayed by the server's zest-verify pool (made by
+--            no build of the game, so refused "made by another version" once replayed)
+-- ZEST_BENCH_PLAYERS names a file of "name deviceId secret authToken gameSession" lines; ZEST_PACE_MS, when
 -- set, holds each connection to one request per that many milliseconds.
 local mix = os.getenv("ZEST_MIX") or "read"
 local pace = tonumber(os.getenv("ZEST_PACE_MS") or "")
 local players = {}
 for line in io.lines(os.getenv("ZEST_BENCH_PLAYERS")) do
-  local name, device, secret, auth = line:match("^(%S+) (%S+) (%S+) (%S+)$")
-  players[#players + 1] = {name = name, device = device, secret = secret, auth = auth}
+  local name, device, secret, auth, session = line:match("^(%S+) (%S+) (%S+) (%S+) (%S+)$")
+  players[#players + 1] = {name = name, device = device, secret = secret, auth = auth, session = session}
 end
 local count = 0
 function setup(thread)
@@ -51,6 +53,12 @@ function request()
   elseif mix == "signin" then
     local p = players[math.random(#players)]
     return wrk.format("POST", "/v1/sessions", json, '{"deviceId":"' .. p.device .. '","secret":"' .. p.secret .. '"}')
+  elseif mix == "posts" then
+    local p = players[math.random(#players)]
+    local score = 100 + n % 900
+    return wrk.format("POST", "/v1/leaderboards/classic/scores",
+      {["Authorization"] = "Bearer " .. p.session, ["Content-Type"] = "application/json"},
+      '{"score":' .. score .. ',"recording":{"build":"load-test","mode":"classic","scores":[[0,0],[900,' .. score .. ']]}}')
   else
     return board()
   end

@@ -49,7 +49,9 @@ options:
   --lan                   listen on every address (0.0.0.0) and print the machine's addresses
   --data DIR              directory of the SQLite database zest.db (default ./zest-data)
   --db URL                a PostgreSQL database instead, postgresql://user@host:port/name (keep the
-                          password in ~/.pgpass or PGPASSWORD, not in the URL); also ZEST_DB
+                          password in ~/.pgpass or PGPASSWORD, not in the URL); also ZEST_DB.
+                          A primary and its standby: postgresql://user@h1:5432,h2:5432/name?
+                          target_session_attrs=read-write (after a failover, the one that writes)
   --db-read URL           a PostgreSQL standby of --db for the reads that may lag a moment
                           (leaderboards, configuration); the primary when it does not answer
   --site DIR              the web build to serve at / (default build/web/site)
