@@ -121,6 +121,7 @@ void DailyChallenge::beginGame() {
     w.random.setSeed(seed_);
     if (GameRecorder* recorder = GameRecorder::of(w)) recorder->setDaily(day_);
     frame_ = 0;
+    overScreen_ = rankShown_ = false;
     // The frame the game starts in, counted as the game's recording counts it: this one when the
     // entry is pressed inside a frame, the last one when a tool presses it between frames.
     startFrame_ = w.time.frameInProgress ? w.time.frameCount : w.time.frameCount - 1;
@@ -245,6 +246,7 @@ void DailyChallenge::Update() {
     }
     GameManager* gm = GameManager::instance;
     if (!gm) return;
+    showRankOfTheDay();
     // Every frame from the game's start counts, as the recordings of the game server count them:
     // the ghost races on while either player pauses.
     counting_ = true;
@@ -332,6 +334,8 @@ void DailyChallenge::gameOverScreen(UIManager& ui) {
     if (!gm) return;
     const int32_t score = gm->TTL_FRUITS_CUT;
     capture_.score = score;
+    overScreen_ = true;
+    rankShown_ = false;  // the rows are made afresh at every showing
     User* user = gm->currentLocalUser;
     const bool best = user && user->recordDailyScore(day_, score);
     if (ghost_) {
@@ -344,6 +348,18 @@ void DailyChallenge::gameOverScreen(UIManager& ui) {
     // The game becomes the ghost of the day's next games; the record keeps the best.
     if (w.platform && w.platform->store) w.platform->store->set(kGhostKey, capture_.toJson());
     if (PlayConsoleManager::instance) PlayConsoleManager::instance->SaveDataLocally();
+}
+
+void DailyChallenge::showRankOfTheDay() {
+    // The daily board's answer to the post comes while the game-over screen shows: the rank of the day.
+    if (!overScreen_ || rankShown_ || !PlayConsoleManager::instance) return;
+    const services::ScoreOutcome& outcome = PlayConsoleManager::instance->lastScoreOutcome;
+    if (outcome.status != "accepted" || outcome.rank <= 0) return;
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->UIM || !gm->UIM->GameOverUI || !gm->UIM->GameOverUI->activeInHierarchy()) return;
+    rankShown_ = true;
+    World::AsideIds aside(world());
+    gm->UIM->DisplayGameOverDetails("Rank of the day", std::to_string(outcome.rank), false);
 }
 
 void DailyChallenge::describe(FieldVisitor& out) const {

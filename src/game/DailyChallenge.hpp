@@ -98,6 +98,7 @@ private:
     void fetchDaysBest();
     void daysBestRecording(const std::string& name, const std::string& recordingJson);
     void showGhost();
+    void showRankOfTheDay();
 
     bool playing_ = false;
     bool counting_ = false;  ///< the last frame was one of play
@@ -112,6 +113,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     DailyGhost capture_;
     bool ghostDown_ = false;
+    bool overScreen_ = false;  ///< the game-over screen of the daily game has shown
+    bool rankShown_ = false;
     int32_t ghostShownScore_ = -1;
     int32_t shownBest_ = -1;
     std::optional<Vec2> lastBlade_;

@@ -26,7 +26,7 @@ const std::vector<std::string>& Texts::english() {
         "No leaderbaords, try again after sometime.", "Congratulations!!!, You unlocked a new background",
         "Congratulations!!!, You unlocked a new blade", "You dont have enough coins to unlock this item", "Blades",
         "Backgrounds", "Settings", "Music", "Effects", "Vibration", "Reduced motion", "Larger text", "Language", "On",
-        "Off", "Daily", "Ghost", "Gap to the ghost",
+        "Off", "Daily", "Ghost", "Gap to the ghost", "Rank of the day",
     };
     return texts;
 }
@@ -58,6 +58,7 @@ const Table& german() {
         {"Daily", "Tagesspiel"},
         {"Ghost", "Geist"},
         {"Gap to the ghost", "Abstand zum Geist"},
+        {"Rank of the day", "Rang des Tages"},
         {"Critical", "Kritische Treffer"},
         {"Are you sure you want to exit?", "Möchtest du das Spiel wirklich beenden?"},
         {"Your data might get lost if you play offline, please connect to the internet to unlock items in the shop",

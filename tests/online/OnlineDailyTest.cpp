@@ -1,0 +1,87 @@
+// The daily challenge against the real zest-server, which replays every post with the real
+// zest-verify: a daily game played online is verified and ranked on the day's board, and the next
+// player of the day races that verified game as the ghost, ranked against it.
+#ifdef ZEST_SERVER_PATH
+#include <gtest/gtest.h>
+
+#include "OnlineRun.hpp"
+#include "ZestServer.hpp"
+#include "app/App.hpp"
+#include "game/DailyChallenge.hpp"
+#include "game/GameRecorder.hpp"
+#include "progress/PlayConsoleManager.hpp"
+
+using namespace zest;
+using namespace zest::testing;
+using nlohmann::json;
+
+namespace {
+
+struct DailyResult {
+    int64_t score = -1;
+    std::string status;
+    int64_t rank = 0;
+    json daily;  ///< the state's `daily` when the game began
+    json rankRow;  ///< the game-over screen's rank of the day, as `ui` shows it
+};
+
+/// One launch on its own store: signs in, plays the daily challenge to its game over and waits for
+/// the server's verdict on the post.
+DailyResult playDaily(const TempDir& dir, const std::string& url, const std::string& store, int skillTenths) {
+    DailyResult out;
+    OnlineRun run(dir, url, "", store);
+    EXPECT_TRUE(run.until([&] { return PlayConsoleManager::instance && PlayConsoleManager::instance->isConnected; }))
+        << "signed in to the server";
+    // The day's best (if any) comes before the game starts.
+    run.until([&] { return run.lines("The daily challenge's ghost is") > 0; }, 2);
+    GameRecorder& recorder = run.sim->app().recorder();
+    const std::string autoplay =
+        R"({"cmd":"autoplay","frames":20,"mode":"daily","skill":0.)" + std::to_string(skillTenths) + "}";
+    for (int i = 0; i < 3000 && recorder.reports().empty(); ++i) {
+        run.send(autoplay);
+        if (out.daily.is_null() && DailyChallenge::instance && DailyChallenge::instance->playing())
+            out.daily = run.state()["daily"];
+    }
+    EXPECT_FALSE(recorder.reports().empty()) << "a daily game was played to its game over";
+    if (recorder.reports().empty()) return out;
+    out.score = recorder.reports().front().scores.empty() ? 0 : recorder.reports().front().scores.back().second;
+    EXPECT_TRUE(run.until([&] { return !PlayConsoleManager::instance->lastScoreOutcome.status.empty(); }, 30))
+        << "the server answered the post";
+    out.status = PlayConsoleManager::instance->lastScoreOutcome.status;
+    out.rank = PlayConsoleManager::instance->lastScoreOutcome.rank;
+    run.send(R"({"cmd":"step","frames":2})");
+    const json ui = run.state()["ui"];
+    const char* row = "Canvas/GameOverUI/GameOverPanel/GameOverDetailsParent/Rank of the day/Value";
+    if (ui.contains(row)) out.rankRow = ui[row];
+    return out;
+}
+
+}  // namespace
+
+TEST(OnlineDaily, TheDaysGamesAreRankedOnTheDailyBoardAndTheBestIsTheNextPlayersGhost) {
+    TempDir dir;
+    ZestServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+
+    DailyResult first = playDaily(dir, server.url(), "first.json", 9);
+    ASSERT_GE(first.score, 0);
+    EXPECT_EQ(first.status, "accepted");
+    EXPECT_EQ(first.rank, 1) << "the day's first result";
+    EXPECT_EQ(first.rankRow["text"], "1") << "the game-over screen shows the rank of the day";
+    EXPECT_FALSE(first.daily["ghost"].get<bool>()) << "nobody had played the day's game";
+
+    // Another device the same day: the first game, verified, is its ghost.
+    DailyResult second = playDaily(dir, server.url(), "second.json", 3);
+    ASSERT_GE(second.score, 0);
+    ASSERT_TRUE(second.daily["ghost"].get<bool>()) << second.daily.dump();
+    EXPECT_EQ(second.daily["ghostSource"], "server");
+    EXPECT_EQ(second.daily["ghostFinalScore"], first.score);
+    EXPECT_EQ(second.daily["day"], first.daily["day"]);
+    EXPECT_EQ(second.daily["seed"], first.daily["seed"]);
+    EXPECT_EQ(second.status, "accepted");
+    EXPECT_EQ(second.rank, second.score >= first.score ? 1 : 2) << second.score << " against " << first.score;
+    EXPECT_EQ(second.rankRow["text"], std::to_string(second.rank));
+}
+
+#endif
