@@ -84,7 +84,7 @@ void DailyChallenge::refreshEntry() {
         setText(EntryDate, day_);
     }
     GameManager* gm = GameManager::instance;
-    const int32_t best = gm && gm->currentLocalUser ? gm->currentLocalUser->dailyBestOf(DailyChallengeDay::of(now * kMicrosPerDay)) : 0;
+    const int32_t best = gm && gm->currentLocalUser ? gm->currentLocalUser->dailyBestOf(day_) : 0;
     if (best != shownBest_) {
         shownBest_ = best;
         setText(EntryBest, Texts::tr("Best") + " " + std::to_string(best));
