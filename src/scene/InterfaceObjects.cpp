@@ -753,9 +753,9 @@ DailyChallenge& buildDailyObjects(World& w, GameManager& gm, UIManager& ui) {
                            Color::white(), TextAnchor::MiddleCenter);
         title.outline.distance = {0.3f, -0.3f};
         title.shadow.distance = {0, -0.5f};
-        daily.EntryDate = &text(centred(w, "Date", entry, {0.5f, 0.5f}, {0, -1.6f}, {28, 4.4f}), "", 3, "ui",
+        daily.EntryDate = &text(centred(w, "Date", entry, {0.5f, 0.5f}, {0, -1.8f}, {28, 5}), "", 4, "ui",
                                 Color::white(), TextAnchor::MiddleCenter);
-        daily.EntryBest = &text(centred(w, "Best", entry, {0.5f, 0}, {0, 5.6f}, {28, 4.4f}), "", 3, "ui", kGold,
+        daily.EntryBest = &text(centred(w, "Best", entry, {0.5f, 0}, {0, 5.2f}, {28, 5}), "", 4, "ui", kGold,
                                 TextAnchor::MiddleCenter);
         for (Text* t : {daily.EntryDate, daily.EntryBest}) {
             t->outline.distance = {0.25f, -0.25f};
