@@ -46,9 +46,10 @@ bool keyChars(std::string_view s) {
 }  // namespace
 
 bool OnceWrites::replay(const OnceKey& key, Response& res) {
-    // A first request still under way answers within moments; one whose server died between its
-    // commit and its answer never does.
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    // A first request still under way answers within moments (its answer is kept right after its
+    // commit); one whose server died between the two never does. The wait holds this request's
+    // thread, so it is short.
+    for (int attempt = 0; attempt < 10; ++attempt) {
         std::optional<SqlRow> row;
         db_.read([&](SqlConnection& c) {
             auto rows = c.run("SELECT body_hash, status, answer FROM idempotent_writes WHERE key_hash = ?", {key.hash});
@@ -68,7 +69,7 @@ bool OnceWrites::replay(const OnceKey& key, Response& res) {
             res.set("Idempotent-Replayed", "true");
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     res.error(409, "the write of this Idempotency-Key was applied but its answer was lost: read the current state");
     return true;

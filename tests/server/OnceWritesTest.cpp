@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ServerFixture.hpp"
+#include "server/Crypto.hpp"
 #include "server/Database.hpp"
 
 namespace zest::server::test {
@@ -109,6 +110,24 @@ TEST_P(OnceWrites, TriesSentAtOnceApplyOnce) {
     for (auto& t : tries) t.join();
     for (auto& r : replies) EXPECT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(count("SELECT COUNT(*) FROM scores"), 1);
+}
+
+TEST_P(OnceWrites, AWriteWhoseAnswerWasLostIsNotAppliedAgain) {
+    // What a server killed between a write's commit and keeping its answer leaves: the key alone.
+    Player ann = signUp(*server, "Ann");
+    const std::string body = R"({"leaderboard":"classicBoard","score":3})";
+    {
+        auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
+        db->write([&](SqlConnection& c) {
+            c.run("INSERT INTO idempotent_writes (key_hash, body_hash, status, answer, created_at) VALUES (?, ?, 0, NULL, 0)",
+                  {Crypto::sha256Hex(ann.userId + "\nPOST\n/v1/scores\nlost-answer"), Crypto::sha256Hex(body)});
+        });
+    }
+    Reply r = server->post("/v1/scores", body, with(bearer(ann.session), "lost-answer"));
+    EXPECT_EQ(r.status, 409);
+    EXPECT_EQ(json::parse(r.body, nullptr, false).value("error", ""),
+              "the write of this Idempotency-Key was applied but its answer was lost: read the current state");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM scores"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OnceWrites, ::testing::Values("sqlite", "postgresql"),
