@@ -55,6 +55,12 @@ void main() {
 }
 )";
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kWebGl = true;
+#else
+constexpr bool kWebGl = false;
+#endif
+
 unsigned startCompile(GLenum kind, const char* src) {
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &src, nullptr);
@@ -198,10 +204,13 @@ void GlRenderer::render(World& world) {
     upload(world);
     batch_.build(world);
 
-    glViewport(0, 0, drawableW_, drawableH_);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The bars outside the game's area are black; when the game fills the drawable there are none.
+    if (box_.x != 0 || box_.y != 0 || box_.width != drawableW_ || box_.height != drawableH_) {
+        glViewport(0, 0, drawableW_, drawableH_);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glViewport(box_.x, box_.y, box_.width, box_.height);
     const Color bg = world.camera.backgroundColor;
     glEnable(GL_SCISSOR_TEST);
@@ -218,11 +227,15 @@ void GlRenderer::render(World& world) {
         glBindVertexArray(vao_);
         size_t vb = verts.size() * sizeof(BatchVertex), ib = idx.size() * sizeof(uint32_t);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        if (vb > vboBytes_) vboBytes_ = vb * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_STREAM_DRAW);  // orphan, then fill
+        // A native driver is spared waiting on the last frame's draws by a fresh store each frame
+        // (orphaning). WebGL gains nothing from it and clears every new store first, so there the
+        // store is made anew only when it grows.
+        const bool vertexGrew = vb > vboBytes_, indexGrew = ib > iboBytes_;
+        if (vertexGrew) vboBytes_ = vb * 2;
+        if (vertexGrew || !kWebGl) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), verts.data());
-        if (ib > iboBytes_) iboBytes_ = ib * 2;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboBytes_), nullptr, GL_STREAM_DRAW);
+        if (indexGrew) iboBytes_ = ib * 2;
+        if (indexGrew || !kWebGl) glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboBytes_), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), idx.data());
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
