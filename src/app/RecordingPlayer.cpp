@@ -6,8 +6,8 @@
 namespace zest {
 
 RecordingPlayer::RecordingPlayer(World& w, const Recording& r, std::function<void(float)> frame,
-                                 std::function<void(const std::string&)> ad)
-    : w_(w), r_(r), frame_(std::move(frame)), ad_(std::move(ad)) {}
+                                 std::function<void(const std::string&)> ad, std::function<void(int, int)> resize)
+    : w_(w), r_(r), frame_(std::move(frame)), ad_(std::move(ad)), resize_(std::move(resize)) {}
 
 void RecordingPlayer::prepare(World& w, const Recording& r) {
     w.random.setState(r.random[0], r.random[1]);
@@ -40,6 +40,10 @@ bool RecordingPlayer::step() {
             }
             case RecordedInput::Ad:
                 if (ad_) ad_(in.text);
+                break;
+            case RecordedInput::Screen:
+                if (resize_) resize_(int(in.a), int(in.b));
+                else w_.screen.resize(int(in.a), int(in.b));
                 break;
         }
     }

@@ -17,9 +17,10 @@ class World;
 class RecordingPlayer {
 public:
     /// `frame` runs one frame of the given real time (the App's frame); `ad` gives an ad outcome the
-    /// recording holds (without one they are skipped).
+    /// recording holds (without one they are skipped); `resize` gives the screen the size the
+    /// recorded one took (without one the world's screen is resized).
     RecordingPlayer(World& w, const Recording& r, std::function<void(float)> frame,
-                    std::function<void(const std::string&)> ad = {});
+                    std::function<void(const std::string&)> ad = {}, std::function<void(int, int)> resize = {});
 
     /// Puts the recorded start in a world whose scene is not built yet (its random generator, its clock).
     static void prepare(World& w, const Recording& r);
@@ -37,6 +38,7 @@ private:
     const Recording& r_;
     std::function<void(float)> frame_;
     std::function<void(const std::string&)> ad_;
+    std::function<void(int, int)> resize_;
     int64_t next_ = 0;
     size_t input_ = 0;
 };

@@ -85,7 +85,8 @@ Json inputJson(const RecordedInput& in, int64_t previousFrame) {
     Json e = Json::array({in.frame - previousFrame, std::string(1, char(in.kind))});
     switch (in.kind) {
         case RecordedInput::Touch: e.insert(e.end(), {in.a, in.b, shortest(in.at.x), shortest(in.at.y)}); break;
-        case RecordedInput::MouseButton: e.insert(e.end(), {in.a, in.b}); break;
+        case RecordedInput::MouseButton:
+        case RecordedInput::Screen: e.insert(e.end(), {in.a, in.b}); break;
         case RecordedInput::MouseMove: e.insert(e.end(), {shortest(in.at.x), shortest(in.at.y)}); break;
         case RecordedInput::Nav:
         case RecordedInput::Focus: e.push_back(in.a); break;
@@ -243,6 +244,7 @@ bool Recording::fromJson(std::string_view text, Recording& out, std::string& err
             case RecordedInput::MouseButton: ok = e.size() == 4 && ints(2, 0, 2) && in.b <= 1; break;
             case RecordedInput::MouseMove: ok = point(2); break;
             case RecordedInput::Back: ok = e.size() == 2; break;
+            case RecordedInput::Screen: ok = e.size() == 4 && ints(2, 16, 16384); break;
             case RecordedInput::Nav: ok = e.size() == 3 && ints(1, 0, 6); break;
             case RecordedInput::Focus: ok = e.size() == 3 && ints(1, 0, 1); break;
             case RecordedInput::Press:
@@ -301,8 +303,8 @@ void GameRecorder::sceneBuilding(World& w, std::string_view name) {
     rec_.build = kBuild;
     rec_.random[0] = w.random.stateWord(0);
     rec_.random[1] = w.random.stateWord(1);
-    rec_.width = w.screen.width;
-    rec_.height = w.screen.height;
+    rec_.width = width_ = w.screen.width;
+    rec_.height = height_ = w.screen.height;
     rec_.time = w.time.time;
     rec_.unscaledTime = w.time.unscaledTime;
     rec_.fixedTime = w.time.fixedTime;
@@ -346,6 +348,11 @@ void GameRecorder::adDriven(std::string_view event) {
 void GameRecorder::beforeFrame(World& w, float realDelta) {
     if (!recording_ || full_) return;
     const int64_t f = frames();
+    if (w.screen.width != width_ || w.screen.height != height_) {
+        width_ = w.screen.width;
+        height_ = w.screen.height;
+        add({f, RecordedInput::Screen, width_, height_, {}, {}});
+    }
     const Input& in = w.input;
     in.forEachQueuedTouch([&](const Input::QueuedTouch& t) {
         add({f, RecordedInput::Touch, t.finger, int(t.phase), t.pixel, {}});

@@ -34,6 +34,7 @@ struct RecordedInput {
         Focus = 'f',      ///< a: 1 has focus, 0 lost
         Press = 'u',      ///< a, b: the button's object id (index, generation); text: its path
         Ad = 'a',         ///< text: the ad event ("loaded", "failed", "shown", "watched", "closed")
+        Screen = 's',     ///< a, b: the screen's new width and height in pixels (a window resized)
     };
     int64_t frame = 0;  ///< index of the frame (from the first build) it was given before
     Kind kind = Touch;
@@ -146,6 +147,7 @@ private:
     int lastScore_ = 0;
     std::vector<std::pair<int64_t, int64_t>> scores_;
     std::vector<Report> reports_;
+    int width_ = 0, height_ = 0;  ///< the screen size last recorded
     std::string last_;
 };
 

@@ -632,6 +632,7 @@ std::string Simulator::handle(std::string_view line) { return impl_->handle(line
 bool Simulator::quitRequested() const { return impl_->quit; }
 bool Simulator::finish() { return impl_->finish(); }
 void Simulator::step(int frames) { impl_->step(frames); }
+void Simulator::resizeScreen(int width, int height) { impl_->gpu.resize(width, height); }
 App& Simulator::app() { return *impl_->app; }
 World& Simulator::world() { return impl_->world(); }
 KeyValueStore& Simulator::store() { return *impl_->store; }

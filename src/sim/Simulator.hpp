@@ -40,6 +40,8 @@ public:
     std::string adShowing();
     /// Drives the simulated ad networks as the "ad" command does; false with the reason otherwise.
     bool driveAd(std::string_view event, std::string& error);
+    /// Gives the screen another size in pixels, taken at the next frame (a window resized).
+    void resizeScreen(int width, int height);
     /// The hash of the game's state that a replay must reach again (the "hash" command).
     std::string stateHash();
     /// The store's contents before the game started, as a JSON object of strings.

@@ -70,7 +70,8 @@ Verdict replay(const Recording& r, int64_t claimedScore) {
         [s](const std::string& event) {
             std::string why;
             s->driveAd(event, why);
-        });
+        },
+        [s](int width, int height) { s->resizeScreen(width, height); });
     GameRecorder& replayed = app.recorder();
     replayed.setWriting(false);
     // The reports of the games before the recorded one (earlier games of the same visit) are passed.

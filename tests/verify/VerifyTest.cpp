@@ -208,3 +208,29 @@ TEST(Verify, ALaunchsPlayIsRecordedUpToItsBoundAndNoFurther) {
     Verdict v = verify(largest, largestBoard, largestScore);
     EXPECT_TRUE(v.accepted) << v.reason;
 }
+
+TEST(Verify, AWindowResizedDuringTheGameIsPartOfItsRecording) {
+    zest::SimOptions o;
+    o.seed = 6;
+    std::string error;
+    auto sim = zest::Simulator::create(o, error);
+    ASSERT_TRUE(sim) << error;
+    GameRecorder& recorder = sim->app().recorder();
+    sim->handle(R"({"cmd":"autoplay","frames":600,"mode":"arcade","skill":0.6})");
+    sim->resizeScreen(1600, 1200);
+    for (int i = 0; i < 400 && recorder.reports().empty(); ++i)
+        sim->handle(R"({"cmd":"autoplay","frames":20,"mode":"arcade","skill":0.6})");
+    ASSERT_FALSE(recorder.reports().empty());
+    std::string text = recorder.lastRecording();
+    const GameRecorder::Report report = recorder.reports().back();
+    sim.reset();
+    const int64_t score = report.scores.empty() ? 0 : report.scores.back().second;
+    Verdict v = verify(text, boardOf(report.mode), score);
+    EXPECT_TRUE(v.accepted) << v.reason;
+    // Without the resize the replay plays another game.
+    std::string unresized = forged(text, [](zest::Recording& r) {
+        std::erase_if(r.inputs, [](const zest::RecordedInput& in) { return in.kind == zest::RecordedInput::Screen; });
+    });
+    ASSERT_NE(unresized, text) << "the resize was recorded";
+    EXPECT_FALSE(verify(unresized, boardOf(report.mode), score).accepted);
+}
