@@ -33,9 +33,11 @@ bool RecordingPlayer::step() {
             case RecordedInput::Nav: w_.input.queueNavKey(NavKey(in.a)); break;
             case RecordedInput::Focus: w_.queueFocus(in.a == 1); break;
             case RecordedInput::Press: {
-                // Found by its path: a fresh world numbers its objects from the start, a reloaded scene
-                // does not. A button that is not there now is pressed by nobody.
-                if (GameObject* button = w_.findPath(in.text)) w_.ui().press(*button);
+                // A world made as the recording's gives the button the same id; the path finds it
+                // where ids differ. A button that is not there now is pressed by nobody.
+                GameObject* button = w_.find(ObjectId{uint32_t(in.a), uint32_t(in.b)});
+                if (!button || button->path() != in.text) button = w_.findPath(in.text);
+                if (button) w_.ui().press(*button);
                 break;
             }
             case RecordedInput::Ad:
