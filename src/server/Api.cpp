@@ -485,8 +485,12 @@ struct Api::Impl {
                 return;
             }
         }
-        if (!boards->enqueue(post, pool->options().maxWaiting))
-            throw Refusal{503, "too many scores wait for their replay", "\"retryAfter\":10"};
+        switch (boards->enqueue(post, pool->options().maxWaiting, pool->options().maxWaitingPerPlayer)) {
+            case Boards::Queued::Yes: break;
+            case Boards::Queued::Full: throw Refusal{503, "too many scores wait for their replay", "\"retryAfter\":10"};
+            case Boards::Queued::PlayerFull:
+                throw Refusal{429, "too many of your scores wait for their replay", "\"retryAfter\":10"};
+        }
         pool->queued();
         std::string id = post.id;
         // What a retry with the same Idempotency-Key is told: the post it made, to ask after.

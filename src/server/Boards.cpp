@@ -263,15 +263,21 @@ int64_t Boards::add(const std::string& userId, const std::string& board, const s
 
 // [SECTION] The queue
 
-bool Boards::enqueue(const ScorePost& p, int64_t maxWaiting) {
-    bool queued = false;
+Boards::Queued Boards::enqueue(const ScorePost& p, int64_t maxWaiting, int64_t perPlayer) {
+    Queued queued = Queued::Full;
     db_.write([&](SqlConnection& c) {
-        auto n = c.run("SELECT COUNT(*) FROM score_posts WHERE state IN ('queued', 'running')");
+        auto n = c.run("SELECT COUNT(*), COALESCE(SUM(CASE WHEN user_id = ? THEN 1 ELSE 0 END), 0) FROM score_posts "
+                       "WHERE state IN ('queued', 'running')",
+                       {p.userId});
         if (!n.empty() && n[0].integer(0) >= maxWaiting) return;
+        if (!n.empty() && n[0].integer(1) >= perPlayer) {
+            queued = Queued::PlayerFull;
+            return;
+        }
         c.run("INSERT INTO score_posts (id, user_id, board, day, score, recording, state, created_at_ms) "
               "VALUES (?, ?, ?, ?, ?, ?, 'queued', ?)",
               {p.id, p.userId, p.board, p.day, p.score, p.recording, p.createdAtMs});
-        queued = true;
+        queued = Queued::Yes;
     });
     return queued;
 }

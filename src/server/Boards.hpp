@@ -75,8 +75,10 @@ public:
 
     // [SECTION] The queue of score posts
 
-    /// Queues a post; fails with `false` (nothing queued) when `maxWaiting` posts already wait.
-    bool enqueue(const ScorePost& post, int64_t maxWaiting);
+    enum class Queued { Yes, Full, PlayerFull };
+    /// Queues a post, unless `maxWaiting` posts already wait (Full) or `perPlayer` of its player's
+    /// do (PlayerFull): then nothing is queued.
+    Queued enqueue(const ScorePost& post, int64_t maxWaiting, int64_t perPlayer);
     /// Takes the oldest waiting post for `worker`: one queued, or one running whose claim is older
     /// than `staleBeforeMs` (its server stopped). Its attempts are counted.
     std::optional<ScorePost> claim(const std::string& worker, int64_t nowMs, int64_t staleBeforeMs);

@@ -86,6 +86,9 @@ options:
   --verify-wait-ms N      how long a score post waits for its replay before it answers "queued"
                           (default 2000)
   --verify-queue N        score posts waiting at most before new ones get 503 (default 1000)
+  --verify-queue-per-player N
+                          one player's score posts waiting at most before the next gets 429
+                          (default 5)
   --help                  this text
 )";
 }
@@ -150,6 +153,7 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--verify-timeout-ms") o.verifier.jobTimeoutMs = static_cast<int64_t>(number(a, value(), 10, 600000));
         else if (a == "--verify-wait-ms") o.verifier.answerWaitMs = static_cast<int64_t>(number(a, value(), 0, 60000));
         else if (a == "--verify-queue") o.verifier.maxWaiting = static_cast<int64_t>(number(a, value(), 1, 1e7));
+        else if (a == "--verify-queue-per-player") o.verifier.maxWaitingPerPlayer = static_cast<int64_t>(number(a, value(), 1, 1e6));
         else if (a == "--days" && cmd.kind == ServerCommand::Kind::Report) cmd.days = static_cast<int>(number(a, value(), 1, 366));
         else throw std::invalid_argument("unknown option " + a + " (zest-server --help lists them)");
     }

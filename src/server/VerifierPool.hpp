@@ -26,6 +26,7 @@ struct VerifierOptions {
     int64_t jobTimeoutMs = 5000;  ///< the longest one replay may take
     int64_t answerWaitMs = 2000;  ///< how long a post's request waits before it answers "queued"
     int64_t maxWaiting = 1000;    ///< posts waiting at most; more are refused for a while (503)
+    int64_t maxWaitingPerPlayer = 5;  ///< one player's posts waiting at most (429 above), so no one fills the queue
     int maxAttempts = 2;          ///< replays of a post whose process died before it is refused
 };
 

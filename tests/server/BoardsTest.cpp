@@ -385,7 +385,7 @@ TEST_P(VerifiedBoards, AStaleClaimIsTakenOverAndTheLateVerdictIgnored) {
     post.score = 12;
     post.recording = recordingOf("classic", 12).dump();
     post.createdAtMs = now();
-    ASSERT_TRUE(boards.enqueue(post, 10));
+    ASSERT_EQ(boards.enqueue(post, 10, 5), Boards::Queued::Yes);
     auto first = boards.claim("gone.0", now(), now() - 60000);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->attempts, 1);
@@ -413,7 +413,7 @@ TEST_P(VerifiedBoards, PostsWaitingForTheirReplayHoldNoRequestThread) {
     std::string body = json{{"score", 9}, {"recording", recordingOf("classic", 9, "hang")}}.dump();
     std::vector<std::thread> posts;
     std::atomic<int> answered{0};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 5; ++i)  // as many as one player may have waiting
         posts.emplace_back([&] {
             if (small->post("/v1/leaderboards/classic/scores", body, bearer(ann.session)).status != 0) ++answered;
         });
@@ -424,7 +424,7 @@ TEST_P(VerifiedBoards, PostsWaitingForTheirReplayHoldNoRequestThread) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
     EXPECT_EQ(answered.load(), 0) << "the posts were still waiting";
     for (auto& t : posts) t.join();
-    EXPECT_EQ(answered.load(), 6);
+    EXPECT_EQ(answered.load(), 5);
 }
 
 TEST_P(VerifiedBoards, AFullQueueRefusesNewPostsForAWhile) {
@@ -432,15 +432,21 @@ TEST_P(VerifiedBoards, AFullQueueRefusesNewPostsForAWhile) {
     auto idle = start([](GameServerOptions& o) {
         o.verifier.processes = 0;
         o.verifier.maxWaiting = 2;
+        o.verifier.maxWaitingPerPlayer = 1;
         o.verifier.answerWaitMs = 0;
     });
-    Player ann = signUp(*idle, "Ann");
+    Player ann = signUp(*idle, "Ann"), bob = signUp(*idle, "Bob"), cid = signUp(*idle, "Cid");
     std::string body = json{{"score", 5}, {"recording", recordingOf("classic", 5)}}.dump();
     EXPECT_EQ(idle->post("/v1/leaderboards/classic/scores", body, bearer(ann.session)).status, 202);
-    EXPECT_EQ(idle->post("/v1/leaderboards/classic/scores", body, bearer(ann.session)).status, 202);
-    Reply full = idle->post("/v1/leaderboards/classic/scores", body, bearer(ann.session));
+    // One player cannot fill the queue: a post of theirs waits before the next.
+    Reply mine = idle->post("/v1/leaderboards/classic/scores", body, bearer(ann.session));
+    EXPECT_EQ(mine.status, 429);
+    EXPECT_EQ(json::parse(mine.body)["error"], "too many of your scores wait for their replay");
+    EXPECT_EQ(idle->post("/v1/leaderboards/classic/scores", body, bearer(bob.session)).status, 202);
+    Reply full = idle->post("/v1/leaderboards/classic/scores", body, bearer(cid.session));
     EXPECT_EQ(full.status, 503);
     EXPECT_EQ(full.header("retry-after"), "10");
+    EXPECT_EQ(idle->server().boards().waiting(), 2);
 }
 
 TEST_P(VerifiedBoards, TheRedisCacheAnswersWhenCompleteAndIsRebuiltWhenLost) {
