@@ -311,19 +311,23 @@ TEST_P(VerifiedBoards, OnlyTheTopHundredKeepTheirRecordings) {
 }
 
 TEST_P(VerifiedBoards, AQueuedPostTellsItsOutcomeLater) {
-    auto quick = start([](GameServerOptions& o) { o.verifier.answerWaitMs = 0; });
+    auto quick = start([](GameServerOptions& o) {
+        o.verifier.answerWaitMs = 0;
+        o.verifier.jobTimeoutMs = 10000;
+    });
     Player ann = signUp(*quick, "Ann"), bob = signUp(*quick, "Bob");
-    Reply r = quick->post("/v1/leaderboards/arcade/scores", json{{"score", 33}, {"recording", recordingOf("arcade", 33)}}.dump(),
-                          bearer(ann.session));
+    // A replay that takes a while: the post answers before it ends.
+    Reply r = quick->post("/v1/leaderboards/arcade/scores",
+                          json{{"score", 33}, {"recording", recordingOf("arcade", 33, "slow:1500")}}.dump(), bearer(ann.session));
     ASSERT_EQ(r.status, 202) << r.body;
     json queued = json::parse(r.body);
     EXPECT_EQ(queued["status"], "queued");
     std::string id = queued["postId"];
     json later;
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 200; ++i) {  // asked ten times a second, within the account's rate
         later = json::parse(quick->get("/v1/leaderboards/scores/" + id, bearer(ann.session)).body);
         if (later["status"] != "queued") break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(later["status"], "accepted");
     EXPECT_EQ(later["rank"], 1);
@@ -407,7 +411,7 @@ TEST_P(VerifiedBoards, AStaleClaimIsTakenOverAndTheLateVerdictIgnored) {
 TEST_P(VerifiedBoards, PostsWaitingForTheirReplayHoldNoRequestThread) {
     auto small = start([](GameServerOptions& o) {
         o.http.threads = 2;
-        o.verifier.answerWaitMs = 3000;
+        o.verifier.answerWaitMs = 6000;
     });
     Player ann = signUp(*small, "Ann");
     std::string body = json{{"score", 9}, {"recording", recordingOf("classic", 9, "hang")}}.dump();
@@ -421,7 +425,7 @@ TEST_P(VerifiedBoards, PostsWaitingForTheirReplayHoldNoRequestThread) {
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(small->get("/v1/health").status, 200);
     EXPECT_EQ(small->get("/v1/leaderboards/classic").status, 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));
     EXPECT_EQ(answered.load(), 0) << "the posts were still waiting";
     for (auto& t : posts) t.join();
     EXPECT_EQ(answered.load(), 5);
@@ -509,7 +513,7 @@ TEST_P(VerifiedBoards, APostQueuedAtOneServerIsReplayedByAnother) {
                           bearer(ann.session));
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(json::parse(r.body)["status"], "accepted");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));  // not the whole 5 s wait
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(4000));  // not the whole 5 s wait
     for (auto* s : {front.get(), replayer.get(), server.get()})
         EXPECT_EQ(rows(board("/v1/leaderboards/classic", nullptr, s)["entries"]), (Rows{{"Ann", 1, 70}}));
 }

@@ -1,6 +1,6 @@
 // A verifier process for the pool's tests, speaking zest-verify's protocol, that can also fail on
 // request: a recording's "fault" is "crash" (the process aborts), "crash-once:FILE" (it aborts the
-// first time only), "hang" (it never answers) or "garbage" (it answers a line that is not JSON). Otherwise it checks the claimed score against
+// first time only), "slow:MS" (it answers MS milliseconds late), "hang" (it never answers) or "garbage" (it answers a line that is not JSON). Otherwise it checks the claimed score against
 // the last entry of the recording's "scores" timeline, without replaying anything: the tests of
 // the boards and of the pool's faults need a verdict they choose, not a game.
 #include <chrono>
@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
             }
         }
         if (fault == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+        // "slow:MS": answers as usual after MS milliseconds.
+        if (fault.rfind("slow:", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(fault.substr(5))));
         if (fault == "garbage") {
             std::cout << "this is not a verdict" << std::endl;
             continue;
