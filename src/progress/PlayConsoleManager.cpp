@@ -14,6 +14,7 @@
 #include "game/GameModemanager.hpp"
 #include "game/GameRecorder.hpp"
 #include "platform/Platform.hpp"
+#include "platform/services/AccountRecovery.hpp"
 #include "platform/services/Analytics.hpp"
 #include "platform/services/AuthService.hpp"
 #include "platform/services/CloudDatabase.hpp"
@@ -26,6 +27,7 @@
 #include "progress/KeptAside.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
+#include "ui/Texts.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest {
@@ -389,10 +391,12 @@ void PlayConsoleManager::furtherSignIn() {
         w.log.line(std::string("Trying to sign in to firebase Credentials are = ") + kRedacted);
         if (result.status == services::TaskStatus::Canceled) {
             w.log.error("SignInWithCredentialAsync was canceled.");
+            finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
             return;
         }
         if (result.status == services::TaskStatus::Faulted) {
             w.log.error("SignInWithCredentialAsync encountered an error: " + result.error);
+            finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
             return;
         }
         newUser = result.user;
@@ -419,13 +423,26 @@ void PlayConsoleManager::CheckAndLoadUserData() {
         w.log.line("dbRef.Child(\"users\").Child(newUser.DisplayName)" + dbRef->describe(path));
         if (read.status == services::TaskStatus::Canceled) {
             w.log.line("THE TASK GOT CANCELLED");
+            finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
             return;
         }
         if (read.status == services::TaskStatus::Faulted) {
             w.log.line("The cloud entry could not be read: " + read.error);
+            finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
             return;
         }
         w.log.line(std::string("CURRENT DATA SNAPSHOT VALUE = ") + trueFalse(!read.exists));
+        std::optional<std::string> restored = w.platform->store->get(kRestoredKey);
+        if (restored && *restored == name) {
+            if (read.exists) {
+                applyRestoredEntry(name, read.json);
+                return;
+            }
+            w.platform->store->remove(kRestoredKey);
+            w.platform->store->flush();
+            w.log.line("The restored player " + name + " has no cloud entry: the record on this device stays");
+            finishRestore(RestoreState::Restored, "The restored player has no record in the cloud yet.");
+        }
         if (read.exists) {
             w.log.line("USER ALREADY EXISTS, LOADING USER DATA");
             LoadUserData(name);
@@ -481,6 +498,127 @@ void PlayConsoleManager::SaveUserData(const std::string& displayname) {
                          w.log.line("The cloud entry " + path + " could not be written (" + error +
                                     "); it is written at a later sign-in");
                  }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] a new device, same player
+
+bool PlayConsoleManager::canRestore() const {
+    services::Services* s = onlineServices(world());
+    return s && s->recovery && internetAvailable && restoreState != RestoreState::Working && currentUser.untouched();
+}
+
+void PlayConsoleManager::ShowRecoveryCode() {
+    World& w = world();
+    services::Services* s = onlineServices(w);
+    UIManager* ui = interfaceController();
+    if (!s || !s->recovery || !isConnected) {
+        if (ui) ui->ShowPopUp(false, Texts::tr("A recovery code needs a connection to the game server."));
+        return;
+    }
+    s->recovery->makeCode(whileAlive([this](const services::RecoveryResult& r) {
+        World& w = world();
+        UIManager* ui = interfaceController();
+        if (r.status != services::TaskStatus::Succeeded) {
+            w.log.line("The recovery code could not be made: " + r.error);
+            if (ui) ui->ShowPopUp(false, Texts::tr("The game server could not be reached. Try again later."));
+            return;
+        }
+        // The code is shown, never logged.
+        w.log.line("A recovery code was made for " + r.displayName + " and shown");
+        // The record as it is now goes to the cloud entry, so that the code restores what the player
+        // has when writing it down, not the record of the first sign-in.
+        std::string why;
+        std::optional<std::string> path = newUser ? CloudPath::forUser(newUser->displayName, why) : std::nullopt;
+        if (path && dbRef)
+            dbRef->write(*path, currentUser.toJson(),
+                         whileAlive([this, path = *path](services::TaskStatus status, const std::string& error) {
+                             world().log.line(status == services::TaskStatus::Succeeded
+                                                  ? "The cloud entry " + path + " now holds the record of this device"
+                                                  : "The cloud entry " + path + " could not be brought up to date (" +
+                                                        error + ")");
+                         }));
+        if (ui)
+            ui->ShowPopUp(false, Texts::tr("Your recovery code") + ": " + r.code + "\n" + r.displayName + "\n" +
+                                     Texts::tr("Write it down with your name. It restores your player on a new device "
+                                               "and is shown only this once."));
+    }));
+}
+
+void PlayConsoleManager::RestoreAccount(const std::string& displayName, const std::string& code) {
+    World& w = world();
+    if (!canRestore()) {
+        finishRestore(RestoreState::Failed, "Restoring needs the game server and a new device without a record of its own.");
+        return;
+    }
+    if (displayName.empty() || code.empty()) {
+        finishRestore(RestoreState::Failed, "Type your name and your recovery code");
+        return;
+    }
+    restoreState = RestoreState::Working;
+    restoreStatus = "Restoring ...";
+    w.log.line("Restoring the player " + displayName + " on this device");
+    onlineServices(w)->recovery->restore(displayName, code, whileAlive([this](const services::RecoveryResult& r) {
+        World& w = world();
+        using Problem = services::RecoveryResult::Problem;
+        if (r.status != services::TaskStatus::Succeeded) {
+            w.log.line("The player could not be restored: " + r.error);
+            finishRestore(RestoreState::Failed, r.problem == Problem::WrongCode      ? "The name or the recovery code is wrong"
+                                                : r.problem == Problem::TooManyTries ? "Too many tries: wait a few minutes"
+                                                        : "The game server could not be reached. Try again later.");
+            return;
+        }
+        w.log.line("This device joined the account of " + r.displayName);
+        // Kept until the entry came down, so a launch that ends first brings it at the next one.
+        w.platform->store->set(kRestoredKey, r.displayName);
+        w.platform->store->flush();
+        services::GameService* game = gameService(w);
+        if (!game) return finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
+        // Signed in anew, as the restored player: then the authentication, and the cloud entry.
+        game->authenticate(whileAlive([this](bool success) {
+            World& w = world();
+            services::GameService* game = gameService(w);
+            if (!success || !game || !auth) {
+                w.log.line("The restored player could not sign in yet: the record comes at the next launch");
+                return finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
+            }
+            w.log.line("Google play sign in success");
+            isConnected = true;
+            authenticated = false;
+            authCode = game->serverAuthCode();
+            furtherSignIn();
+        }));
+    }));
+}
+
+void PlayConsoleManager::applyRestoredEntry(const std::string& name, const std::string& json) {
+    World& w = world();
+    KeyValueStore& store = *w.platform->store;
+    store.remove(kRestoredKey);
+    store.flush();
+    if (!currentUser.untouched()) {
+        w.log.line("The cloud entry of " + name + " is not applied: the record on this device has been played since");
+        return finishRestore(RestoreState::Restored, "Your record stays: this device has been played since.");
+    }
+    User restored;
+    std::string error;
+    std::vector<std::string> dropped;
+    if (!restored.readJson(json, error, &dropped)) {
+        w.log.line("The cloud entry of " + name + " could not be read (" + error + "): the record on this device stays");
+        return finishRestore(RestoreState::Restored, "The restored player has no record in the cloud yet.");
+    }
+    if (!dropped.empty()) w.log.line("The cloud entry of " + name + " has fields that could not be read: " + joined(dropped));
+    restored.keeper = currentUser.keeper;
+    currentUser = restored;
+    w.log.line("The cloud entry of " + name + " is now the record on this device");
+    SaveDataLocally();  // saved, read back and handed to the game controller
+    finishRestore(RestoreState::Restored, "Welcome back! Your record is on this device now.");
+}
+
+void PlayConsoleManager::finishRestore(RestoreState state, const std::string& status) {
+    if (restoreState != RestoreState::Working && state == RestoreState::Restored) return;  // not restoring now
+    restoreState = state;
+    restoreStatus = status;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -627,6 +765,10 @@ bool PlayConsoleManager::inspect(FieldVisitor& in) const {
     in.field("auth", auth ? auth->describe() : std::string());
     in.field("newUser", newUser ? newUser->displayName + " (" + newUser->userId + ")" : std::string());
     in.field("currentUser", currentUser.toJson());
+    in.field("canRestore", canRestore());
+    const char* states[] = {"idle", "working", "restored", "failed"};
+    in.field("restoreState", states[static_cast<int>(restoreState)]);
+    in.field("restoreStatus", restoreStatus);
     return true;
 }
 

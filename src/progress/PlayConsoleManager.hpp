@@ -101,9 +101,29 @@ public:
     std::function<void(const services::ScoreOutcome&)> onScoreOutcome;
     void ShowLeaderboard();
 
+    // ---- a new device, same player
+    /// The store key that names a restored player whose cloud entry is still to come down as the
+    /// record (kept across launches until it came, or could not).
+    static constexpr const char* kRestoredKey = "restoredPlayer";
+    enum class RestoreState { Idle, Working, Restored, Failed };
+    /// Whether this device may take a player's account with its recovery code now: a game server
+    /// that keeps accounts answered, and the local record is untouched (User::untouched). A record
+    /// that play has marked is never replaced by a cloud entry.
+    bool canRestore() const;
+    /// Asks the server for a new recovery code and shows it once, in the popup (never in the log).
+    void ShowRecoveryCode();
+    /// Joins this device to the account of `displayName` with its recovery code, signs in as that
+    /// player and brings the account's cloud entry down as the local record.
+    void RestoreAccount(const std::string& displayName, const std::string& code);
+    RestoreState restoreState = RestoreState::Idle;
+    std::string restoreStatus;  ///< what the restore screen says of the last restore, in English
+
     bool inspect(FieldVisitor& in) const override;
 
 private:
+    void finishRestore(RestoreState state, const std::string& status);
+    /// The restored player's cloud entry becomes the record, while the local one is untouched.
+    void applyRestoredEntry(const std::string& name, const std::string& json);
     Routine CheckInternetConnection();
     void connectivityResult(bool available);
     void signInResult(bool success);

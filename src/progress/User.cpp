@@ -26,6 +26,16 @@ void User::localAddUser() {
     addZero(unlockedBgIndexes);
 }
 
+bool User::untouched() const {
+    auto onlyFree = [](const std::vector<int>& list) {
+        return std::all_of(list.begin(), list.end(), [](int i) { return i == 0; });
+    };
+    const User fresh;
+    return noOfFruitsCut == 0 && bestClassicScore == 0 && bestArcadeScore == 0 && coins == fresh.coins &&
+           selectedBladeIndex == 0 && selectedBackgroundIndex == 0 && onlyFree(unlockedBladeIndexes) &&
+           onlyFree(unlockedBgIndexes);
+}
+
 RecordKeeper& RecordKeeper::none() {
     struct None final : RecordKeeper {
         void CoinsUpdated(User&) override {}

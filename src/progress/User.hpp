@@ -56,6 +56,10 @@ public:
     void addUser(std::string name, std::string id, std::string randomId, bool isInitial);
     /// Gives a brand-new record its free blade 0 and background 0 (each only when missing).
     void localAddUser();
+    /// Whether play has left no mark on the record yet: no fruit cut, no best score, the coins a
+    /// new record starts with, only the free blade and background owned and chosen. Only such a
+    /// record gives way to a restored player's cloud entry.
+    bool untouched() const;
     /// Sets the coins; the keeper shows them on the coins label and saves the record locally.
     void updateCoins(int32_t newCoinsValue);
     /// After a shop change: the keeper logs the player name, shows the coins and saves the record.

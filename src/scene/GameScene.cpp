@@ -130,6 +130,7 @@ void buildGameScene(World& w) {
     // ---- settings: last, with ids of their own
     buildSettingsObjects(w, gm, *gm.UIM).settings = settings;
     buildDailyObjects(w, gm, *gm.UIM);
+    buildAccountObjects(w, *gm.UIM);
 }
 
 void registerGameScene(World& world) { world.registerScene("Game", buildGameScene); }

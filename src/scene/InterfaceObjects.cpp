@@ -6,8 +6,9 @@
 // in canvas units, so nothing sliced sits under the start screen's ×10 scaled groups.
 //
 // [SECTION] helpers  [SECTION] animations  [SECTION] HUD and messages  [SECTION] screens
-// [SECTION] settings
+// [SECTION] settings  [SECTION] account (the restore screen, 1480 × 900 for its keyboard)
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "ui/RotationUpdate.hpp"
 #include "ui/SpecialTint.hpp"
 #include "ui/StartScreenIdle.hpp"
+#include "ui/AccountPanel.hpp"
 #include "ui/SettingsManager.hpp"
 #include "ui/Texts.hpp"
 #include "ui/UIManager.hpp"
@@ -601,11 +603,11 @@ void buildLoadingScreen(World& w, GameObject& canvas, UIManager& ui) {
     ui.LoadingScreen = &loading;
 }
 
-// [SECTION] settings
+// [SECTION] settings  [SECTION] account (the restore screen, 1480 × 900 for its keyboard)
 
 /// A row of the settings panel: its caption at the left, its controls at the right.
 GameObject& settingsRow(World& w, GameObject& panel, const char* name, int index, const char* caption) {
-    GameObject& row = placed(w, name, panel, {0.5f, 1}, {0, -185 - 108.0f * float(index)}, {780, 96});
+    GameObject& row = placed(w, name, panel, {0.5f, 1}, {0, -175 - 100.0f * float(index)}, {780, 96});
     text(placed(w, "Label", row, {0, 0.5f}, {0, 0}, {400, 90}), caption, 46, "ui", kBrown, TextAnchor::MiddleLeft, false);
     return row;
 }
@@ -678,6 +680,17 @@ SettingsManager& buildSettingsObjects(World& w, GameManager& gm, UIManager& ui) 
     next.onClick.add([&sm] { sm.nextLanguage(); });
     sm.LanguageValue = next.gameObject().find("Label")->GetComponent<Text>();
     sm.LanguageValue->fontSize = 40;
+    // The account on the game server: a new recovery code, shown once; the restore screen.
+    GameObject& account = settingsRow(w, panel, "Account", 6, "Account");
+    Button& code = button(w, account, "RecoveryCode", {1, 0.5f}, {-420, 0}, {220, 84}, "button_blue", nullptr, "Code");
+    code.onClick.add([] {
+        if (AccountPanel::instance) AccountPanel::instance->ShowRecoveryCode();
+    });
+    Button& restore = button(w, account, "Restore", {1, 0.5f}, {-150, 0}, {300, 84}, "button_orange", nullptr, "Restore");
+    restore.onClick.add([] {
+        if (AccountPanel::instance) AccountPanel::instance->OpenRestore();
+    });
+    for (Button* b : {&code, &restore}) b->gameObject().find("Label")->GetComponent<Text>()->fontSize = 40;
 
     // The ways in: a round button beside the start screen's others, one at the pause menu's corner.
     if (GameObject* menu = ui.GameStartUI ? ui.GameStartUI->find("StartMenuOptions") : nullptr)
@@ -691,6 +704,89 @@ SettingsManager& buildSettingsObjects(World& w, GameManager& gm, UIManager& ui) 
     if (gm.MuteToggle) gm.MuteToggle->onValueChanged.add([&sm](bool) { sm.muteChanged(); });
     sm.MuteToggle = gm.MuteToggle;
     return sm;
+}
+
+AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
+    World::AsideIds aside(w);
+    GameObject& canvas = *w.findPath("Canvas");
+    AccountPanel& ap = w.create("AccountPanel").AddComponent<AccountPanel>();
+
+    // The start screen's offer, at the bottom between its corner buttons.
+    if (ui.GameStartUI) {
+        Button& offer = button(w, *ui.GameStartUI, "RestoreButton", {0.5f, 0}, {0, 80}, {520, 100}, "button_orange",
+                               nullptr, "Restore a player");
+        offer.gameObject().find("Label")->GetComponent<Text>()->fontSize = 44;
+        offer.onClick.add([&ap] { ap.OpenRestore(); });
+        offer.gameObject().SetActive(false);
+        ap.RestoreButton = &offer.gameObject();
+        ap.StartMenu = ui.GameStartUI->find("StartMenuOptions");
+    }
+
+    // The screen: over the settings, under the popup. It fits a 21:9 screen's 940 units of height.
+    GameObject& screen = stretched(w, "RestoreUI", canvas, false);
+    if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
+    ap.RestoreUI = &screen;
+    dim(w, screen, 0.7f);
+    GameObject& panel = centred(w, "RestorePanel", screen, {0.5f, 0.5f}, {0, 0}, {1480, 900});
+    image(panel, "panel", Color::white(), true);
+    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -20}, {1100, 110}), "Title", "Restore a player", 80, "title", kCream);
+    roundButton(w, panel, "CloseButton", {1, 1}, {-62, -62}, 92, "button_round_red", "icon_close")
+        .onClick.add([&ap] { ap.CloseRestore(); });
+    text(placed(w, "Help", panel, {0.5f, 1}, {0, -130}, {1300, 50}), "Your display name and the recovery code you wrote down",
+         34, "ui", kBrown, TextAnchor::MiddleCenter, false);
+
+    // The two fields: a press chooses the one the keys go to (a gold frame round it).
+    auto field = [&](const char* name, const char* caption, float x, int index, Text*& value, GameObject*& frame) {
+        GameObject& box = centred(w, name, panel, {0.5f, 1}, {x, -250}, {660, 96});
+        Image& face = image(box, "panel_dark", Color::white(), true);
+        Button& b = box.AddComponent<Button>();
+        b.targetGraphic = &face;
+        b.onClick.add([&ap, index] { ap.selectField(index); });
+        text(placed(w, "Caption", box, {0, 1}, {0, 46}, {660, 44}), caption, 32, "ui", kBrown, TextAnchor::MiddleLeft, false);
+        value = &text(placed(w, "Value", box, {0, 0.5f}, {24, 2}, {612, 80}), "", 44, "ui", Color::white(),
+                      TextAnchor::MiddleLeft);
+        GameObject& f = stretched(w, "Frame", box);
+        struct Bar {
+            const char* name;
+            Vec2 anchor, pos, size;
+        } bars[] = {{"Top", {0.5f, 1}, {0, -3}, {660, 6}}, {"Bottom", {0.5f, 0}, {0, 3}, {660, 6}},
+                    {"Left", {0, 0.5f}, {3, 0}, {6, 96}}, {"Right", {1, 0.5f}, {-3, 0}, {6, 96}}};
+        for (const Bar& bar : bars) image(centred(w, bar.name, f, bar.anchor, bar.pos, bar.size), "white", kGold).raycastTarget = false;
+        frame = &f;
+    };
+    field("NameField", "Name", -345, 0, ap.NameValue, ap.NameFrame);
+    field("CodeField", "Recovery code", 345, 1, ap.CodeValue, ap.CodeFrame);
+    ap.Status = &text(placed(w, "Status", panel, {0.5f, 1}, {0, -318}, {1300, 48}), "", 32, "ui", kBrown,
+                      TextAnchor::MiddleCenter, false);
+
+    // The game's own keyboard, for touch and for the arrows and Enter alike.
+    GameObject& keys = placed(w, "Keys", panel, {0.5f, 1}, {0, -372}, {1300, 480});
+    const char* rows[] = {"1234567890", "QWERTYUIOP", "ASDFGHJKL-", "ZXCVBNM_"};
+    for (int r = 0; r < 4; ++r) {
+        std::string row = rows[r];
+        float left = -61.0f * float(row.size() - 1);
+        for (size_t i = 0; i < row.size(); ++i) {
+            char c = row[i];
+            std::string name(1, c);
+            Button& key = button(w, keys, name.c_str(), {0.5f, 1}, {left + 122.0f * float(i), -44 - 94.0f * float(r)},
+                                 {112, 84}, "button_blue", nullptr, name.c_str());
+            Text* label = key.gameObject().find("Label")->GetComponent<Text>();
+            label->fontSize = 44;
+            if (std::isalpha(static_cast<unsigned char>(c))) ap.LetterKeys.push_back(label);
+            key.onClick.add([&ap, label] { ap.type(label->text.empty() ? ' ' : label->text[0]); });
+        }
+    }
+    Button& shift = button(w, keys, "Shift", {0.5f, 1}, {-520, -420}, {240, 84}, "button_blue", nullptr, "abc");
+    shift.onClick.add([&ap] { ap.shift(); });
+    ap.ShiftLabel = shift.gameObject().find("Label")->GetComponent<Text>();
+    Button& space = button(w, keys, "Space", {0.5f, 1}, {-210, -420}, {340, 84}, "button_blue", nullptr, "Space");
+    space.onClick.add([&ap] { ap.type(' '); });
+    Button& erase = button(w, keys, "Delete", {0.5f, 1}, {110, -420}, {260, 84}, "button_red", nullptr, "Delete");
+    erase.onClick.add([&ap] { ap.erase(); });
+    Button& go = button(w, keys, "RestoreButton", {0.5f, 1}, {450, -420}, {380, 84}, "button_green", nullptr, "Restore");
+    go.onClick.add([&ap] { ap.submit(); });
+    for (Button* b : {&shift, &space, &erase, &go}) b->gameObject().find("Label")->GetComponent<Text>()->fontSize = 44;
+    return ap;
 }
 
 UIManager& buildInterfaceObjects(World& w, GameManager& gm) {

@@ -12,9 +12,12 @@
 //   Canvas/PopUpLayer/PopUp/{CloseButton,PopUpButtons/YesButton,PopUpButtons/NoButton}
 //   Canvas/GameStartUI/StartMenuOptions/SettingsButton, Canvas/GamePauseUI/PausePanel/SettingsButton
 //   Canvas/SettingsUI/SettingsPanel/{CloseButton,Music/{Down,Up},Effects/{Down,Up},
-//       Vibration/Switch,ReducedMotion/Switch,LargerText/Switch}
+//       Vibration/Switch,ReducedMotion/Switch,LargerText/Switch,Account/{RecoveryCode,Restore}}
+//   Canvas/GameStartUI/RestoreButton, Canvas/RestoreUI/RestorePanel/{CloseButton,NameField,CodeField,
+//       Keys/{A…Z,0…9,-,_,Shift,Space,Delete,RestoreButton}}
 namespace zest {
 
+class AccountPanel;
 class GameManager;
 class SettingsManager;
 class DailyChallenge;
@@ -32,5 +35,9 @@ SettingsManager& buildSettingsObjects(World& world, GameManager& gameManager, UI
 /// The daily challenge: its controller, the start screen's entry, the ghost's HUD score and blade
 /// (after the interface is built; ids of their own).
 DailyChallenge& buildDailyObjects(World& world, GameManager& gameManager, UIManager& ui);
+
+/// Builds the restore screen (over the settings, under the popup), the start screen's offer to
+/// restore a player and their controller, with ids aside like the settings.
+AccountPanel& buildAccountObjects(World& world, UIManager& ui);
 
 }  // namespace zest

@@ -24,6 +24,7 @@
 #include "progress/PlayConsoleManager.hpp"
 #include "progress/User.hpp"
 #include "ui/RotationUpdate.hpp"
+#include "ui/AccountPanel.hpp"
 #include "ui/SettingsManager.hpp"
 #include "ui/Texts.hpp"
 
@@ -73,7 +74,10 @@ void UIManager::Awake() { setActive(NewHighScoreTitle, false); }
 void UIManager::Update() {
     World& w = world();
     const bool settingsOpen = SettingsManager::instance && SettingsManager::instance->isOpen();
-    if (w.input.backKeyDown() && settingsOpen) {
+    const bool restoreOpen = AccountPanel::instance && AccountPanel::instance->isOpen();
+    if (w.input.backKeyDown() && restoreOpen) {
+        AccountPanel::instance->CloseRestore();  // the restore screen lies over the settings
+    } else if (w.input.backKeyDown() && settingsOpen) {
         SettingsManager::instance->CloseSettings();  // the back key leaves the settings first
     } else if (w.input.backKeyDown() && !shopBackKey()) {
         if (GameStartUI && GameStartUI->activeInHierarchy()) {

@@ -43,6 +43,7 @@ public:
         std::string portText = std::to_string(port_);
         std::vector<std::string> args = {ZEST_SERVER_PATH, "--port", portText, "--data", data_, "--site", site_,
                                          "--config-fetches", "0", "--event-batches", "0"};
+        args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -94,6 +95,8 @@ public:
         pid_ = -1;
     }
     int port() const { return port_; }
+    /// More options for the next start (a later option overrides an earlier one).
+    std::vector<std::string> options;
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
     /// `zest-server config set KEY VALUE` on this server's data.

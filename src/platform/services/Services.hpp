@@ -15,6 +15,7 @@ class PushMessaging;
 class FirstAdNetwork;
 class SecondAdNetwork;
 class AdDriver;
+class AccountRecovery;
 
 struct Services {
     GameService* game = nullptr;
@@ -23,6 +24,8 @@ struct Services {
     RemoteConfig* config = nullptr;
     Analytics* analytics = nullptr;
     PushMessaging* push = nullptr;
+    /// Only with a game server that keeps accounts: recovery codes and restoring on a new device.
+    AccountRecovery* recovery = nullptr;
     FirstAdNetwork* firstAds = nullptr;
     SecondAdNetwork* secondAds = nullptr;
     /// Simulated networks only: their placeholder ads, shown by the game as a card.

@@ -7,6 +7,7 @@
 #include "platform/services/online/OnlineCloud.hpp"
 #include "platform/services/online/OnlineGameService.hpp"
 #include "platform/services/online/OnlinePush.hpp"
+#include "platform/services/online/OnlineRecovery.hpp"
 #include "platform/services/online/OnlineRemoteConfig.hpp"
 #include "platform/services/online/ServerClient.hpp"
 #include "platform/services/offline/OfflineServices.hpp"
@@ -29,7 +30,8 @@ public:
           cloud_(server_),
           config_(server_),
           analytics_(server_),
-          push_(server_) {
+          push_(server_),
+          recovery_(server_) {
         server_.timeoutSeconds = o.timeoutSeconds;
         Services& ads = placeholders_->services();
         services_.game = &game_;
@@ -38,6 +40,7 @@ public:
         services_.config = &config_;
         services_.analytics = &analytics_;
         services_.push = &push_;
+        services_.recovery = &recovery_;
         services_.firstAds = ads.firstAds;
         services_.secondAds = ads.secondAds;
         services_.placeholderAds = ads.placeholderAds;
@@ -68,6 +71,7 @@ private:
     OnlineRemoteConfig config_;
     OnlineAnalytics analytics_;
     OnlinePush push_;
+    OnlineRecovery recovery_;
     Services services_;
 };
 

@@ -1,0 +1,169 @@
+// A new device, same player, against a real zest-server: device A asks for a recovery code in the
+// settings, device B types the name and the code on the restore screen and gets A's record; the
+// code does not work twice, a wrong one is refused, and a device whose record has been played never
+// takes a cloud entry.
+#ifdef ZEST_SERVER_PATH
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <regex>
+
+#include "OnlineRun.hpp"
+#include "ZestServer.hpp"
+
+using namespace zest;
+using namespace zest::testing;
+using nlohmann::json;
+
+namespace {
+
+const std::string kPanel = "Canvas/RestoreUI/RestorePanel";
+const std::string kKeys = kPanel + "/Keys/";
+
+json controller(OnlineRun& run, const char* name) { return run.state()["controllers"][name]; }
+
+std::string uiText(OnlineRun& run, const std::string& path) {
+    json ui = run.state()["ui"];
+    return ui.contains(path) && ui[path].contains("text") ? ui[path]["text"].get<std::string>() : "";
+}
+
+bool shown(OnlineRun& run, const std::string& path) { return run.state()["ui"].contains(path); }
+
+/// Types `text` into the field `field` ("NameField", "CodeField") with the screen's keys.
+void typeIn(OnlineRun& run, const std::string& field, const std::string& text) {
+    run.send(R"({"cmd":"press","path":")" + kPanel + "/" + field + R"("})");
+    for (char c : text) {
+        bool letter = std::isalpha(static_cast<unsigned char>(c));
+        if (letter && controller(run, "AccountPanel")["lowerCase"].get<bool>() != bool(std::islower(static_cast<unsigned char>(c))))
+            run.send(R"({"cmd":"press","path":")" + kKeys + R"(Shift"})");
+        std::string key = c == ' ' ? "Space" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        run.send(R"({"cmd":"press","path":")" + kKeys + key + R"("})");
+    }
+}
+
+/// On the restore screen of `run`: types the name (unless "") and the code, presses Restore and waits
+/// for the outcome; the state it ends in ("restored", "failed").
+std::string restoreWith(OnlineRun& run, const std::string& name, const std::string& code) {
+    if (!name.empty()) typeIn(run, "NameField", name);
+    typeIn(run, "CodeField", code);
+    EXPECT_EQ(controller(run, "AccountPanel")["code"], code);
+    run.send(R"({"cmd":"press","path":")" + kKeys + R"(RestoreButton"})");
+    run.until([&] { return controller(run, "PlayConsoleManager")["restoreState"] != "working"; }, 20);
+    return controller(run, "PlayConsoleManager")["restoreState"];
+}
+
+/// A record that has been played: 900 coins, a best score, a blade bought.
+const std::string kPlayed =
+    R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":120,"bestClassicScore":42,"bestArcadeScore":7,)"
+    R"("coins":900,"selectedBladeIndex":0,"selectedBladeName":"","dataTimeStamp":0,"selectedBackgroundIndex":0,)"
+    R"("selectedBackgroundName":"","unlockedBgIndexes":[0],"unlockedBladeIndexes":[0,2]})";
+
+}  // namespace
+
+TEST(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
+    TempDir dir;
+    ZestServer server(dir);
+    server.options = {"--sign-in-rate", "0"};  // a few devices from one address
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    dir.write("a.json", json{{"saveData", kPlayed}}.dump());
+
+    // Device A has played; it signs in as Ann and asks for a code in the settings.
+    std::string code;
+    {
+        OnlineRun a(dir, server.url(), R"({"playerName":"Ann"})", "a.json");
+        ASSERT_TRUE(a.untilLogged(" was written"));
+        EXPECT_FALSE(controller(a, "PlayConsoleManager")["canRestore"].get<bool>()) << "A has a record of its own";
+        EXPECT_FALSE(shown(a, "Canvas/GameStartUI/RestoreButton"));
+        a.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/SettingsButton"})");
+        a.send(R"({"cmd":"press","path":"Canvas/SettingsUI/SettingsPanel/Account/RecoveryCode"})");
+        ASSERT_TRUE(a.untilLogged("A recovery code was made for Ann and shown"));
+        ASSERT_TRUE(a.untilLogged("The cloud entry users/Ann now holds the record of this device"));
+        std::smatch m;
+        std::string popup = uiText(a, "Canvas/PopUpLayer/PopUp/PopUpText");
+        ASSERT_TRUE(std::regex_search(popup, m, std::regex("[0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{4}"))) << popup;
+        code = m.str();
+        for (const std::string& line : a.logs()) EXPECT_EQ(line.find(code), std::string::npos) << line;
+    }
+    ASSERT_EQ(server.cloudVersions(), std::vector<std::string>{"users/Ann=2"});
+
+    // Device B starts new: the start screen offers the restore; a wrong code is refused first.
+    {
+        OnlineRun b(dir, server.url(), "", "b.json");
+        ASSERT_TRUE(b.untilLogged(" was written"));
+        ASSERT_TRUE(b.until([&] { return shown(b, "Canvas/GameStartUI/RestoreButton"); }, 5));
+        json before = b.state()["user"];
+        b.send(R"({"cmd":"press","path":"Canvas/GameStartUI/RestoreButton"})");
+        ASSERT_TRUE(shown(b, kPanel));
+        std::string wrong = code.substr(0, 13) + (code.back() == '7' ? '8' : '7');
+        EXPECT_EQ(restoreWith(b, "Ann", wrong), "failed");
+        EXPECT_EQ(uiText(b, kPanel + "/Status"), "The name or the recovery code is wrong");
+        EXPECT_EQ(b.state()["user"], before) << "a refused restore leaves the record";
+        for (int i = 0; i < 14; ++i) b.send(R"({"cmd":"press","path":")" + kKeys + R"(Delete"})");
+
+        EXPECT_EQ(restoreWith(b, "", code), "restored");
+        ASSERT_TRUE(b.untilLogged("The cloud entry of Ann is now the record on this device"));
+        json user = b.state()["user"];
+        for (const char* field : {"coins", "bestClassicScore", "bestArcadeScore", "noOfFruitsCut", "unlockedBladeIndexes"})
+            EXPECT_EQ(user[field], json::parse(kPlayed)[field]) << field;
+        EXPECT_FALSE(shown(b, kPanel)) << "the screen closes; the popup says welcome back";
+        EXPECT_EQ(uiText(b, "Canvas/PopUpLayer/PopUp/PopUpText"), "Welcome back! Your record is on this device now.");
+        EXPECT_TRUE(inOrder(b.logs(), {"Restoring the player Ann on this device", "This device joined the account of Ann",
+                                       "Google play sign in success", "User signed in successfully: Ann",
+                                       "The cloud entry of Ann is now the record on this device"}));
+        EXPECT_FALSE(b.sim->store().get("restoredPlayer")) << "nothing left to bring";
+    }
+    // B's next launch is Ann's: it reads her entry and keeps its own record, as every device does.
+    {
+        OnlineRun b(dir, server.url(), "", "b.json");
+        ASSERT_TRUE(b.untilLogged("THE SNAP THAT WE GOT IS "));
+        EXPECT_EQ(b.lines("User signed in successfully: Ann"), 1);
+        EXPECT_EQ(b.cloudCalls("write"), 0);
+    }
+    // The code served once: device C is refused with it.
+    {
+        OnlineRun c(dir, server.url(), "", "c.json");
+        ASSERT_TRUE(c.untilLogged(" was written"));
+        c.send(R"({"cmd":"press","path":"Canvas/GameStartUI/RestoreButton"})");
+        EXPECT_EQ(restoreWith(c, "Ann", code), "failed");
+        EXPECT_EQ(uiText(c, kPanel + "/Status"), "The name or the recovery code is wrong");
+        EXPECT_EQ(c.state()["user"]["coins"], 400);
+    }
+}
+
+TEST(Restore, ADeviceWhoseRecordHasBeenPlayedNeverTakesTheCloudEntry) {
+    TempDir dir;
+    ZestServer server(dir);
+    server.options = {"--sign-in-rate", "0"};  // a few devices from one address
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    dir.write("a.json", json{{"saveData", kPlayed}}.dump());
+    std::string code;
+    {
+        OnlineRun a(dir, server.url(), R"({"playerName":"Ann"})", "a.json");
+        ASSERT_TRUE(a.untilLogged(" was written"));
+        a.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/SettingsButton"})");
+        a.send(R"({"cmd":"press","path":"Canvas/SettingsUI/SettingsPanel/Account/RecoveryCode"})");
+        ASSERT_TRUE(a.untilLogged("A recovery code was made for Ann and shown"));
+        std::smatch m;
+        std::string popup = uiText(a, "Canvas/PopUpLayer/PopUp/PopUpText");
+        ASSERT_TRUE(std::regex_search(popup, m, std::regex("[0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{4}"))) << popup;
+        code = m.str();
+    }
+    // Device D has a record of its own (fewer coins): no offer, and the settings' restore refuses.
+    json mine = json::parse(kPlayed);
+    mine["coins"] = 55;
+    dir.write("d.json", json{{"saveData", mine.dump()}}.dump());
+    OnlineRun d(dir, server.url(), "", "d.json");
+    ASSERT_TRUE(d.untilLogged(" was written"));
+    EXPECT_FALSE(controller(d, "PlayConsoleManager")["canRestore"].get<bool>());
+    EXPECT_FALSE(shown(d, "Canvas/GameStartUI/RestoreButton"));
+    d.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/SettingsButton"})");
+    d.send(R"({"cmd":"press","path":"Canvas/SettingsUI/SettingsPanel/Account/Restore"})");
+    EXPECT_EQ(uiText(d, kPanel + "/Status"), "Restoring needs the game server and a new device without a record of its own.");
+    EXPECT_EQ(restoreWith(d, "Ann", code), "failed");
+    d.until([] { return false; }, 0.5);
+    EXPECT_EQ(d.state()["user"]["coins"], 55) << "the local record stays the master copy";
+    EXPECT_EQ(d.lines("This device joined the account"), 0) << "no restore was asked of the server";
+}
+#endif
