@@ -765,10 +765,6 @@ bool PlayConsoleManager::inspect(FieldVisitor& in) const {
     in.field("auth", auth ? auth->describe() : std::string());
     in.field("newUser", newUser ? newUser->displayName + " (" + newUser->userId + ")" : std::string());
     in.field("currentUser", currentUser.toJson());
-    in.field("canRestore", canRestore());
-    const char* states[] = {"idle", "working", "restored", "failed"};
-    in.field("restoreState", states[static_cast<int>(restoreState)]);
-    in.field("restoreStatus", restoreStatus);
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cmath>
 
-#include "engine/core/FieldVisitor.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
 #include "engine/ui/Text.hpp"
@@ -122,15 +121,6 @@ void AccountPanel::show() {
         key->text = std::string(1, static_cast<char>(lowerCase ? std::tolower(c) : std::toupper(c)));
     }
     if (ShiftLabel) ShiftLabel->text = lowerCase ? "ABC" : "abc";
-}
-
-bool AccountPanel::inspect(FieldVisitor& in) const {
-    in.field("open", isOpen());
-    in.field("field", field == 0 ? "name" : "code");
-    in.field("name", name);
-    in.field("code", code);
-    in.field("lowerCase", lowerCase);
-    return true;
 }
 
 }  // namespace zest

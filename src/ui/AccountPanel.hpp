@@ -4,7 +4,8 @@
 // a display name and a recovery code on the game's own keyboard (touch, mouse, or the arrows and
 // Enter) and the account's cloud entry comes down as the record. The start screen offers the
 // restore with a button while the device may take a player (PlayConsoleManager::canRestore).
-// One per scene, reached through `instance`.
+// One per scene, reached through `instance`. It describes no fields of its own (the state's `ui`
+// shows the screen), so the recorded games' hashes stay as they were.
 #include <string>
 #include <vector>
 
@@ -56,8 +57,6 @@ public:
     std::string name, code;
     int field = 0;
     bool lowerCase = false;
-
-    bool inspect(FieldVisitor& in) const override;
 
 private:
     void show();

@@ -25,11 +25,12 @@ public:
     using json = nlohmann::json;
 
     OnlineRun(const TempDir& dir, const std::string& serverUrl, const std::string& settings = "",
-              const std::string& storeName = "store.json") {
+              const std::string& storeName = "store.json", const std::function<void(SimOptions&)>& tune = {}) {
         SimOptions o;
         o.seed = 7;
         o.storePath = dir.file(storeName);
         o.serverUrl = serverUrl;
+        if (tune) tune(o);
         json s = settings.empty() ? json::object() : json::parse(settings);
         if (!s.contains("serverTimeoutSeconds")) s["serverTimeoutSeconds"] = "2";
         dir.write("online-settings.json", s.dump());

@@ -20,8 +20,6 @@ namespace {
 const std::string kPanel = "Canvas/RestoreUI/RestorePanel";
 const std::string kKeys = kPanel + "/Keys/";
 
-json controller(OnlineRun& run, const char* name) { return run.state()["controllers"][name]; }
-
 std::string uiText(OnlineRun& run, const std::string& path) {
     json ui = run.state()["ui"];
     return ui.contains(path) && ui[path].contains("text") ? ui[path]["text"].get<std::string>() : "";
@@ -34,7 +32,8 @@ void typeIn(OnlineRun& run, const std::string& field, const std::string& text) {
     run.send(R"({"cmd":"press","path":")" + kPanel + "/" + field + R"("})");
     for (char c : text) {
         bool letter = std::isalpha(static_cast<unsigned char>(c));
-        if (letter && controller(run, "AccountPanel")["lowerCase"].get<bool>() != bool(std::islower(static_cast<unsigned char>(c))))
+        bool lower = uiText(run, kKeys + "Shift/Label") == "ABC";  // the letters are lower case
+        if (letter && lower != bool(std::islower(static_cast<unsigned char>(c))))
             run.send(R"({"cmd":"press","path":")" + kKeys + R"(Shift"})");
         std::string key = c == ' ' ? "Space" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
         run.send(R"({"cmd":"press","path":")" + kKeys + key + R"("})");
@@ -42,14 +41,15 @@ void typeIn(OnlineRun& run, const std::string& field, const std::string& text) {
 }
 
 /// On the restore screen of `run`: types the name (unless "") and the code, presses Restore and waits
-/// for the outcome; the state it ends in ("restored", "failed").
+/// for the outcome: "restored" when the screen closed, else its status line.
 std::string restoreWith(OnlineRun& run, const std::string& name, const std::string& code) {
     if (!name.empty()) typeIn(run, "NameField", name);
     typeIn(run, "CodeField", code);
-    EXPECT_EQ(controller(run, "AccountPanel")["code"], code);
+    EXPECT_EQ(uiText(run, kPanel + "/CodeField/Value"), code);
     run.send(R"({"cmd":"press","path":")" + kKeys + R"(RestoreButton"})");
-    run.until([&] { return controller(run, "PlayConsoleManager")["restoreState"] != "working"; }, 20);
-    return controller(run, "PlayConsoleManager")["restoreState"];
+    auto status = [&] { return uiText(run, kPanel + "/Status"); };
+    run.until([&] { return !shown(run, kPanel) || (status() != "Restoring ..." && !status().empty()); }, 20);
+    return shown(run, kPanel) ? status() : "restored";
 }
 
 /// A record that has been played: 900 coins, a best score, a blade bought.
@@ -73,7 +73,6 @@ TEST(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
     {
         OnlineRun a(dir, server.url(), R"({"playerName":"Ann"})", "a.json");
         ASSERT_TRUE(a.untilLogged(" was written"));
-        EXPECT_FALSE(controller(a, "PlayConsoleManager")["canRestore"].get<bool>()) << "A has a record of its own";
         EXPECT_FALSE(shown(a, "Canvas/GameStartUI/RestoreButton"));
         a.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/SettingsButton"})");
         a.send(R"({"cmd":"press","path":"Canvas/SettingsUI/SettingsPanel/Account/RecoveryCode"})");
@@ -96,8 +95,10 @@ TEST(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
         b.send(R"({"cmd":"press","path":"Canvas/GameStartUI/RestoreButton"})");
         ASSERT_TRUE(shown(b, kPanel));
         std::string wrong = code.substr(0, 13) + (code.back() == '7' ? '8' : '7');
-        EXPECT_EQ(restoreWith(b, "Ann", wrong), "failed");
-        EXPECT_EQ(uiText(b, kPanel + "/Status"), "The name or the recovery code is wrong");
+        EXPECT_EQ(uiText(b, kPanel + "/NameField/Value"), "");
+        EXPECT_TRUE(shown(b, kPanel + "/NameField/Frame")) << "the keys go to the name first";
+        EXPECT_EQ(restoreWith(b, "Ann", wrong), "The name or the recovery code is wrong");
+        EXPECT_EQ(uiText(b, kPanel + "/NameField/Value"), "Ann");
         EXPECT_EQ(b.state()["user"], before) << "a refused restore leaves the record";
         for (int i = 0; i < 14; ++i) b.send(R"({"cmd":"press","path":")" + kKeys + R"(Delete"})");
 
@@ -125,8 +126,7 @@ TEST(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
         OnlineRun c(dir, server.url(), "", "c.json");
         ASSERT_TRUE(c.untilLogged(" was written"));
         c.send(R"({"cmd":"press","path":"Canvas/GameStartUI/RestoreButton"})");
-        EXPECT_EQ(restoreWith(c, "Ann", code), "failed");
-        EXPECT_EQ(uiText(c, kPanel + "/Status"), "The name or the recovery code is wrong");
+        EXPECT_EQ(restoreWith(c, "Ann", code), "The name or the recovery code is wrong");
         EXPECT_EQ(c.state()["user"]["coins"], 400);
     }
 }
@@ -156,12 +156,11 @@ TEST(Restore, ADeviceWhoseRecordHasBeenPlayedNeverTakesTheCloudEntry) {
     dir.write("d.json", json{{"saveData", mine.dump()}}.dump());
     OnlineRun d(dir, server.url(), "", "d.json");
     ASSERT_TRUE(d.untilLogged(" was written"));
-    EXPECT_FALSE(controller(d, "PlayConsoleManager")["canRestore"].get<bool>());
     EXPECT_FALSE(shown(d, "Canvas/GameStartUI/RestoreButton"));
     d.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/SettingsButton"})");
     d.send(R"({"cmd":"press","path":"Canvas/SettingsUI/SettingsPanel/Account/Restore"})");
     EXPECT_EQ(uiText(d, kPanel + "/Status"), "Restoring needs the game server and a new device without a record of its own.");
-    EXPECT_EQ(restoreWith(d, "Ann", code), "failed");
+    EXPECT_EQ(restoreWith(d, "Ann", code), "Restoring needs the game server and a new device without a record of its own.");
     d.until([] { return false; }, 0.5);
     EXPECT_EQ(d.state()["user"]["coins"], 55) << "the local record stays the master copy";
     EXPECT_EQ(d.lines("This device joined the account"), 0) << "no restore was asked of the server";
