@@ -607,7 +607,7 @@ void buildLoadingScreen(World& w, GameObject& canvas, UIManager& ui) {
 
 /// A row of the settings panel: its caption at the left, its controls at the right.
 GameObject& settingsRow(World& w, GameObject& panel, const char* name, int index, const char* caption) {
-    GameObject& row = placed(w, name, panel, {0.5f, 1}, {0, -175 - 100.0f * float(index)}, {780, 96});
+    GameObject& row = placed(w, name, panel, {0.5f, 1}, {0, -165 - 97.0f * float(index)}, {780, 96});
     text(placed(w, "Label", row, {0, 0.5f}, {0, 0}, {400, 90}), caption, 46, "ui", kBrown, TextAnchor::MiddleLeft, false);
     return row;
 }

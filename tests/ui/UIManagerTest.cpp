@@ -345,11 +345,15 @@ TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
             EXPECT_GT(r.x - safe.x, 10) << size << " " << part << ": a margin from the left";
         }
         Rect screen{0, 0, float(c.width), float(c.height)};
+        GameObject* canvas = nullptr;
+        for (GameObject* r : g.world.roots())
+            if (r->name() == "Canvas") canvas = r;
+        ASSERT_NE(canvas, nullptr);
+        for (const char* screenName : {"SettingsUI", "RestoreUI"}) canvas->find(screenName)->SetActive(true);
+        g.world.ui().updateLayout();
         for (const char* path : {"GamePauseUI/PausePanel", "ContinueGameUI/ContinuePanel", "GameOverUI/GameOverPanel",
-                                 "PopUpLayer/PopUp"}) {
-            GameObject* panel = g.world.roots().empty() ? nullptr : nullptr;
-            for (GameObject* r : g.world.roots())
-                if (r->name() == "Canvas") panel = r->find(path);
+                                 "PopUpLayer/PopUp", "SettingsUI/SettingsPanel", "RestoreUI/RestorePanel"}) {
+            GameObject* panel = canvas->find(path);
             ASSERT_NE(panel, nullptr) << path;
             EXPECT_TRUE(inside(RectTransform::of(*panel).screenRect(), screen)) << size << " " << path;
         }
@@ -365,6 +369,16 @@ TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
             EXPECT_TRUE(inside(RectTransform::of(*ui->NewHighScoreTitle).screenRect(), within))
                 << size << " the New Best sticker turned " << turn;
         }
+        // Every row of the settings and every key of the restore screen lie inside their panel.
+        struct Within {
+            const char* parts;  ///< the children of this object
+            const char* panel;  ///< lie inside this one
+        } within[] = {{"SettingsUI/SettingsPanel", "SettingsUI/SettingsPanel"}, {"RestoreUI/RestorePanel/Keys", "RestoreUI/RestorePanel"}};
+        for (const Within& wi : within) {
+            Rect bounds = RectTransform::of(*canvas->find(wi.panel)).screenRect();
+            for (GameObject* part : canvas->find(wi.parts)->children())
+                EXPECT_TRUE(inside(RectTransform::of(*part).screenRect(), bounds)) << size << " " << wi.parts << "/" << part->name();
+        }
         // The start menu's buttons stay on the screen, clear of the notch.
         GameObject* menu = ui->GameStartUI->find("StartMenuOptions");
         ui->GameStartUI->SetActive(true);
@@ -372,6 +386,18 @@ TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
         for (GameObject* b : menu->children()) {
             Rect r = RectTransform::of(*b).screenRect();
             EXPECT_TRUE(inside(r, screen)) << size << " " << b->name();
+        }
+        // The offer to restore a player sits between the corner buttons, touching none.
+        GameObject* offer = ui->GameStartUI->find("RestoreButton");
+        ASSERT_NE(offer, nullptr);
+        offer->SetActive(true);
+        g.world.ui().updateLayout();
+        Rect o = RectTransform::of(*offer).screenRect();
+        EXPECT_TRUE(inside(o, screen)) << size;
+        for (GameObject* b : menu->children()) {
+            Rect r = RectTransform::of(*b).screenRect();
+            bool apart = r.x >= o.x + o.w || o.x >= r.x + r.w || r.y >= o.y + o.h || o.y >= r.y + r.h;
+            EXPECT_TRUE(apart) << size << " RestoreButton over " << b->name();
         }
     }
 }

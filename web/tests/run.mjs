@@ -605,6 +605,26 @@ for (const [size, width, height] of sizes) {
     await shot(size, "17-shop-backgrounds");
     await tap(await settledCentre("Canvas/ShopUI/CloseButton"));
     await page.waitForTimeout(700);
+    // The settings and the restore screen, whose own keys take a touch; both inside the canvas.
+    await tap(await settledCentre(`${kMenu}/SettingsButton`));
+    await shot(size, "17a-settings");
+    await tap(await settledCentre("Canvas/SettingsUI/SettingsPanel/Account/Restore"));
+    const panel = "Canvas/RestoreUI/RestorePanel";
+    await settledCentre(`${panel}/Keys/RestoreButton`);
+    await shot(size, "17b-restore");
+    const fits = await page.evaluate((paths) => {
+      const c = document.getElementById("canvas");
+      return paths.every((p) => { const r = window.zest.rect(p); return r && r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= c.width + 0.5 && r[1] + r[3] <= c.height + 0.5; });
+    }, [panel, "Canvas/SettingsUI/SettingsPanel"]);
+    check(fits, "the settings or the restore screen goes past the canvas");
+    for (const key of ["A", "Shift", "N", "N"]) await tap(await centreOf(`${panel}/Keys/${key}`));
+    const typed = await waitFor((s) => s.ui[`${panel}/NameField/Value`] && s.ui[`${panel}/NameField/Value`].text === "Ann", "the name typed on the screen's keys", 3000);
+    check(typed, "the restore screen's keys did not type");
+    await page.keyboard.press("Escape");
+    await waitFor((s) => !s.ui[panel] && s.ui["Canvas/SettingsUI/SettingsPanel"], "the back key closing the restore screen", 3000);
+    await page.keyboard.press("Escape");
+    await waitFor((s) => !s.ui["Canvas/SettingsUI/SettingsPanel"], "the back key closing the settings", 3000);
+    await page.waitForTimeout(300);
     await page.keyboard.press("Escape");
     await page.waitForTimeout(500);
     await shot(size, "18-exit-question");
