@@ -261,8 +261,14 @@ int main(int argc, char** argv) {
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) world.input.queueBackKey();
-                if (auto nav = navKey(e.key.keysym)) world.input.queueNavKey(*nav);
+                // A text field that takes the keys gets space as text (below) and Backspace.
+                if (world.input.textWanted && e.key.keysym.sym == SDLK_BACKSPACE) world.input.queueTyped("\b");
+                else if (world.input.textWanted && e.key.keysym.sym == SDLK_SPACE) break;
+                else if (auto nav = navKey(e.key.keysym)) world.input.queueNavKey(*nav);
                 if (e.key.keysym.sym == SDLK_F11) window.toggleFullscreen();
+                break;
+            case SDL_TEXTINPUT:
+                if (world.input.textWanted) world.input.queueTyped(e.text.text);
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID)

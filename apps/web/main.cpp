@@ -183,6 +183,13 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void*) {
     const std::string key = e->key;
     zest::Input& in = game->app->world().input;
+    // A text field that takes the keys: one character (of any script) or Backspace types.
+    const bool character = key.size() == 1 ? key[0] >= 0x20 && key[0] != 0x7f
+                                           : key.size() <= 4 && static_cast<unsigned char>(key[0]) >= 0x80;
+    if (in.textWanted && !e->ctrlKey && !e->metaKey && !e->altKey && (character || key == "Backspace")) {
+        in.queueTyped(key == "Backspace" ? std::string_view("\b") : std::string_view(key));
+        return EM_TRUE;
+    }
     if (key == "Escape" || key == "Backspace") {
         in.queueBackKey();
         return EM_TRUE;

@@ -343,6 +343,8 @@ struct Simulator::Impl {
         else in.queueNavKey(NavKey::Submit);
     }
 
+    void cmdType(const Fields& f, Json&) { world().input.queueTyped(f.text("text")); }
+
     void cmdFocus(const Fields& f, Json&) { world().queueFocus(f.boolean("value")); }
 
     void cmdPress(const Fields& f, Json&) {
@@ -480,6 +482,7 @@ struct Simulator::Impl {
             else if (name == "swipe") cmdSwipe(Fields(j, name, {"from", "to", "frames", "finger", "space"}), extra);
             else if (name == "slice") cmdSlice(Fields(j, name, {"name", "id", "frames", "span", "angle", "finger"}), extra);
             else if (name == "key") cmdKey(Fields(j, name, {"key"}), extra);
+            else if (name == "type") cmdType(Fields(j, name, {"text"}), extra);
             else if (name == "focus") cmdFocus(Fields(j, name, {"value"}), extra);
             else if (name == "press") cmdPress(Fields(j, name, {"path"}), extra);
             else if (name == "ad") cmdAd(Fields(j, name, {"event"}), extra);

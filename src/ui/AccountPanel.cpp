@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Input.hpp"
 #include "engine/core/World.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/GameManager.hpp"
@@ -26,6 +27,7 @@ void AccountPanel::Awake() {
 
 void AccountPanel::OnDestroy() {
     if (instance == this) instance = nullptr;
+    world().input.textWanted = false;
 }
 
 void AccountPanel::Update() {
@@ -36,7 +38,16 @@ void AccountPanel::Update() {
         bool offer = resting && !isOpen() && pcm && pcm->canRestore();
         if (RestoreButton->activeSelf() != offer) RestoreButton->SetActive(offer);
     }
-    if (!isOpen() || !pcm) return;
+    Input& input = world().input;
+    input.textWanted = isOpen();
+    if (!isOpen()) return;
+    // A keyboard types as the screen's keys do, in the case it gives.
+    for (size_t i = 0; i < input.typed().size(); ++i) {
+        char c = input.typed()[i];
+        if (c == '\b') erase();
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) append(c);
+    }
+    if (!pcm) return;
     showStatus();
     if (pcm->restoreState == PlayConsoleManager::RestoreState::Restored) CloseRestore();
 }
@@ -75,15 +86,30 @@ void AccountPanel::selectField(int f) {
 }
 
 void AccountPanel::type(char c) {
+    append(lowerCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c);
+}
+
+void AccountPanel::append(char c) {
     std::string& text = field == 0 ? name : code;
-    size_t most = field == 0 ? kMaxName : kMaxCode;
-    if (lowerCase) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (text.size() < most) text += c;
+    const size_t most = field == 0 ? kMaxName : kMaxCode;
+    auto byte = [](char b) { return static_cast<unsigned char>(b); };
+    // Counted in characters; the bytes of a character past the limit all stay out, so the text
+    // stays whole UTF-8.
+    if ((byte(c) & 0xC0) == 0x80) {
+        if (!refusing_ && !text.empty()) text += c;
+    } else {
+        size_t characters = 0;
+        for (char b : text) characters += (byte(b) & 0xC0) != 0x80;
+        refusing_ = characters >= most;
+        if (!refusing_) text += c;
+    }
     show();
 }
 
 void AccountPanel::erase() {
     std::string& text = field == 0 ? name : code;
+    // A whole character: its continuation bytes, then its first.
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
     if (!text.empty()) text.pop_back();
     show();
 }

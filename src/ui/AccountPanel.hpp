@@ -2,7 +2,8 @@
 // The player's account on the game server, on screen: the recovery code (asked for from the
 // settings, shown once in the popup) and the restore screen of a new device, where the player types
 // a display name and a recovery code on the game's own keyboard (touch, mouse, or the arrows and
-// Enter) and the account's cloud entry comes down as the record. The start screen offers the
+// Enter) or on a real one (Input::textWanted while the screen is open), and the account's cloud
+// entry comes down as the record. The start screen offers the
 // restore with a button while the device may take a player (PlayConsoleManager::canRestore).
 // One per scene, reached through `instance`. It describes no fields of its own (the state's `ui`
 // shows the screen), so the recorded games' hashes stay as they were.
@@ -59,8 +60,11 @@ public:
     bool lowerCase = false;
 
 private:
+    /// Adds one byte of what was typed to the field that takes the keys, within its limit.
+    void append(char c);
     void show();
     void showStatus();
+    bool refusing_ = false;  // the character being typed is past the field's limit
 };
 
 }  // namespace zest

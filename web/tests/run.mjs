@@ -606,6 +606,11 @@ for (const [size, width, height] of sizes) {
     await tap(await settledCentre("Canvas/ShopUI/CloseButton"));
     await page.waitForTimeout(700);
     // The settings and the restore screen, whose own keys take a touch; both inside the canvas.
+    // (The interstitial the way home asked for goes first.)
+    if ((await state()).ad) {
+      await tap(await settledCentre("AdManager/AdOverlay/Card/CloseButton"));
+      await waitFor((s) => !s.ad, "the interstitial closed", 5000);
+    }
     await tap(await settledCentre(`${kMenu}/SettingsButton`));
     await shot(size, "17a-settings");
     await tap(await settledCentre("Canvas/SettingsUI/SettingsPanel/Account/Restore"));

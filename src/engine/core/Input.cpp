@@ -33,6 +33,8 @@ void Input::beginFrame() {
     nav_ = navQueued_;
     navCount_ = navQueuedCount_;
     navQueuedCount_ = 0;
+    typed_.swap(typedQueued_);
+    typedQueued_.clear();
 
     // Fingers that ended last frame are gone now.
     int kept = 0;

@@ -8,6 +8,8 @@
 // Mouse: a press and release inside one frame give GetMouseButtonDown and GetMouseButtonUp both true.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -40,6 +42,15 @@ public:
     void queueNavKey(NavKey k) {
         if (navQueuedCount_ < kMaxNavKeys) navQueued_[navQueuedCount_++] = k;
     }
+    /// Text typed on a keyboard for the next frame, as UTF-8 ('\b' for Backspace). Platforms send it
+    /// only while `textWanted`; a few dozen bytes a frame are kept, the rest dropped.
+    void queueTyped(std::string_view utf8) {
+        for (char c : utf8)
+            if (typedQueued_.size() < kMaxTyped) typedQueued_ += c;
+    }
+    /// Set by the interface while one of its text fields takes the keys: the platforms then send
+    /// what is typed (queueTyped), and space and Backspace type instead of pressing or going back.
+    bool textWanted = false;
     /// Applies everything queued: called once at the start of a frame.
     void beginFrame();
 
@@ -77,6 +88,8 @@ public:
     /// The navigation keys that went down this frame, in order.
     int navKeyCount() const { return navCount_; }
     NavKey navKey(int i) const { return nav_[static_cast<size_t>(i)]; }
+    /// What was typed since the last frame (UTF-8, '\b' for Backspace).
+    const std::string& typed() const { return typed_; }
     /// With multi-touch off only the first finger down is reported.
     bool multiTouchEnabled = true;
 
@@ -116,6 +129,9 @@ private:
     int navQueuedCount_ = 0;
     int navCount_ = 0;
     bool backDown_ = false;
+    static constexpr size_t kMaxTyped = 64;
+    std::string typedQueued_;
+    std::string typed_;
 };
 
 }  // namespace zest
