@@ -9,6 +9,7 @@
 #include "play/BombSpawner.hpp"
 #include "play/CoinBag.hpp"
 #include "play/FruitSpawner.hpp"
+#include "ui/AccountPanel.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest::moments {
@@ -97,6 +98,12 @@ bool play(World& w, std::string_view name) {
         Button* pick = tab ? tab->GetComponent<Button>() : nullptr;
         if (pick) pick->onClick.invoke(*pick);
         return pick != nullptr;
+    }
+    if (name == "restore") {
+        // As the settings' Account row: the restore screen and its keys.
+        if (!AccountPanel::instance) return false;
+        AccountPanel::instance->OpenRestore();
+        return true;
     }
     if (name == "popups") {
         // Cuts along the top of the field, under the HUD's plates.

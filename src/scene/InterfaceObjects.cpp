@@ -732,7 +732,7 @@ AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
     label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -20}, {1100, 110}), "Title", "Restore a player", 80, "title", kCream);
     roundButton(w, panel, "CloseButton", {1, 1}, {-62, -62}, 92, "button_round_red", "icon_close")
         .onClick.add([&ap] { ap.CloseRestore(); });
-    text(placed(w, "Help", panel, {0.5f, 1}, {0, -130}, {1300, 50}), "Your display name and the recovery code you wrote down",
+    text(placed(w, "Help", panel, {0.5f, 1}, {0, -122}, {1300, 46}), "Your display name and the recovery code you wrote down",
          34, "ui", kBrown, TextAnchor::MiddleCenter, false);
 
     // The two fields: a press chooses the one the keys go to (a gold frame round it).
@@ -751,7 +751,11 @@ AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
             Vec2 anchor, pos, size;
         } bars[] = {{"Top", {0.5f, 1}, {0, -3}, {660, 6}}, {"Bottom", {0.5f, 0}, {0, 3}, {660, 6}},
                     {"Left", {0, 0.5f}, {3, 0}, {6, 96}}, {"Right", {1, 0.5f}, {-3, 0}, {6, 96}}};
-        for (const Bar& bar : bars) image(centred(w, bar.name, f, bar.anchor, bar.pos, bar.size), "white", kGold).raycastTarget = false;
+        for (const Bar& bar : bars) {
+            Image& line = image(centred(w, bar.name, f, bar.anchor, bar.pos, bar.size), "white", kGold);
+            line.preserveAspect = false;
+            line.raycastTarget = false;
+        }
         frame = &f;
     };
     field("NameField", "Name", -345, 0, ap.NameValue, ap.NameFrame);

@@ -134,6 +134,24 @@ TEST(DesktopScreenshot, TheGameStartsAndRendersItsStartScreen) {
     EXPECT_GT(distinctColours(middle), 150);
 }
 
+TEST(DesktopScreenshot, TheRestoreScreenFitsTwentyOneNineWithItsKeys) {
+    requireDisplay();
+    if (testing::Test::IsSkipped()) return;
+    std::string error;
+    Picture p = screenshot("--seed 5 --moment restore@1 --after 1.6 --size 1260x540", error);
+    ASSERT_FALSE(p.px.empty()) << error;
+    // The cream panel reaches down its left side, past the keys' rows.
+    auto cream = [](const unsigned char* c) { return c[0] > 225 && c[1] > 205 && c[2] > 165; };
+    EXPECT_GT(share(p, 0.175f, 0.45f, 0.215f, 0.8f, cream), 0.8f);
+    // The green Restore key at the bottom right of the keys.
+    auto green = [](const unsigned char* c) { return c[1] > 150 && c[1] > c[0] + 40 && c[1] > c[2] + 40; };
+    EXPECT_GT(share(p, 0.64f, 0.835f, 0.77f, 0.89f, green), 0.5f);
+    // The gold frame round the name field, which takes the keys; none round the code field.
+    auto gold = [](const unsigned char* c) { return c[0] > 220 && c[1] > 190 && c[2] < 120; };
+    EXPECT_GT(share(p, 0.19f, 0.23f, 0.5f, 0.345f, gold), 0.02f);
+    EXPECT_LT(share(p, 0.505f, 0.23f, 0.81f, 0.345f, gold), 0.002f);
+}
+
 TEST(DesktopOptions, BadCommandLinesAreRefusedWithAReason) {
     struct Case {
         std::vector<std::string> args;
