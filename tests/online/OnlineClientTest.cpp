@@ -66,8 +66,11 @@ TEST(OnlineClient, ASessionAboutToEndIsRenewedBeforeTheScoreGoesOut) {
         ASSERT_TRUE(run.untilLogged("The status for posting the score is = "));
         EXPECT_EQ(run.lines("The status for posting the score is = False"), 0);
         std::lock_guard lock(mutex);
-        auto at = [&](const std::string& what) { return std::find(asked.begin(), asked.end(), what) - asked.begin(); };
-        ptrdiff_t renew = at("POST /v1/sessions/renew"), score = at("POST /v1/scores");
+        auto at = [&](auto matches) { return std::find_if(asked.begin(), asked.end(), matches) - asked.begin(); };
+        ptrdiff_t renew = at([](const std::string& a) { return a == "POST /v1/sessions/renew"; });
+        ptrdiff_t score = at([](const std::string& a) {  // the first score posted, to whichever board
+            return a.rfind("POST /v1/", 0) == 0 && a.size() > 7 && a.compare(a.size() - 7, 7, "/scores") == 0;
+        });
         ASSERT_LT(score, ptrdiff_t(asked.size()));
         if (c.renewed) EXPECT_LT(renew, score) << "renewed first";
         else EXPECT_EQ(renew, ptrdiff_t(asked.size())) << "not renewed";
