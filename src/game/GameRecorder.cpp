@@ -328,8 +328,9 @@ void GameRecorder::setServices(std::string scenario) {
 
 void GameRecorder::add(RecordedInput in) {
     if (!recording_ || full_) return;
-    // The entry's own text and its comma: the recording's size is known as it grows.
-    bytes_ += inputJson(in, rec_.inputs.empty() ? 0 : rec_.inputs.back().frame).dump(-1, ' ', false, Json::error_handler_t::replace).size() + 1;
+    // The entry's own text and its comma: the recording's size is known as it grows (a replay
+    // that writes no text keeps no count).
+    if (writing_) bytes_ += inputJson(in, rec_.inputs.empty() ? 0 : rec_.inputs.back().frame).dump(-1, ' ', false, Json::error_handler_t::replace).size() + 1;
     if (bytes_ > kMaxBytes || rec_.inputs.size() >= kMaxInputs) {
         full_ = true;
         return;
