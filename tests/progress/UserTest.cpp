@@ -56,6 +56,33 @@ TEST(User, LocalAddUserAddsIndexZeroOnlyWhenMissing) {
     EXPECT_EQ(u.unlockedBgIndexes, (std::vector<int>{2, 0}));
 }
 
+TEST(User, OnlyARecordThatPlayHasNotMarkedIsUntouched) {
+    User fresh;
+    fresh.localAddUser();
+    fresh.dataTimeStamp = User::localSaveStamp(k2024Micros);  // saved, never played
+    fresh.userName = "Player-1a2b3c";
+    EXPECT_TRUE(fresh.untouched());
+    struct Case {
+        const char* mark;
+        void (*apply)(User&);
+    } cases[] = {
+        {"a fruit cut", [](User& u) { u.noOfFruitsCut = 1; }},
+        {"a classic best", [](User& u) { u.bestClassicScore = 3; }},
+        {"an arcade best", [](User& u) { u.bestArcadeScore = 3; }},
+        {"coins earned", [](User& u) { u.coins = 410; }},
+        {"coins spent", [](User& u) { u.coins = 0; }},
+        {"a blade bought", [](User& u) { u.unlockedBladeIndexes.push_back(2); }},
+        {"a background bought", [](User& u) { u.unlockedBgIndexes.push_back(1); }},
+        {"a blade chosen", [](User& u) { u.selectedBladeIndex = 2; }},
+        {"a background chosen", [](User& u) { u.selectedBackgroundIndex = 1; }},
+    };
+    for (const Case& c : cases) {
+        User u = fresh;
+        c.apply(u);
+        EXPECT_FALSE(u.untouched()) << c.mark;
+    }
+}
+
 TEST(User, SaveStampCountsTicksFromYearOneWithTheLocalMark) {
     struct Case {
         const char* zone;
