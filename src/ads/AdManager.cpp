@@ -284,7 +284,7 @@ bool AdManager::driveHouseAd(std::string_view event, std::string& error) {
     return overlay_->driveHouse(event, error);
 }
 
-bool AdManager::inspect(FieldVisitor& in) const {
+void AdManager::fields(FieldVisitor& in) {
     in.field("USE_ADMOB", USE_ADMOB);
     in.field("ADMOB_BANNER", ADMOB_BANNER);
     in.field("ADMOB_INTER", ADMOB_INTER);
@@ -292,7 +292,6 @@ bool AdManager::inspect(FieldVisitor& in) const {
     in.field("INTER_AD_CLOSED", INTER_AD_CLOSED);
     in.field("INTER_AD_LOADED", INTER_AD_LOADED);
     in.field("REWARD_AD_LOADED", REWARD_AD_LOADED);
-    return true;
 }
 
 }  // namespace zest

@@ -63,7 +63,8 @@ public:
     bool houseAdShowing() const;
     bool driveHouseAd(std::string_view event, std::string& error);
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     bool showHouseAd();

@@ -78,12 +78,11 @@ Routine SoundManager::FadeRemainder(std::string clip, float time, int reapeatNum
     }
 }
 
-bool SoundManager::inspect(FieldVisitor& in) const {
+void SoundManager::fields(FieldVisitor& in) {
     std::vector<std::string> names;
     names.reserve(SoundFiles.size());
     for (auto& c : SoundFiles) names.push_back(c ? c->name : std::string());
     in.field("SoundFiles", names);
-    return true;
 }
 
 }  // namespace zest

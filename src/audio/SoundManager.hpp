@@ -36,7 +36,8 @@ public:
     const std::vector<AudioSource*>& channels() const { return audioSrcs; }
     const AudioSource* selectedChannel() const { return selectedAudio; }
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     void SelectAudioSource();

@@ -639,7 +639,7 @@ void GameManager::stopCameraShake() {
 
 // ---- tools
 
-bool GameManager::inspect(FieldVisitor& in) const {
+void GameManager::fields(FieldVisitor& in) {
     in.field("MAIN_LIVES", MAIN_LIVES);
     in.field("CURRENT_LIVES", CURRENT_LIVES);
     in.field("SCORE", SCORE);
@@ -679,7 +679,6 @@ bool GameManager::inspect(FieldVisitor& in) const {
     in.field("canContinueGame", canContinueGame);
     in.field("GAME_PAUSED", GAME_PAUSED);
     in.field("totalGameModeTime", totalGameModeTime);
-    return true;
 }
 
 }  // namespace zest

@@ -141,7 +141,8 @@ public:
     /// of the remainder, fractions dropped, at least two digits (59.7 s reads "00", "59").
     static std::pair<std::string, std::string> timerText(float secondsLeft);
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     Routine StartFruitSpawnDelay();

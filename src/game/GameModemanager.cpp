@@ -35,7 +35,7 @@ void GameModemanager::disableAllModes() {
     enableTimer = enableBombs = enableSpecialFruits = false;
 }
 
-bool GameModemanager::inspect(FieldVisitor& in) const {
+void GameModemanager::fields(FieldVisitor& in) {
     in.field("noOfGameModes", noOfGameModes);
     in.field("ArcadeModeEnabled", ArcadeModeEnabled);
     in.field("ZenModeEnabled", ZenModeEnabled);
@@ -43,7 +43,6 @@ bool GameModemanager::inspect(FieldVisitor& in) const {
     in.field("enableTimer", enableTimer);
     in.field("enableBombs", enableBombs);
     in.field("enableSpecialFruits", enableSpecialFruits);
-    return true;
 }
 
 }  // namespace zest

@@ -34,7 +34,8 @@ public:
         return ClassicModeEnabled ? GameMode::Classic : ArcadeModeEnabled ? GameMode::Arcade : GameMode::Zen;
     }
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     void switchOn(bool& modeFlag, bool timer, bool bombs, bool specials, float maxSpawnDelay);

@@ -213,17 +213,14 @@ void BladeManager::OnTriggerEnter2D(Collider2D& other) {
         if (auto* bag = obj.GetComponent<CoinBag>()) bag->CoinBagSliced();
 }
 
-bool BladeManager::inspect(FieldVisitor& in) const {
+void BladeManager::fields(FieldVisitor& in) {
     in.field("pressing", pressing);
     in.field("FruitComboCutter", FruitComboCutter);
-    in.field("bladeFXPref", bladeFXPref);
+    in.ref("bladeFXPref", bladeFXPref);
     in.field("bladeVelocity", bladeVelocity);
     in.field("minSliceVelocity", minSliceVelocity);
     in.field("FruitCutInASlash", FruitCutInASlash);
     in.field("canInteract", canInteract);
-    return true;
 }
-
-void BladeManager::remap(const CloneMap& map) { remapPointer(bladeFXPref, map); }
 
 }  // namespace zest

@@ -54,8 +54,8 @@ public:
     GameObject* trail() const;
     CircleCollider2D* cuttingCircle() const { return circleCollider; }
 
-    bool inspect(FieldVisitor& in) const override;
-    void remap(const CloneMap& map) override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     Routine ComboSliceTimer();

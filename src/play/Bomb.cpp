@@ -66,10 +66,9 @@ void Bomb::Update() {
     }
 }
 
-bool Bomb::inspectObject(FieldVisitor& in) const {
+void Bomb::fields(FieldVisitor& in) {
     in.field("exploded", exploded_);
     in.field("fuse", BombFuse && BombFuse->isPlaying());
-    return true;
 }
 
 }  // namespace zest

@@ -44,7 +44,8 @@ public:
     bool exploded() const { return exploded_; }
     void setExploded(bool on);
 
-    bool inspectObject(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsObject; }
+    void fields(FieldVisitor& in) override;
 
 private:
     bool exploded_ = false;

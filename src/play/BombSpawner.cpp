@@ -104,8 +104,8 @@ int BombSpawner::runningWaves() const {
                              [this](RoutineId id) { return world().routines().isRunning(id); }));
 }
 
-bool BombSpawner::inspect(FieldVisitor& in) const {
-    in.field("bombPref", bombPref);
+void BombSpawner::fields(FieldVisitor& in) {
+    in.ref("bombPref", bombPref);
     in.field("ActivateBombSpawner", ActivateBombSpawner);
     in.handle("localBombGO", lastBomb());
     int out = 0;
@@ -115,9 +115,6 @@ bool BombSpawner::inspect(FieldVisitor& in) const {
     in.field("runningWaves", runningWaves());
     in.field("wavesStarted", wavesStarted_);
     in.field("lastWaveSize", lastWaveSize_);
-    return true;
 }
-
-void BombSpawner::remap(const CloneMap& map) { remapPointer(bombPref, map); }
 
 }  // namespace zest

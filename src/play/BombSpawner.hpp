@@ -47,8 +47,8 @@ public:
     int wavesStarted() const { return wavesStarted_; }
     int lastWaveSize() const { return lastWaveSize_; }
 
-    bool inspect(FieldVisitor& in) const override;
-    void remap(const CloneMap& map) override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     Routine EachBombSpawnDelay(int noOfBombsToSpawn);

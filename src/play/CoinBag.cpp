@@ -53,12 +53,10 @@ void CoinBag::CoinBagSliced() {
     w.Destroy(gameObject(), kLifeAfterCut);
 }
 
-bool CoinBag::inspectObject(FieldVisitor& in) const {
+void CoinBag::fields(FieldVisitor& in) {
     in.field("coinBagValue", coinBagValue);
     in.field("sliced", sliced_);
-    return true;
+    in.link(coingBagParticle);
 }
-
-void CoinBag::remap(const CloneMap& map) { remapPointer(coingBagParticle, map); }
 
 }  // namespace zest

@@ -29,8 +29,8 @@ public:
 
     bool sliced() const { return sliced_; }
 
-    bool inspectObject(FieldVisitor& in) const override;
-    void remap(const CloneMap& map) override;
+    Shown shownAs() const override { return Shown::AsObject; }
+    void fields(FieldVisitor& in) override;
 
 private:
     bool sliced_ = false;

@@ -283,7 +283,7 @@ const char* Fruit::role() const {
     return "thrown";
 }
 
-bool Fruit::inspectObject(FieldVisitor& in) const {
+void Fruit::fields(FieldVisitor& in) {
     in.field("role", role());
     in.field("sliced", fruitIsSliced);
     in.field("startFruitSpawned", startFruitSpawned);
@@ -294,16 +294,12 @@ bool Fruit::inspectObject(FieldVisitor& in) const {
     in.field("FruitNearBomb", FruitNearBomb);
     if (GameModeFruit) in.field("gameModeIndex", GameModeIndex);
     if (isSpecial) in.field("specialFruitIndex", SpecialFruitIndex);
-    return true;
-}
-
-void Fruit::remap(const CloneMap& map) {
-    for (FruitSlice*& s : currentFruitSlices) remapPointer(s, map);
-    remapPointer(FruitSliceParticlEffect, map);
-    remapPointer(MainFruitSplashPref, map);
-    remapPointer(DirFruitSplashPref, map);
-    remapPointer(FruitMissIndicator, map);
-    remapPointer(CriticlSSliceIndicator, map);
+    in.links(currentFruitSlices);
+    in.link(FruitSliceParticlEffect);
+    in.link(MainFruitSplashPref);
+    in.link(DirFruitSplashPref);
+    in.link(FruitMissIndicator);
+    in.link(CriticlSSliceIndicator);
 }
 
 }  // namespace zest

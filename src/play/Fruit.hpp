@@ -75,8 +75,8 @@ public:
     GameObject* specialEffect() const;
 
     /// Listed with each fruit object (not as a controller: there are ten).
-    bool inspectObject(FieldVisitor& in) const override;
-    void remap(const CloneMap& map) override;
+    Shown shownAs() const override { return Shown::AsObject; }
+    void fields(FieldVisitor& in) override;
 
 private:
     Routine GamemodeFruitsFreezeDelay();

@@ -59,10 +59,10 @@ void FruitSlice::DeactivateFruitSlices() {
     transform().localRotation = 0;
 }
 
-void FruitSlice::remap(const CloneMap& map) {
-    remapPointer(parentFruit, map);
-    remapPointer(FruitSliceRB, map);
-    remapPointer(sliceSpriteRenderer, map);
+void FruitSlice::fields(FieldVisitor& in) {
+    in.link(parentFruit);
+    in.link(FruitSliceRB);
+    in.link(sliceSpriteRenderer);
 }
 
 }  // namespace zest

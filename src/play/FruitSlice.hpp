@@ -30,7 +30,7 @@ public:
     /// fruit's unseen body (it is a child of the fruit again once switched off).
     void flyFree();
 
-    void remap(const CloneMap& map) override;
+    void fields(FieldVisitor& in) override;
 
 private:
     int siblingIndex_ = -1;

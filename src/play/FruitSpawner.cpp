@@ -179,9 +179,9 @@ void FruitSpawner::RetireFruitsInPlay() {
     SPECIAL_FRUIT = false;
 }
 
-bool FruitSpawner::inspect(FieldVisitor& in) const {
-    in.field("fruitPref", fruitPref);
-    in.field("coinBagPref", coinBagPref);
+void FruitSpawner::fields(FieldVisitor& in) {
+    in.ref("fruitPref", fruitPref);
+    in.ref("coinBagPref", coinBagPref);
     in.field("minFruitSpawnForceY", minFruitSpawnForceY);
     in.field("maxFruitSpawnForceY", maxFruitSpawnForceY);
     in.field("canSpawn", canSpawn);
@@ -199,13 +199,7 @@ bool FruitSpawner::inspect(FieldVisitor& in) const {
     std::vector<std::string> effects;
     for (const GameObject* e : SpecialFruitEffects) effects.push_back(e ? e->name() : std::string());
     in.field("SpecialFruitEffects", effects);
-    return true;
-}
-
-void FruitSpawner::remap(const CloneMap& map) {
-    remapPointer(fruitPref, map);
-    remapPointer(coinBagPref, map);
-    for (GameObject*& g : SpecialFruitEffects) remapPointer(g, map);
+    in.links(SpecialFruitEffects);
 }
 
 }  // namespace zest

@@ -66,8 +66,8 @@ public:
     float lastSpawnX() const { return fruitSpawnX; }
     Vec2 screenBounds() const { return ScreenBounds; }
 
-    bool inspect(FieldVisitor& in) const override;
-    void remap(const CloneMap& map) override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     void placeStartFruit();

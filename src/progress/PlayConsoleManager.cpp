@@ -752,7 +752,7 @@ void PlayConsoleManager::subscribePushMessaging() {
                        whileAlive([w](const std::string&) { w->log.line("Push message received"); }));
 }
 
-bool PlayConsoleManager::inspect(FieldVisitor& in) const {
+void PlayConsoleManager::fields(FieldVisitor& in) {
     in.field("dbRef", dbRef ? dbRef->describe("") : std::string());
     in.field("internetAvailable", internetAvailable);
     in.field("isConnected", isConnected);
@@ -765,7 +765,6 @@ bool PlayConsoleManager::inspect(FieldVisitor& in) const {
     in.field("auth", auth ? auth->describe() : std::string());
     in.field("newUser", newUser ? newUser->displayName + " (" + newUser->userId + ")" : std::string());
     in.field("currentUser", currentUser.toJson());
-    return true;
 }
 
 }  // namespace zest

@@ -118,7 +118,8 @@ public:
     RestoreState restoreState = RestoreState::Idle;
     std::string restoreStatus;  ///< what the restore screen says of the last restore, in English
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     void finishRestore(RestoreState state, const std::string& status);

@@ -127,7 +127,7 @@ void BackgroundShopManager::changeBackground(Button* pressed) {
     resetBgs();
 }
 
-bool BackgroundShopManager::inspect(FieldVisitor& in) const {
+void BackgroundShopManager::fields(FieldVisitor& in) {
     const Sprite* shown = CurrentGameBackground ? CurrentGameBackground->sprite : nullptr;
     in.field("CurrentGameBackground", shown ? shown->name : std::string());
     in.field("backgroundListContainer", backgroundListContainer);
@@ -136,7 +136,6 @@ bool BackgroundShopManager::inspect(FieldVisitor& in) const {
     in.field("BgTemplate", BgTemplate);
     in.field("itemHolder", itemHolder ? &itemHolder->gameObject() : nullptr);
     in.field("backgroundInUse", backgroundInUse_);
-    return true;
 }
 
 }  // namespace zest

@@ -51,7 +51,8 @@ public:
     int backgroundInUse() const { return backgroundInUse_; }
     GameObject* entry(int index) const;
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     void showPicture(const GameObject& entry, int index);

@@ -165,7 +165,7 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
     ResetBladeShop();
 }
 
-bool BasicBladeShopManager::inspect(FieldVisitor& in) const {
+void BasicBladeShopManager::fields(FieldVisitor& in) {
     in.field("BM", BM ? &BM->gameObject() : nullptr);
     in.field("defaultBlade", defaultBlade);
     in.field("bladeListContainer", bladeListContainer);
@@ -175,7 +175,6 @@ bool BasicBladeShopManager::inspect(FieldVisitor& in) const {
     in.field("itemHolder", itemHolder ? &itemHolder->gameObject() : nullptr);
     in.field("bladeTemplate", bladeTemplate);
     in.field("bladeInUse", bladeInUse_);
-    return true;
 }
 
 }  // namespace zest

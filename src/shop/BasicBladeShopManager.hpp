@@ -57,7 +57,8 @@ public:
     /// Entry `index`, or null.
     GameObject* entry(int index) const;
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     GameObject* effectOf(const GameObject& entry) const;

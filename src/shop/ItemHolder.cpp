@@ -17,13 +17,12 @@ std::vector<std::string> spriteNames(const std::vector<const Sprite*>& list) {
 
 }  // namespace
 
-bool ItemHolder::inspect(FieldVisitor& in) const {
+void ItemHolder::fields(FieldVisitor& in) {
     in.field("listOfBladeImages", spriteNames(listOfBladeImages));
     std::vector<std::string> blades;
     for (const GameObject* b : listOfBlades) blades.push_back(b ? b->name() : std::string());
     in.field("listOfBlades", blades);
     in.field("listOfBgImages", spriteNames(listOfBgImages));
-    return true;
 }
 
 }  // namespace zest

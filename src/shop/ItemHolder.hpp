@@ -17,7 +17,8 @@ public:
     std::vector<GameObject*> listOfBlades;         ///< trail-effect template of each blade
     std::vector<const Sprite*> listOfBgImages;     ///< picture of each background
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 };
 
 }  // namespace zest

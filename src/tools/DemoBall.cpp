@@ -14,11 +14,9 @@ void DemoBall::OnTriggerEnter2D(Collider2D& other) {
         controller->BallPassedGate();
 }
 
-bool DemoBall::inspectObject(FieldVisitor& in) const {
+void DemoBall::fields(FieldVisitor& in) {
     in.field("role", "ball");
-    return true;
+    in.link(controller);
 }
-
-void DemoBall::remap(const CloneMap& map) { remapPointer(controller, map); }
 
 }  // namespace zest

@@ -12,8 +12,8 @@ public:
     DemoController* controller = nullptr;
 
     void OnTriggerEnter2D(Collider2D& other) override;
-    bool inspectObject(FieldVisitor& in) const override;
-    void remap(const CloneMap& map) override;
+    Shown shownAs() const override { return Shown::AsObject; }
+    void fields(FieldVisitor& in) override;
 };
 
 }  // namespace zest

@@ -1,9 +1,10 @@
 #include "tools/DemoBlade.hpp"
 
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/core/World.hpp"
 #include "engine/physics/CircleCollider2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/ui/UISystem.hpp"
-#include "engine/core/World.hpp"
 
 namespace zest {
 
@@ -39,9 +40,9 @@ void DemoBlade::Update() {
     }
 }
 
-void DemoBlade::remap(const CloneMap& map) {
-    remapPointer(body, map);
-    remapPointer(edge, map);
+void DemoBlade::fields(FieldVisitor& in) {
+    in.link(body);
+    in.link(edge);
 }
 
 }  // namespace zest

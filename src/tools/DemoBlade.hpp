@@ -16,7 +16,7 @@ public:
 
     void Start() override;
     void Update() override;
-    void remap(const CloneMap& map) override;
+    void fields(FieldVisitor& in) override;
 
 private:
     bool onInterface_ = false;

@@ -53,7 +53,7 @@ void DemoController::OnApplicationFocus(bool focus) {
     hasFocus = focus;
 }
 
-bool DemoController::inspect(FieldVisitor& in) const {
+void DemoController::fields(FieldVisitor& in) {
     in.field("throws", throws);
     in.field("slices", slices);
     in.field("gatePasses", gatePasses);
@@ -63,12 +63,8 @@ bool DemoController::inspect(FieldVisitor& in) const {
     in.field("focusChanges", focusChanges);
     in.field("hasFocus", hasFocus);
     in.field("lastTouch", lastTouch);
-    return true;
-}
-
-void DemoController::remap(const CloneMap& map) {
-    remapPointer(ball, map);
-    remapPointer(counts, map);
+    in.link(ball);
+    in.link(counts);
 }
 
 }  // namespace zest

@@ -41,8 +41,8 @@ public:
     void Start() override;
     void Update() override;
     void OnApplicationFocus(bool focus) override;
-    bool inspect(FieldVisitor& in) const override;
-    void remap(const CloneMap& map) override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     void showCounts();

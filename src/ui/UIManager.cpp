@@ -576,7 +576,7 @@ void UIManager::delayFunctionCall(std::string_view functionName, float delay) {
 
 // [SECTION] tools
 
-bool UIManager::inspect(FieldVisitor& in) const {
+void UIManager::fields(FieldVisitor& in) {
     auto text = [&](const char* name, const Text* label) {
         if (label) in.field(name, std::string_view(label->text));
         else in.field(name, static_cast<const GameObject*>(nullptr));
@@ -630,7 +630,6 @@ bool UIManager::inspect(FieldVisitor& in) const {
     text("PopUpText", PopUpText);
     in.field("closePopUp", closePopUp);
     inspectShop(in);
-    return true;
 }
 
 }  // namespace zest

@@ -162,7 +162,8 @@ public:
     /// The celebration after a purchase.
     void playNewHighScoreEffect();
 
-    bool inspect(FieldVisitor& in) const override;
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override;
 
 private:
     /// Lowers a score message just made where its rise would reach the HUD's plates above it.

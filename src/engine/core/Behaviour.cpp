@@ -4,6 +4,13 @@
 
 namespace zest {
 
+bool Behaviour::show(Shown as, FieldVisitor& in) const {
+    if (shownAs() != as) return false;
+    // The one field list hands out its references writable for the copy; a reader only looks.
+    const_cast<Behaviour*>(this)->fields(in);
+    return true;
+}
+
 void Behaviour::onActiveChanged(bool nowActive) {
     if (nowActive)
         OnEnable();

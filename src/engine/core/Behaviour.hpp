@@ -42,10 +42,14 @@ public:
     virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
 
-    /// Lists the public fields by name for tools; return true when the class describes itself.
-    virtual bool inspect(FieldVisitor&) const { return false; }
-    /// Extra fields of a tagged scene object for tools (a fruit's "role"); true when it adds any.
-    virtual bool inspectObject(FieldVisitor&) const { return false; }
+    /// How tools show the fields a behaviour names in `fields`: as a controller of the scene, as the
+    /// extra fields of a tagged scene object (a fruit's "role"), or not at all.
+    enum class Shown { Not, AsController, AsObject };
+    virtual Shown shownAs() const { return Shown::Not; }
+    /// Lists the fields of a controller for tools; false when the behaviour is not shown as one.
+    bool inspect(FieldVisitor& in) const { return show(Shown::AsController, in); }
+    /// Lists the extra fields of a tagged scene object for tools; false when it adds none.
+    bool inspectObject(FieldVisitor& in) const { return show(Shown::AsObject, in); }
 
     RoutineId StartCoroutine(Routine r);
     void StopCoroutine(RoutineId id);
@@ -74,6 +78,7 @@ protected:
 
 private:
     friend class World;
+    bool show(Shown as, FieldVisitor& in) const;
     void onActiveChanged(bool nowActive) override;
     bool awoken_ = false;
     bool started_ = false;

@@ -1,16 +1,58 @@
 #pragma once
-// Field descriptions: a controller lists its public fields by name so tools (the simulator's state
-// snapshot) can show them without knowing the class.
+// Field descriptions: each component names its fields once, in `Component::fields`, and that one list
+// serves every reader: tools show the values and references (the simulator's state snapshot), the
+// wiring check looks for references left unset, and a copy of a template re-aims the references into
+// the copied tree.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Math.hpp"
 
 namespace zest {
 
-class GameObject;
+/// One reference field of a component, whatever the type it points to: the object it names, and how a
+/// copy of a template re-aims it.
+class Reference {
+public:
+    template <class T>
+    explicit Reference(T*& slot) : slot_(&slot), object_(&objectOf<T>), remap_(&remapOf<T>) {}
+    /// A part that holds references of its own (an event's listeners): it re-aims them itself and
+    /// names no single object.
+    template <class P>
+    static Reference part(P& p) {
+        return Reference(&p, nullptr, [](void* s, const CloneMap& map) { static_cast<P*>(s)->remap(map); });
+    }
+
+    /// The object referred to, or null.
+    const GameObject* object() const { return object_ ? object_(slot_) : nullptr; }
+    /// Points the reference at the copy of its object when that object was copied along.
+    void remap(const CloneMap& map) const { remap_(slot_, map); }
+
+private:
+    using ObjectFn = const GameObject* (*)(void*);
+    using RemapFn = void (*)(void*, const CloneMap&);
+    Reference(void* slot, ObjectFn object, RemapFn remap) : slot_(slot), object_(object), remap_(remap) {}
+    template <class T>
+    static const GameObject* objectOf(void* slot) {
+        const T* p = *static_cast<T**>(slot);
+        if constexpr (std::is_base_of_v<GameObject, std::remove_const_t<T>>)
+            return p;
+        else
+            return p ? &p->gameObject() : nullptr;
+    }
+    template <class T>
+    static void remapOf(void* slot, const CloneMap& map) {
+        remapPointer(*static_cast<T**>(slot), map);
+    }
+
+    void* slot_;
+    ObjectFn object_;
+    RemapFn remap_;
+};
 
 class FieldVisitor {
 public:
@@ -32,6 +74,31 @@ public:
     void field(const char* name, float v) { field(name, static_cast<double>(v)); }
     void field(const char* name, const std::string& v) { field(name, std::string_view(v)); }
     void field(const char* name, const char* v) { field(name, std::string_view(v)); }
+
+    /// A reference field the scene wires: shown as a reference (`field` above), expected set once the
+    /// scene is built, and re-aimed into a copy of a template.
+    template <class T>
+    void ref(const char* name, T*& slot) {
+        onReference(name, Reference(slot));
+    }
+    /// A reference field that only a copy of a template re-aims; tools do not show it.
+    template <class T>
+    void link(T*& slot) {
+        onLink(Reference(slot));
+    }
+    template <class T>
+    void links(std::vector<T*>& slots) {
+        for (T*& s : slots) link(s);
+    }
+    /// A part holding references of its own (an event's listeners), re-aimed by a copy.
+    template <class P>
+    void part(P& p) {
+        onLink(Reference::part(p));
+    }
+
+protected:
+    virtual void onReference(const char* name, const Reference& r) { field(name, r.object()); }
+    virtual void onLink(const Reference&) {}
 };
 
 }  // namespace zest

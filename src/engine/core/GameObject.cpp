@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/FieldVisitor.hpp"
 #include "engine/core/World.hpp"
 
 namespace zest {
@@ -84,6 +85,38 @@ void Component::setEnabled(bool on) {
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->isTemplate();
+}
+
+namespace {
+
+/// Re-aims every reference a component names into the copied tree; values are not its business.
+class Remapper final : public FieldVisitor {
+public:
+    explicit Remapper(const CloneMap& map) : map_(map) {}
+    void field(const char*, bool) override {}
+    void field(const char*, int64_t) override {}
+    void field(const char*, double) override {}
+    void field(const char*, std::string_view) override {}
+    void field(const char*, Vec2) override {}
+    void field(const char*, const std::vector<int>&) override {}
+    void field(const char*, const std::vector<std::string>&) override {}
+    void field(const char*, const GameObject*) override {}
+    void handle(const char*, const GameObject*) override {}
+
+protected:
+    void onReference(const char*, const Reference& r) override { r.remap(map_); }
+    void onLink(const Reference& r) override { r.remap(map_); }
+
+private:
+    const CloneMap& map_;
+};
+
+}  // namespace
+
+void Component::remap(const CloneMap& map) {
+    Remapper remapper(map);
+    fields(remapper);
+    copied(map);
 }
 
 // ---- GameObject

@@ -18,6 +18,7 @@ namespace zest {
 class World;
 class GameObject;
 class Component;
+class FieldVisitor;
 
 /// Generational handle of a game object. Index 0 is never used, so a default handle is invalid.
 struct ObjectId {
@@ -55,7 +56,8 @@ private:
 };
 
 /// Base of everything attached to an object. Copyable: `Instantiate` clones components through
-/// `cloneComponent` (declared by ZEST_COMPONENT) and then lets each fix references with `remap`.
+/// `cloneComponent` (declared by ZEST_COMPONENT) and then re-aims the references each names in
+/// `fields` (`remap`).
 class Component {
 public:
     Component() = default;
@@ -75,8 +77,13 @@ public:
 
     virtual const char* typeName() const = 0;
     virtual std::unique_ptr<Component> cloneComponent() const = 0;
-    /// After a copy of a template tree: point references into the copied tree (see CloneMap).
-    virtual void remap(const CloneMap&) {}
+    /// Names each field once for every reader (FieldVisitor.hpp): values and references for tools,
+    /// the references the wiring check expects set, the references a copy re-aims. Readers that only
+    /// look never write through the references they are handed.
+    virtual void fields(FieldVisitor&) {}
+    /// After a copy of a template tree: points the references named in `fields` into the copied tree
+    /// (see CloneMap), then lets the copy settle (`copied`).
+    void remap(const CloneMap& map);
 
 protected:
     /// The component has joined the live scene (not a template): register with systems here.
@@ -85,6 +92,8 @@ protected:
     virtual void onDetach() {}
     /// `isActiveAndEnabled` changed.
     virtual void onActiveChanged(bool /*nowActive*/) {}
+    /// The component is a copy made by `Instantiate`, its references already re-aimed.
+    virtual void copied(const CloneMap&) {}
 
 private:
     friend class GameObject;

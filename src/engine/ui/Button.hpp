@@ -5,6 +5,7 @@
 //     button.onClick.add([this] { ClosePopUp(); });
 //     entry.onClick.add([this](Button& b) { select(b.gameObject().siblingIndex()); });
 //     button.onClick.addCall(uiManager, "ClosePopUp");   // kept by copies of a template
+#include "engine/core/FieldVisitor.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/UIEvent.hpp"
 
@@ -17,9 +18,9 @@ public:
 
     Button() = default;
     Button(const Button&) = default;
-    void remap(const CloneMap& map) override {
-        Selectable::remap(map);
-        onClick.remap(map);
+    void fields(FieldVisitor& in) override {
+        Selectable::fields(in);
+        in.part(onClick);
     }
 
 protected:

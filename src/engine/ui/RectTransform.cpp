@@ -76,7 +76,7 @@ const RectTransform::Parts& RectTransform::parts() const {
 
 void RectTransform::onDetach() { world().ui().forget(*this); }
 
-void RectTransform::remap(const CloneMap& map) {
+void RectTransform::copied(const CloneMap& map) {
     // The root of a copy keeps the local position it was given (Instantiate may place it at a world
     // position); its descendants keep their anchored positions within the copy.
     GameObject* parent = gameObject().parent();

@@ -94,7 +94,7 @@ public:
     /// Pixels per canvas unit of that canvas.
     float canvasScale() const { return canvasScale_; }
 
-    void remap(const CloneMap& map) override;
+    void copied(const CloneMap& map) override;
 
 protected:
     void onDetach() override;

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/core/World.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Scrollbar.hpp"
 #include "engine/ui/UISystem.hpp"
-#include "engine/core/World.hpp"
 
 namespace zest {
 
@@ -41,11 +42,11 @@ void ScrollRect::onAttach() {
 
 void ScrollRect::onDetach() { world().ui().removeScrollRect(*this); }
 
-void ScrollRect::remap(const CloneMap& map) {
-    remapPointer(content, map);
-    remapPointer(horizontalScrollbar, map);
-    remapPointer(verticalScrollbar, map);
-    onValueChanged.remap(map);
+void ScrollRect::fields(FieldVisitor& in) {
+    in.link(content);
+    in.link(horizontalScrollbar);
+    in.link(verticalScrollbar);
+    in.part(onValueChanged);
 }
 
 RectTransform* ScrollRect::view() const {

@@ -67,7 +67,7 @@ public:
     void endDrag();
     void tick(float realDelta);
 
-    void remap(const CloneMap& map) override;
+    void fields(FieldVisitor& in) override;
 
 protected:
     void onAttach() override;

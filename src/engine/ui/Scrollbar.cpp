@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/FieldVisitor.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace zest {
@@ -55,10 +56,10 @@ float Scrollbar::valueAt(Vec2 pixel) const {
     return reversed() ? 1 - t : t;
 }
 
-void Scrollbar::remap(const CloneMap& map) {
-    Selectable::remap(map);
-    remapPointer(handleRect, map);
-    onValueChanged.remap(map);
+void Scrollbar::fields(FieldVisitor& in) {
+    Selectable::fields(in);
+    in.link(handleRect);
+    in.part(onValueChanged);
 }
 
 }  // namespace zest

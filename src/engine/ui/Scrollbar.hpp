@@ -35,7 +35,7 @@ public:
     /// Sets the handle's anchors from the value and size (the layout pass does it each time).
     void placeHandle();
 
-    void remap(const CloneMap& map) override;
+    void fields(FieldVisitor& in) override;
 
 private:
     float quantize(float v) const;

@@ -1,10 +1,11 @@
 #include "engine/ui/Selectable.hpp"
 
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/core/World.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UISystem.hpp"
-#include "engine/core/World.hpp"
 
 namespace zest {
 
@@ -23,7 +24,7 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
-void Selectable::remap(const CloneMap& map) { remapPointer(targetGraphic, map); }
+void Selectable::fields(FieldVisitor& in) { in.link(targetGraphic); }
 
 void Selectable::onAttach() {
     RectTransform::of(gameObject());

@@ -38,7 +38,7 @@ public:
     /// A pointer holds it down.
     bool isPressed() const { return pressed_; }
 
-    void remap(const CloneMap& map) override;
+    void fields(FieldVisitor& in) override;
 
 protected:
     /// A completed press (down and up over this widget), or a press from code.

@@ -1,5 +1,7 @@
 #include "engine/ui/Toggle.hpp"
 
+#include "engine/core/FieldVisitor.hpp"
+
 namespace zest {
 
 void Toggle::setIsOn(bool on) {
@@ -14,10 +16,10 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
     showGraphic();
 }
 
-void Toggle::remap(const CloneMap& map) {
-    Selectable::remap(map);
-    remapPointer(graphic, map);
-    onValueChanged.remap(map);
+void Toggle::fields(FieldVisitor& in) {
+    Selectable::fields(in);
+    in.link(graphic);
+    in.part(onValueChanged);
 }
 
 void Toggle::onAttach() {

@@ -21,7 +21,7 @@ public:
     void setIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
 
-    void remap(const CloneMap& map) override;
+    void fields(FieldVisitor& in) override;
 
 protected:
     void performClick() override { setIsOn(!isOn_); }

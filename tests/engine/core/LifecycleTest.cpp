@@ -1,11 +1,11 @@
 // Lifecycle order of behaviours: creation, enable, first frame, switching off mid-frame, destroying
 // during an update, copies of templates, scene loads.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/FieldVisitor.hpp"
 #include "engine/core/World.hpp"
 
 using namespace zest;
@@ -30,7 +30,7 @@ class Recorder : public Behaviour {
     void LateUpdate() override { note("LateUpdate"); }
     void OnDisable() override { note("OnDisable"); }
     void OnDestroy() override { note("OnDestroy"); }
-    void remap(const CloneMap& map) override { remapPointer(buddy, map); }
+    void fields(FieldVisitor& in) override { in.link(buddy); }
 
 private:
     void note(const char* what) {

@@ -19,11 +19,11 @@ public:
     GameObject* Target = nullptr;
     GameObject* Spare = nullptr;
     int Count = 0;
-    bool inspect(FieldVisitor& in) const override {
+    Shown shownAs() const override { return Shown::AsController; }
+    void fields(FieldVisitor& in) override {
         in.field("Count", Count);  // not a reference
-        in.field("Target", Target);
-        in.field("Spare", Spare);
-        return true;
+        in.ref("Target", Target);
+        in.ref("Spare", Spare);
     }
 };
 
