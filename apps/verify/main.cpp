@@ -46,6 +46,14 @@ json job(const std::string& line) {
         v.reason = "not a recording";
         return answer(id, v);
     }
+    // A game reaches the server played on the offline services or on a game server's. A recording
+    // that names a scenario of simulated answers (every rewarded ad paying out, say) is a tool's:
+    // replaying it would let the player choose how the services answered.
+    const json& services = j["recording"].contains("services") ? j["recording"]["services"] : json();
+    if (services.is_string() && services != "" && services != "{}") {
+        v.reason = "played on simulated services";
+        return answer(id, v);
+    }
     std::string text = j["recording"].dump();
     return answer(id, zest::verify::verify(text, j["board"].get<std::string>(), j["score"].get<int64_t>()));
 }

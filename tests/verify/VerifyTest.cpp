@@ -154,13 +154,17 @@ TEST(Verify, TheVerifierProcessAnswersEachJobOnItsLineAndGoesOn) {
                        "this is not a job\n" +
                        json{{"id", "c"}, {"board", "arcade"}, {"score", game.score + 7}, {"recording", recording}}.dump() +
                        "\n" + json{{"id", "d"}, {"board", "classic"}, {"score", 1}, {"recording", "text"}}.dump() + "\n";
+    // The same game claiming to have been played on simulated answers: a tool's, never a player's.
+    json simulated = recording;
+    simulated["services"] = R"({"ads":{"rewarded":{"result":"rewarded"}}})";
+    jobs += json{{"id", "e"}, {"board", "arcade"}, {"score", game.score}, {"recording", simulated}}.dump() + "\n";
     dir.write("jobs.jsonl", jobs);
     std::string command = std::string(ZEST_VERIFY_PATH) + " < " + dir.file("jobs.jsonl") + " > " + dir.file("out.jsonl");
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::vector<json> answers;
     std::istringstream lines(dir.read("out.jsonl"));
     for (std::string line; std::getline(lines, line);) answers.push_back(json::parse(line));
-    ASSERT_EQ(answers.size(), 4u);
+    ASSERT_EQ(answers.size(), 5u);
     EXPECT_EQ(answers[0]["id"], "a");
     EXPECT_EQ(answers[0]["verdict"], "accepted") << answers[0].dump();
     EXPECT_EQ(answers[0]["mode"], "zen");
@@ -172,6 +176,8 @@ TEST(Verify, TheVerifierProcessAnswersEachJobOnItsLineAndGoesOn) {
     EXPECT_EQ(answers[2]["reason"], "the replay ended with another score");
     EXPECT_EQ(answers[2]["score"], game.score);
     EXPECT_EQ(answers[3]["reason"], "not a recording");
+    EXPECT_EQ(answers[4]["verdict"], "refused");
+    EXPECT_EQ(answers[4]["reason"], "played on simulated services");
 
     std::string version = std::string(ZEST_VERIFY_PATH) + " --version > " + dir.file("version.txt");
     ASSERT_EQ(std::system(version.c_str()), 0);
