@@ -18,7 +18,7 @@ const char* DesktopOptions::usage() {
            "  --after SECONDS       play time before the screenshot (default 1)\n"
            "  --moment NAME@SECONDS play a moment of the game then (modes, arcade, daily, bomb, freeze, frenzy,\n"
            "                        combo, coins, penalty, popups, end, house, best, shop, backgrounds,\n"
-           "                        restore; repeatable), e.g. --moment arcade@1 --moment bomb@4\n"
+           "                        restore, leaderboard; repeatable), e.g. --moment arcade@1 --moment bomb@4\n"
            "  --version             print the version and quit\n"
            "  --quit-after SECONDS  play SECONDS of real time, then quit\n"
            "  --help                this text\n";

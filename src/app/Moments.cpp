@@ -10,6 +10,7 @@
 #include "play/CoinBag.hpp"
 #include "play/FruitSpawner.hpp"
 #include "ui/AccountPanel.hpp"
+#include "progress/PlayConsoleManager.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest::moments {
@@ -109,6 +110,12 @@ bool play(World& w, std::string_view name) {
         // Cuts along the top of the field, under the HUD's plates.
         if (!gm->UIM) return false;
         for (float x : {-7.5f, -4.5f, 0.0f, 4.5f, 7.5f}) gm->UIM->ScoreMessageGenerator("+1", {x, 4.6f}, Color::white());
+        return true;
+    }
+    if (name == "leaderboard") {
+        // As a press of the start screen's leaderboard button.
+        if (!PlayConsoleManager::instance) return false;
+        PlayConsoleManager::instance->ShowLeaderboard();
         return true;
     }
     if (name == "penalty") {

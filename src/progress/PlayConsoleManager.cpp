@@ -28,6 +28,7 @@
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
 #include "ui/Texts.hpp"
+#include "ui/LeaderboardScreen.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest {
@@ -728,6 +729,10 @@ void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
             w.log.line("The score was refused: " + (outcome.reason.empty() ? std::string("no reason given") : outcome.reason));
         lastScoreOutcome = outcome;
         if (onScoreOutcome) onScoreOutcome(outcome);
+        // Boards the game shows itself (a game server's): the game-over screen tells what became of it.
+        services::Services* s = onlineServices(w);
+        if (UIManager* ui = interfaceController(); ui && s && s->boards)
+            ui->ShowScoreOutcome(outcome.status.empty() ? "failed" : outcome.status, outcome.reason, outcome.rank);
     }));
 }
 
@@ -737,6 +742,9 @@ void PlayConsoleManager::ShowLeaderboard() {
     services::GameService* game = gameService(w);
     if (isConnected && game) {
         game->showLeaderboards();
+        // Boards the game draws itself (a game server's) open on its own screen.
+        services::Services* s = onlineServices(w);
+        if (s && s->boards && LeaderboardScreen::instance) LeaderboardScreen::instance->OpenBoards();
         return;
     }
     if (UIManager* ui = interfaceController()) ui->ShowPopUp(false, kNoLeaderboardsText);

@@ -131,6 +131,7 @@ void buildGameScene(World& w) {
     buildSettingsObjects(w, gm, *gm.UIM).settings = settings;
     buildDailyObjects(w, gm, *gm.UIM);
     buildAccountObjects(w, *gm.UIM);
+    buildLeaderboardObjects(w, *gm.UIM);
 }
 
 void registerGameScene(World& world) { world.registerScene("Game", buildGameScene); }

@@ -11,13 +11,15 @@
 #include <cctype>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "assets/GameArt.hpp"
+#include "engine/core/World.hpp"
 #include "engine/render/AnimationClip.hpp"
 #include "engine/render/AnimationSetters.hpp"
 #include "engine/render/Animator.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -37,8 +39,10 @@
 #include "progress/PlayConsoleManager.hpp"
 #include "scene/PlayObjects.hpp"
 #include "scene/SceneWidgets.hpp"
+#include "ui/LeaderboardScreen.hpp"
 #include "ui/LoadingScript.hpp"
 #include "ui/RotationUpdate.hpp"
+#include "ui/SettingsManager.hpp"
 #include "ui/SpecialTint.hpp"
 #include "ui/StartScreenIdle.hpp"
 #include "ui/AccountPanel.hpp"
@@ -791,6 +795,83 @@ AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
     go.onClick.add([&ap] { ap.submit(); });
     for (Button* b : {&shift, &space, &erase, &go}) b->gameObject().find("Label")->GetComponent<Text>()->fontSize = 44;
     return ap;
+}
+
+LeaderboardScreen& buildLeaderboardObjects(World& w, UIManager& ui) {
+    World::AsideIds aside(w);
+    GameObject& canvas = *w.findPath("Canvas");
+    LeaderboardScreen& lb = w.create("LeaderboardScreen").AddComponent<LeaderboardScreen>();
+
+    GameObject& screen = stretched(w, "LeaderboardUI", canvas, false);
+    if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
+    lb.BoardUI = &screen;
+    dim(w, screen, 0.6f);
+    // 1200 × 860 fits the shortest canvas (21:9, about 943 units tall) and the narrowest (4:3, 1663).
+    GameObject& panel = centred(w, "LeaderboardPanel", screen, {0.5f, 0.5f}, {0, 0}, {1200, 860});
+    image(panel, "panel", Color::white(), true);
+    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -22}, {800, 120}), "Title", "Leaderboards", 84, "title", kCream);
+    roundButton(w, panel, "CloseButton", {1, 1}, {-62, -62}, 92, "button_round_red", "icon_close").onClick.add([&lb] {
+        lb.CloseBoards();
+    });
+
+    // The tabs: the board at the left, the period at the right; the chosen one is bright and cannot
+    // be pressed, the others dimmed.
+    auto tab = [&w, &panel](const char* name, float x, const char* caption) -> Button& {
+        Button& b = button(w, panel, name, {0.5f, 1}, {x, -185}, {250, 88}, "button_blue", nullptr, caption);
+        b.colors.normalColor = Color{0.4f, 0.43f, 0.56f, 1};
+        b.colors.disabledColor = Color::white();
+        b.gameObject().find("Label")->GetComponent<Text>()->fontSize = 40;
+        return b;
+    };
+    lb.BoardTabs = {&tab("ClassicTab", -415, "Classic"), &tab("ArcadeTab", -155, "Arcade")};
+    lb.PeriodTabs = {&tab("TodayTab", 155, "Today"), &tab("AllTimeTab", 415, "All time")};
+    for (int i = 0; i < 2; ++i) {
+        lb.BoardTabs[size_t(i)]->onClick.add([&lb, i] { lb.ChooseBoard(i); });
+        lb.PeriodTabs[size_t(i)]->onClick.add([&lb, i] { lb.ChoosePeriod(i); });
+    }
+
+    // The rows: rank, name, score and, for a kept game, a round button that plays it.
+    constexpr float kRowStep = 47;
+    GameObject& list = placed(w, "Rows", panel, {0.5f, 1}, {0, -245}, {1080, kRowStep * LeaderboardScreen::kRows});
+    for (int i = 0; i < LeaderboardScreen::kRows; ++i) {
+        std::string name = "Row " + std::to_string(i);
+        GameObject& row = placed(w, name.c_str(), list, {0.5f, 1}, {0, -kRowStep * float(i)}, {1080, 44}, false);
+        LeaderboardScreen::Row r;
+        r.root = &row;
+        r.back = &image(row, "panel_white", Color{1, 1, 1, 0.16f}, true);
+        r.back->raycastTarget = false;
+        r.rank = &text(placed(w, "Rank", row, {0, 0.5f}, {10, 0}, {110, 44}), "", 32, "ui", kBrown,
+                       TextAnchor::MiddleRight, false);
+        r.name = &text(placed(w, "Name", row, {0, 0.5f}, {150, 0}, {600, 44}), "", 32, "ui", kBrown,
+                       TextAnchor::MiddleLeft, false);
+        r.score = &text(placed(w, "Score", row, {0, 0.5f}, {760, 0}, {220, 44}), "", 32, "ui", kBrown,
+                        TextAnchor::MiddleRight, false);
+        r.watch = &roundButton(w, row, "ReplayButton", {1, 0.5f}, {-34, 0}, 44, "button_round_green", "icon_play");
+        r.watch->onClick.add([&lb, i] { lb.Watch(i); });
+        lb.Rows.push_back(r);
+    }
+    GameObject& gap = placed(w, "Gap", list, {0.5f, 1}, {0, 0}, {1080, 44}, false);
+    text(gap, "...", 40, "ui", kBrown, TextAnchor::MiddleCenter, false);
+    lb.Gap = &gap;
+
+    lb.Status = &text(placed(w, "Status", panel, {0.5f, 1}, {0, -420}, {1000, 80}), "", 48, "ui", kBrown,
+                      TextAnchor::MiddleCenter, false);
+    lb.StatusDetail = &text(placed(w, "StatusDetail", panel, {0.5f, 1}, {0, -500}, {1000, 70}), "", 30, "ui", kBrown,
+                            TextAnchor::MiddleCenter, false);
+    lb.RetryButton =
+        &button(w, panel, "RetryButton", {0.5f, 1}, {0, -620}, {360, 110}, "button_orange", "icon_retry", "Try again");
+    lb.RetryButton->onClick.add([&lb] { lb.Retry(); });
+    lb.RetryButton->gameObject().find("Label")->GetComponent<Text>()->fontSize = 42;
+    lb.RetryButton->gameObject().SetActive(false);
+    lb.MyRank = &text(placed(w, "MyRank", panel, {0.5f, 0}, {0, 30}, {1000, 50}), "", 36, "ui", kGold,
+                      TextAnchor::MiddleCenter);
+
+    // What became of the game's score post, on the game-over screen between its rows and buttons.
+    if (GameObject* over = ui.GameOverUI ? ui.GameOverUI->find("GameOverPanel") : nullptr) {
+        GameObject& line = placed(w, "ScoreOutcome", *over, {0.5f, 1}, {0, -622}, {820, 64}, false);
+        ui.ScoreOutcome = &text(line, "", 32, "ui", kBrown, TextAnchor::MiddleCenter, false);
+    }
+    return lb;
 }
 
 UIManager& buildInterfaceObjects(World& w, GameManager& gm) {

@@ -15,10 +15,13 @@
 //       Vibration/Switch,ReducedMotion/Switch,LargerText/Switch,Account/{RecoveryCode,Restore}}
 //   Canvas/GameStartUI/RestoreButton, Canvas/RestoreUI/RestorePanel/{CloseButton,NameField,CodeField,
 //       Keys/{A…Z,0…9,-,_,Shift,Space,Delete,RestoreButton}}
+//   Canvas/LeaderboardUI/LeaderboardPanel/{CloseButton,ClassicTab,ArcadeTab,TodayTab,AllTimeTab,RetryButton,
+//       Rows/Row k/{Rank,Name,Score,ReplayButton}}
 namespace zest {
 
 class AccountPanel;
 class GameManager;
+class LeaderboardScreen;
 class SettingsManager;
 class DailyChallenge;
 class UIManager;
@@ -39,5 +42,9 @@ DailyChallenge& buildDailyObjects(World& world, GameManager& gameManager, UIMana
 /// Builds the restore screen (over the settings, under the popup), the start screen's offer to
 /// restore a player and their controller, with ids aside like the settings.
 AccountPanel& buildAccountObjects(World& world, UIManager& ui);
+
+/// Builds the game's own leaderboard screen (under the popup) and its controller, and the line of
+/// the game-over screen that tells what became of the score post; ids aside, as the settings'.
+LeaderboardScreen& buildLeaderboardObjects(World& world, UIManager& ui);
 
 }  // namespace zest

@@ -5,24 +5,27 @@
 #include <cstdio>
 
 #include "audio/Sound.hpp"
+#include "engine/core/FieldVisitor.hpp"
+#include "engine/core/TweenSystem.hpp"
+#include "engine/core/World.hpp"
 #include "engine/render/Animator.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
-#include "engine/core/FieldVisitor.hpp"
-#include "engine/render/ParticleSystem.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
-#include "engine/core/TweenSystem.hpp"
 #include "engine/ui/UITweens.hpp"
 #include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
 #include "game/DailyChallenge.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
+#include "platform/Platform.hpp"
 #include "play/BladeManager.hpp"
 #include "progress/Analytics.hpp"
 #include "progress/PlayConsoleManager.hpp"
 #include "progress/User.hpp"
+#include "ui/LeaderboardScreen.hpp"
 #include "ui/RotationUpdate.hpp"
 #include "ui/AccountPanel.hpp"
 #include "ui/SettingsManager.hpp"
@@ -79,6 +82,8 @@ void UIManager::Update() {
         AccountPanel::instance->CloseRestore();  // the restore screen lies over the settings
     } else if (w.input.backKeyDown() && settingsOpen) {
         SettingsManager::instance->CloseSettings();  // the back key leaves the settings first
+    } else if (w.input.backKeyDown() && LeaderboardScreen::instance && LeaderboardScreen::instance->backKey()) {
+        // the back key closes the leaderboards, as their close button does
     } else if (w.input.backKeyDown() && !shopBackKey()) {
         if (GameStartUI && GameStartUI->activeInHierarchy()) {
             w.log.line("On home screen, show exit pop up");
@@ -480,8 +485,33 @@ void UIManager::destroyRows() {
     }
 }
 
+void UIManager::ShowScoreOutcome(const std::string& status, const std::string& reason, int64_t rank) {
+    if (!ScoreOutcome || !scorePosted_) return;
+    // The reason is the server's text: one short line of it.
+    std::string why;
+    for (char c : reason.substr(0, 160)) why += (unsigned char)c < 0x20 ? ' ' : c;
+    std::string line;
+    Color colour{0.36f, 0.2f, 0.09f, 1};
+    if (status == "accepted") {
+        line = Texts::tr("Score accepted");
+        if (rank > 0) line += " (" + Texts::tr("Rank") + " " + std::to_string(rank) + ")";
+        colour = Color{0.1f, 0.45f, 0.12f, 1};
+    } else if (status == "refused") {
+        line = Texts::tr("Score refused") + (why.empty() ? "" : ": " + why);
+        colour = Color{0.72f, 0.12f, 0.08f, 1};
+    } else if (status == "queued") {
+        line = Texts::tr("Score queued: it is checked soon");
+    } else {
+        line = Texts::tr("Score not sent") + (why.empty() ? "" : ": " + why);
+    }
+    ScoreOutcome->text = line;
+    ScoreOutcome->color = colour;
+    ScoreOutcome->gameObject().SetActive(true);
+}
+
 void UIManager::ClearGameOverDetails() {
     destroyRows();
+    if (ScoreOutcome) ScoreOutcome->gameObject().SetActive(false);
     // Called at the set-up of every game, after the game controller has set its counters: a new
     // game's coins start again at 0 and so does the count already added; a continued game keeps both.
     if (GameManager::instance) coinsCredited_ = std::min(coinsCredited_, GameManager::instance->COINS_IN_1GAME);

@@ -13,6 +13,7 @@
 // and each showing of the game-over screen adds only what the game earned since (a focus change
 // while the continue screen shows, then a decline, shows the screen twice; a continued game keeps
 // its coins and shows it again at its end).
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,7 @@ public:
     Text* PopUpText = nullptr;
     GameObject* SaveProblem = nullptr;  ///< the line that says the record could not be saved
     Text* SaveProblemText = nullptr;
+    Text* ScoreOutcome = nullptr;  ///< the game-over screen's line on what became of the score post
     bool closePopUp = false;
     static constexpr float kSaveProblemSeconds = 6.0f;
 
@@ -125,6 +127,10 @@ public:
     /// HideSaveProblem.
     void ShowSaveProblem(std::string text);
     void HideSaveProblem();
+    /// The game-over screen tells what became of its score post: `status` "accepted" (with the rank
+    /// it took, 0 when not told), "refused" (with the reason), "queued" or "failed" (with the reason).
+    /// An answer that comes once the next game has begun shows nothing.
+    void ShowScoreOutcome(const std::string& status, const std::string& reason, int64_t rank);
     void ExitGame();
     /// Runs the operation named `functionName` once, `delay` seconds of game time later.
     void delayFunctionCall(std::string_view functionName, float delay);

@@ -1,9 +1,8 @@
 // The interface controller on the game scene: combo badges, life markers, mode titles and their exit,
 // the HUD's way in and out, the large titles, the spinning rings, the start screen's moves, the
 // popup, and the layout at every aspect from 4:3 to 21:9.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include "../game/GameWorld.hpp"
 #include "engine/render/Animator.hpp"
@@ -15,6 +14,7 @@
 #include "game/GameManager.hpp"
 #include "play/BladeManager.hpp"
 #include "progress/User.hpp"
+#include "ui/LeaderboardScreen.hpp"
 #include "ui/RotationUpdate.hpp"
 #include "ui/UIManager.hpp"
 
@@ -313,11 +313,39 @@ TEST(UIManagerScreens, APopUpEndsASwipeInProgress) {
     EXPECT_FALSE(g.gm->BM->pressing);
 }
 
+TEST(UIManagerScreens, TheGameOverScreenTellsWhatBecameOfItsScoreUntilTheNextGame) {
+    Ready g;
+    g.ui->EnableGameoverScreen();
+    struct Case {
+        const char* status;
+        const char* reason;
+        int64_t rank;
+        const char* shown;
+    } cases[] = {
+        {"accepted", "", 3, "Score accepted (Rank 3)"},
+        {"accepted", "", 0, "Score accepted"},
+        {"refused", "made by another version", 0, "Score refused: made by another version"},
+        {"queued", "", 0, "Score queued: it is checked soon"},
+        {"failed", "the server did not answer (timeout)", 0, "Score not sent: the server did not answer (timeout)"},
+    };
+    for (const Case& c : cases) {
+        g.ui->ShowScoreOutcome(c.status, c.reason, c.rank);
+        ASSERT_NE(g.ui->ScoreOutcome, nullptr);
+        EXPECT_TRUE(g.ui->ScoreOutcome->gameObject().activeInHierarchy()) << c.status;
+        EXPECT_EQ(g.ui->ScoreOutcome->text, c.shown);
+    }
+    // The next game's set-up hides it, and an answer that comes later shows nothing there.
+    g.ui->ClearGameOverDetails();
+    EXPECT_FALSE(g.ui->ScoreOutcome->gameObject().activeSelf());
+    g.ui->ShowScoreOutcome("accepted", "", 1);
+    EXPECT_FALSE(g.ui->ScoreOutcome->gameObject().activeSelf());
+}
+
 TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
     struct Case {
         int width, height;
         float notch;  // pixels cut off each side by a notch or rounded corners
-    } cases[] = {{1440, 1080, 0}, {1920, 1080, 0}, {2520, 1080, 0}, {2400, 1080, 110}, {2048, 1536, 0}};
+    } cases[] = {{1440, 1080, 0}, {1920, 1080, 0}, {2520, 1080, 0}, {2400, 1080, 110}, {2048, 1536, 0}, {844, 390, 0}};
     for (const Case& c : cases) {
         GameWorld g(false);
         g.world.screen.resize(c.width, c.height);
@@ -331,6 +359,8 @@ TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
         RectTransform::of(*ui->GeneralGameModeUI).setAnchoredPositionY(0);
         ui->PopUp->gameObject().parent()->SetActive(true);
         ui->PopUp->transform().localScale = {1.4f, 1.4f};
+        ASSERT_NE(LeaderboardScreen::instance, nullptr);
+        LeaderboardScreen::instance->BoardUI->SetActive(true);
         g.world.ui().updateLayout();
         Rect safe = g.world.screen.safeArea;
         auto inside = [](Rect inner, Rect outer) {
@@ -352,7 +382,8 @@ TEST(UIManagerLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
         for (const char* screenName : {"SettingsUI", "RestoreUI"}) canvas->find(screenName)->SetActive(true);
         g.world.ui().updateLayout();
         for (const char* path : {"GamePauseUI/PausePanel", "ContinueGameUI/ContinuePanel", "GameOverUI/GameOverPanel",
-                                 "PopUpLayer/PopUp", "SettingsUI/SettingsPanel", "RestoreUI/RestorePanel"}) {
+                                 "PopUpLayer/PopUp", "SettingsUI/SettingsPanel", "RestoreUI/RestorePanel",
+                                 "LeaderboardUI/LeaderboardPanel"}) {
             GameObject* panel = canvas->find(path);
             ASSERT_NE(panel, nullptr) << path;
             EXPECT_TRUE(inside(RectTransform::of(*panel).screenRect(), screen)) << size << " " << path;

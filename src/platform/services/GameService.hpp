@@ -19,7 +19,7 @@ struct ScoreReport {
 struct ScoreOutcome {
     bool success = false;  ///< the service took the score (accepted or queued for verification)
     std::string status;    ///< the server's word: "accepted", "refused" or "queued"; "" when none came
-    std::string reason;    ///< why a score was refused
+    std::string reason;    ///< why a score was refused, or why it could not be sent (no status)
     int64_t rank = 0;      ///< the rank an accepted score took (0: not told)
     std::string postId;    ///< a queued post, to ask about later
 };

@@ -16,6 +16,7 @@ class FirstAdNetwork;
 class SecondAdNetwork;
 class AdDriver;
 class AccountRecovery;
+class Leaderboards;
 
 struct Services {
     GameService* game = nullptr;
@@ -26,6 +27,8 @@ struct Services {
     PushMessaging* push = nullptr;
     /// Only with a game server that keeps accounts: recovery codes and restoring on a new device.
     AccountRecovery* recovery = nullptr;
+    /// Boards the game draws itself (a game server's); null where the game service shows its own.
+    Leaderboards* boards = nullptr;
     FirstAdNetwork* firstAds = nullptr;
     SecondAdNetwork* secondAds = nullptr;
     /// Simulated networks only: their placeholder ads, shown by the game as a card.

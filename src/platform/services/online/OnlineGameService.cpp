@@ -83,11 +83,13 @@ void OnlineGameService::openSession(std::function<void(bool)> done) {
 
 void OnlineGameService::notPosted(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done, bool now) {
     s_.emit("leaderboard", {{"id", report.leaderboardId}, {"score", report.score}, {"ok", false}});
+    ScoreOutcome outcome;
+    outcome.reason = signedIn() ? "no such board" : "not signed in to the game server";
     if (now) {
-        done(ScoreOutcome{});
+        done(outcome);
         return;
     }
-    s_.next.post([done = std::move(done)] { done(ScoreOutcome{}); });
+    s_.next.post([done = std::move(done), outcome] { done(outcome); });
 }
 
 void OnlineGameService::reportScore(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done) {
@@ -138,6 +140,7 @@ void OnlineGameService::post(const ScoreReport& report, std::function<void(const
                     outcome.postId = textField(answer, "postId");
                 }
                 if (r.ok && r.status == 401) s_.gameSession.clear();
+                if (outcome.status.empty()) outcome.reason = ServerClient::failure(r);  // why it was not taken
                 if (outcome.status.empty())
                     s_.emit("leaderboard", {{"id", report.leaderboardId}, {"score", report.score}, {"ok", false}});
                 else
@@ -152,7 +155,7 @@ void OnlineGameService::post(const ScoreReport& report, std::function<void(const
 }
 
 void OnlineGameService::showLeaderboards() {
-    // No screen of its own here: the boards are on the server (GET /v1/leaderboards/<id>).
+    // No screen of its own: the game draws the server's boards itself (OnlineLeaderboards).
     s_.emit("leaderboard", {{"action", "show"}});
 }
 

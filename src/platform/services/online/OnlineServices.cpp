@@ -2,15 +2,16 @@
 
 #include <cstdlib>
 
+#include "platform/services/offline/OfflineServices.hpp"
 #include "platform/services/online/OnlineAnalytics.hpp"
 #include "platform/services/online/OnlineAuth.hpp"
 #include "platform/services/online/OnlineCloud.hpp"
 #include "platform/services/online/OnlineGameService.hpp"
+#include "platform/services/online/OnlineLeaderboards.hpp"
 #include "platform/services/online/OnlinePush.hpp"
 #include "platform/services/online/OnlineRecovery.hpp"
 #include "platform/services/online/OnlineRemoteConfig.hpp"
 #include "platform/services/online/ServerClient.hpp"
-#include "platform/services/offline/OfflineServices.hpp"
 #include "platform/services/simulated/Scenario.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 
@@ -31,7 +32,8 @@ public:
           config_(server_),
           analytics_(server_),
           push_(server_),
-          recovery_(server_) {
+          recovery_(server_),
+          boards_(server_) {
         server_.timeoutSeconds = o.timeoutSeconds;
         Services& ads = placeholders_->services();
         services_.game = &game_;
@@ -41,6 +43,7 @@ public:
         services_.analytics = &analytics_;
         services_.push = &push_;
         services_.recovery = &recovery_;
+        services_.boards = &boards_;
         services_.firstAds = ads.firstAds;
         services_.secondAds = ads.secondAds;
         services_.placeholderAds = ads.placeholderAds;
@@ -72,6 +75,7 @@ private:
     OnlineAnalytics analytics_;
     OnlinePush push_;
     OnlineRecovery recovery_;
+    OnlineLeaderboards boards_;
     Services services_;
 };
 

@@ -1,0 +1,149 @@
+// The game's own leaderboard screen against a real zest-server: it opens from the start screen while
+// signed in, asks for the chosen tab's page, says when a board is empty or could not be loaded (and
+// loads again on a retry once the server is back), and closes with its button or the back key.
+#ifdef ZEST_SERVER_PATH
+#include <gtest/gtest.h>
+
+#include "OnlineRun.hpp"
+#include "ZestServer.hpp"
+
+using namespace zest;
+using namespace zest::testing;
+using nlohmann::json;
+
+namespace {
+
+const std::string kPanel = "Canvas/LeaderboardUI/LeaderboardPanel";
+
+/// The interface entry at `path` ("null" when it is not shown).
+json ui(OnlineRun& run, const std::string& path) {
+    json s = run.state()["ui"];
+    return s.contains(path) ? s[path] : json();
+}
+
+std::string status(OnlineRun& run) {
+    json e = ui(run, kPanel + "/Status");
+    return e.is_object() ? e.value("text", "") : "";
+}
+
+/// Signed in, on the start screen.
+void signIn(OnlineRun& run) {
+    ASSERT_TRUE(run.untilLogged(" was written")) << "signed in and the cloud entry written";
+    ASSERT_TRUE(
+        run.until([&] { return ui(run, "Canvas/GameStartUI/StartMenuOptions/LeaderboardButton").is_object(); }));
+}
+
+/// The name of an active fruit of `role` (of mode `mode` when given), "" when there is none.
+std::string fruit(OnlineRun& run, const char* role, int mode = -1) {
+    json objects = run.state()["objects"];
+    for (auto& o : objects)
+        if (o.value("role", "") == role && (mode < 0 || o.value("gameModeIndex", -1) == mode)) return o["name"];
+    return "";
+}
+
+/// Plays on, nothing cut, to the game-over screen (a continue offered is declined).
+void toGameOverScreen(OnlineRun& run) {
+    const std::string no = "Canvas/ContinueGameUI/ContinuePanel/NoThanksButton";
+    for (int i = 0; i < 120 && !ui(run, "Canvas/GameOverUI").is_object(); ++i) {
+        if (ui(run, no).is_object()) run.send(R"({"cmd":"press","path":")" + no + R"("})");
+        run.send(R"({"cmd":"step","seconds":1})");
+    }
+    ASSERT_TRUE(ui(run, "Canvas/GameOverUI").is_object()) << "the game ended";
+}
+
+/// A classic game in which nothing is cut, to its game-over screen (a continue offered is declined).
+void loseAClassicGame(OnlineRun& run) {
+    ASSERT_TRUE(run.until([&] { return !fruit(run, "start").empty(); }));
+    run.send(R"({"cmd":"step","seconds":1})");
+    // An advertisement on the way home, a message over the start screen (the one about playing
+    // offline): closed.
+    if (!run.state()["ad"].is_null()) run.send(R"({"cmd":"ad","event":"closed"})");
+    const std::string close = "Canvas/PopUpLayer/PopUp/CloseButton";
+    if (ui(run, close).is_object()) {
+        run.send(R"({"cmd":"press","path":")" + close + R"("})");
+        run.send(R"({"cmd":"step","seconds":1})");
+    }
+    run.send(R"({"cmd":"slice","name":")" + fruit(run, "start") + R"("})");
+    run.send(R"({"cmd":"step","seconds":3})");  // the mode fruits come up and stand still
+    ASSERT_FALSE(fruit(run, "mode", 0).empty());
+    run.send(R"({"cmd":"slice","name":")" + fruit(run, "mode", 0) + R"("})");
+    toGameOverScreen(run);
+}
+
+}  // namespace
+
+TEST(LeaderboardScreen, OpensSignedInSaysWhatItShowsAndClosesByButtonOrBackKey) {
+    TempDir dir;
+    ZestServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    OnlineRun run(dir, server.url());
+    signIn(run);
+
+    run.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/LeaderboardButton"})");
+    EXPECT_EQ(status(run), "Loading");
+    ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
+    EXPECT_EQ(status(run), "No scores yet");
+    EXPECT_EQ(ui(run, kPanel + "/MyRank")["text"], "Play a game to be the first");
+    EXPECT_EQ(ui(run, "Canvas/PopUpLayer"), json()) << "no popup while signed in";
+    EXPECT_EQ(run.analytics().back(), "Leaderboard");
+    // The chosen tabs are the ones that cannot be pressed: classic and all time at first.
+    EXPECT_EQ(ui(run, kPanel + "/ClassicTab")["interactable"], false);
+    EXPECT_EQ(ui(run, kPanel + "/ArcadeTab")["interactable"], true);
+    EXPECT_EQ(ui(run, kPanel + "/TodayTab")["interactable"], true);
+    EXPECT_EQ(ui(run, kPanel + "/AllTimeTab")["interactable"], false);
+    run.send(R"({"cmd":"press","path":")" + kPanel + R"(/ArcadeTab"})");
+    run.send(R"({"cmd":"press","path":")" + kPanel + R"(/TodayTab"})");
+    EXPECT_EQ(ui(run, kPanel + "/ClassicTab")["interactable"], true);
+    EXPECT_EQ(ui(run, kPanel + "/ArcadeTab")["interactable"], false);
+    EXPECT_EQ(ui(run, kPanel + "/TodayTab")["interactable"], false);
+    ASSERT_TRUE(run.until([&] { return status(run) == "No scores yet"; }));
+
+    // The back key closes it; the start screen is as it was.
+    run.send(R"({"cmd":"key","key":"back"})");
+    run.send(R"({"cmd":"step","frames":1})");
+    EXPECT_EQ(ui(run, "Canvas/LeaderboardUI"), json());
+    EXPECT_EQ(ui(run, "Canvas/PopUpLayer"), json()) << "the back key closed the board, it asked nothing";
+
+    // A server gone: the failure with its reason and a retry, which loads once it is back. The tab
+    // chosen last is kept.
+    server.stop();
+    run.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/LeaderboardButton"})");
+    ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
+    EXPECT_EQ(status(run), "The leaderboard could not be loaded");
+    EXPECT_EQ(ui(run, kPanel + "/StatusDetail")["text"].get<std::string>().rfind("the server did not answer", 0), 0u);
+    EXPECT_EQ(run.lines("The leaderboard could not be loaded: the server did not answer"), 1);
+    EXPECT_EQ(ui(run, kPanel + "/ArcadeTab")["interactable"], false);
+    ASSERT_TRUE(server.start(why)) << why;
+    run.send(R"({"cmd":"press","path":")" + kPanel + R"(/RetryButton"})");
+    ASSERT_TRUE(run.until([&] { return status(run) == "No scores yet"; }));
+    EXPECT_EQ(ui(run, kPanel + "/RetryButton"), json());
+
+    run.send(R"({"cmd":"press","path":")" + kPanel + R"(/CloseButton"})");
+    EXPECT_EQ(ui(run, "Canvas/LeaderboardUI"), json());
+}
+
+TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
+    TempDir dir;
+    ZestServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    OnlineRun run(dir, server.url());
+    signIn(run);
+    loseAClassicGame(run);
+    const std::string line = "Canvas/GameOverUI/GameOverPanel/ScoreOutcome";
+    ASSERT_TRUE(run.until([&] { return ui(run, line).is_object(); })) << "the server's answer shown";
+    EXPECT_EQ(ui(run, line)["text"].get<std::string>().rfind("Score accepted", 0), 0u) << ui(run, line).dump();
+    EXPECT_TRUE(ui(run, line)["visible"].get<bool>());
+
+    // The server gone in the middle of the next game: its post says it was not sent, and why.
+    run.send(R"({"cmd":"press","path":"Canvas/GameOverUI/GameOverPanel/PlayAgainButton"})");
+    if (!run.state()["ad"].is_null()) run.send(R"({"cmd":"ad","event":"closed"})");
+    ASSERT_TRUE(run.until([&] { return !ui(run, line).is_object(); })) << "the next game hides the last one's line";
+    server.stop();
+    toGameOverScreen(run);
+    ASSERT_TRUE(run.until([&] { return ui(run, line).is_object(); }));
+    EXPECT_EQ(ui(run, line)["text"].get<std::string>().rfind("Score not sent: the server did not answer", 0), 0u)
+        << ui(run, line).dump();
+}
+#endif
