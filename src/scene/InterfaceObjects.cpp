@@ -869,7 +869,7 @@ LeaderboardScreen& buildLeaderboardObjects(World& w, UIManager& ui) {
     // What became of the game's score post, on the game-over screen between its rows and buttons.
     if (GameObject* over = ui.GameOverUI ? ui.GameOverUI->find("GameOverPanel") : nullptr) {
         GameObject& line = placed(w, "ScoreOutcome", *over, {0.5f, 1}, {0, -622}, {820, 64}, false);
-        ui.ScoreOutcome = &text(line, "", 32, "ui", kBrown, TextAnchor::MiddleCenter, false);
+        ui.ScoreOutcome = &text(line, "", 38, "ui", kBrown, TextAnchor::MiddleCenter, false);
     }
     return lb;
 }

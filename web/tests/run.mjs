@@ -585,6 +585,8 @@ for (const [size, width, height] of sizes) {
     await tap(await settledCentre("AdManager/AdOverlay/Card/CloseButton"));  // skipped: no reward
     await waitFor((s) => s.ui["Canvas/GameOverUI"], "the game-over screen", 5000);
     await settledCentre("Canvas/GameOverUI/GameOverPanel/HomeButton");
+    // Online, the screen tells what became of the score post once the server has answered.
+    await waitFor((s) => s.ui["Canvas/GameOverUI/GameOverPanel/ScoreOutcome"], "the score post's outcome", 5000);
     await shot(size, "15-game-over");
     await tap(await settledCentre("Canvas/GameOverUI/GameOverPanel/HomeButton"));
     await waitFor((s) => s.ui[kMenu] && s.objects.some((o) => o.role === "start"), "the start screen again", 10000);
@@ -598,6 +600,7 @@ for (const [size, width, height] of sizes) {
     }
     await page.waitForTimeout(700);
     await tap(await settledCentre(`${kMenu}/ShopButton`));
+    await waitFor((s) => s.controllers.UIManager && s.controllers.UIManager.shopOpen, "the shop", 3000);
     await page.waitForTimeout(900);
     await shot(size, "16-shop-blades");
     await tap(await settledCentre("Canvas/ShopUI/Tabs/BackgroundsTab"));
@@ -629,13 +632,26 @@ for (const [size, width, height] of sizes) {
     await waitFor((s) => !s.ui[panel] && s.ui["Canvas/SettingsUI/SettingsPanel"], "the back key closing the restore screen", 3000);
     await page.keyboard.press("Escape");
     await waitFor((s) => !s.ui["Canvas/SettingsUI/SettingsPanel"], "the back key closing the settings", 3000);
+    // The page plays online: the leaderboard button opens the game's own screen of the server's boards.
+    const kBoard = "Canvas/LeaderboardUI/LeaderboardPanel";
+    const boardShown = (s) => s.ui[kBoard] && !(s.ui[`${kBoard}/Status`] && s.ui[`${kBoard}/Status`].text === "Loading");
+    await tap(await settledCentre(`${kMenu}/LeaderboardButton`));
+    let b = await waitFor(boardShown, "the leaderboard screen", 5000);
+    check(!b.ui[`${kBoard}/RetryButton`], `the board could not be loaded: ${JSON.stringify(b.ui[`${kBoard}/StatusDetail`])}`);
+    check(!b.ui["Canvas/PopUpLayer"], "the signed-out popup shows over the board");
+    await shot(size, "18-leaderboard");
+    await tap(await settledCentre(`${kBoard}/ArcadeTab`));
+    b = await waitFor((s) => boardShown(s) && s.ui[`${kBoard}/ArcadeTab`].interactable === false, "the arcade board", 5000);
+    check(b.ui[`${kBoard}/ClassicTab`].interactable === true, "the classic tab is still the chosen one");
+    await page.keyboard.press("Escape");  // the back key closes the board
+    await waitFor((s) => !s.ui["Canvas/LeaderboardUI"] && s.ui[kMenu], "the start screen after the board", 3000);
     await page.waitForTimeout(300);
     await page.keyboard.press("Escape");
     await page.waitForTimeout(500);
-    await shot(size, "18-exit-question");
+    await shot(size, "19-exit-question");
     await tap(await settledCentre("Canvas/PopUpLayer/PopUp/PopUpButtons/YesButton"));
     await page.waitForTimeout(500);
-    await shot(size, "19-goodbye");
+    await shot(size, "20-goodbye");
     // Chromium's note on a synthetic tap that lands while it thinks the page scrolls is no fault.
     const faults = errors.filter((e) => !/Ignored attempt to cancel a touch/.test(e));
     check(faults.length === 0, `console errors: ${faults.join(" | ")}`);
