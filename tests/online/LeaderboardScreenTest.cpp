@@ -6,6 +6,9 @@
 
 #include "OnlineRun.hpp"
 #include "ZestServer.hpp"
+#include "app/App.hpp"
+#include "game/GameRecorder.hpp"
+#include "progress/PlayConsoleManager.hpp"
 
 using namespace zest;
 using namespace zest::testing;
@@ -31,6 +34,43 @@ void signIn(OnlineRun& run) {
     ASSERT_TRUE(run.untilLogged(" was written")) << "signed in and the cloud entry written";
     ASSERT_TRUE(
         run.until([&] { return ui(run, "Canvas/GameStartUI/StartMenuOptions/LeaderboardButton").is_object(); }));
+}
+
+/// Autoplays classic play until a game's score has been posted and answered; its score and the
+/// server's word on it.
+std::pair<int64_t, std::string> playAPostedGame(OnlineRun& run, double skill) {
+    GameRecorder& recorder = run.sim->app().recorder();
+    for (int i = 0; i < 3000 && recorder.reports().empty(); ++i)
+        run.send(R"({"cmd":"autoplay","frames":20,"mode":"classic","skill":)" + std::to_string(skill) + "}");
+    if (recorder.reports().empty()) return {-1, "no game over"};
+    run.until([&] { return !PlayConsoleManager::instance->lastScoreOutcome.status.empty(); }, 30);
+    const auto& scores = recorder.reports().front().scores;
+    return {scores.empty() ? 0 : scores.back().second, PlayConsoleManager::instance->lastScoreOutcome.status};
+}
+
+/// From wherever the game is to the start screen with nothing over it, as a player would go.
+bool toStartScreen(OnlineRun& run) {
+    const std::vector<std::string> ways = {
+        "Canvas/PopUpLayer/PopUp/CloseButton", "Canvas/ContinueGameUI/ContinuePanel/NoThanksButton",
+        "Canvas/GameOverUI/GameOverPanel/HomeButton", "Canvas/GamePauseUI/PausePanel/PauseMenuButtons/HomeButton",
+        "Canvas/SafeArea/GeneralGameModeUI/PauseButton", kPanel + "/CloseButton"};
+    for (int i = 0; i < 30; ++i) {
+        json s = run.state();
+        if (!s["ad"].is_null()) run.send(R"({"cmd":"ad","event":"closed"})");
+        bool calm = s["ad"].is_null();
+        if (calm && s["controllers"]["UIManager"].value("shopOpen", false)) {  // the panel rests out of view when shut
+            run.send(R"({"cmd":"press","path":"Canvas/ShopUI/CloseButton"})");
+            calm = false;
+        }
+        for (const std::string& way : ways)
+            if (calm && s["ui"].contains(way) && s["ui"][way].value("interactable", false)) {
+                run.send(R"({"cmd":"press","path":")" + way + R"("})");
+                calm = false;
+            }
+        if (calm && s["ui"].contains("Canvas/GameStartUI/StartMenuOptions/LeaderboardButton")) return true;
+        run.send(R"({"cmd":"step","seconds":1})");
+    }
+    return false;
 }
 
 /// The name of an active fruit of `role` (of mode `mode` when given), "" when there is none.
@@ -145,5 +185,52 @@ TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
     ASSERT_TRUE(run.until([&] { return ui(run, line).is_object(); }));
     EXPECT_EQ(ui(run, line)["text"].get<std::string>().rfind("Score not sent: the server did not answer", 0), 0u)
         << ui(run, line).dump();
+}
+TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted) {
+    TempDir dir;
+    ZestServer server(dir);
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    // Three devices, each with a verified game on the classic board.
+    std::vector<int64_t> scores;
+    for (int player = 0; player < 3; ++player) {
+        OnlineRun run(dir, server.url(), "", "store-" + std::to_string(player) + ".json");
+        signIn(run);
+        auto [score, verdict] = playAPostedGame(run, 0.3 + 0.25 * player);
+        ASSERT_EQ(verdict, "accepted") << "player " << player << " scored " << score;
+        scores.push_back(score);
+        if (player < 2) continue;
+
+        // The last of them looks at the board: all three, best first, its own row in gold.
+        ASSERT_TRUE(toStartScreen(run)) << "from where the autoplayer left the game";
+        run.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/LeaderboardButton"})");
+        ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
+        json u = run.state()["ui"];
+        std::vector<std::string> names = server.displayNames();
+        std::vector<int64_t> shown;
+        int mine = -1;
+        for (int row = 0; row < 3; ++row) {
+            std::string base = kPanel + "/Rows/Row " + std::to_string(row);
+            ASSERT_TRUE(u.contains(base + "/Name")) << "row " << row << ": " << status(run);
+            EXPECT_EQ(u[base + "/Rank"]["text"], std::to_string(row + 1));
+            EXPECT_NE(std::find(names.begin(), names.end(), u[base + "/Name"]["text"].get<std::string>()), names.end());
+            shown.push_back(std::stoll(u[base + "/Score"]["text"].get<std::string>()));
+            if (u[base]["color"][2].get<double>() < 0.5) mine = row;  // the gold row
+        }
+        EXPECT_FALSE(u.contains(kPanel + "/Rows/Row 3")) << "three players, three rows";
+        std::vector<int64_t> expected = scores;
+        std::sort(expected.rbegin(), expected.rend());
+        EXPECT_EQ(shown, expected);
+        ASSERT_GE(mine, 0) << "the player's own row is highlighted";
+        EXPECT_EQ(u[kPanel + "/Rows/Row " + std::to_string(mine) + "/Score"]["text"], std::to_string(scores.back()));
+        EXPECT_EQ(u[kPanel + "/MyRank"]["text"], "Your rank: " + std::to_string(mine + 1));
+        // Today's board holds the same games; the arcade board none.
+        run.send(R"({"cmd":"press","path":")" + kPanel + R"(/TodayTab"})");
+        ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
+        EXPECT_TRUE(ui(run, kPanel + "/Rows/Row 2/Name").is_object());
+        run.send(R"({"cmd":"press","path":")" + kPanel + R"(/ArcadeTab"})");
+        ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
+        EXPECT_EQ(status(run), "No scores yet");
+    }
 }
 #endif
