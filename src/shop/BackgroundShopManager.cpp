@@ -130,11 +130,11 @@ void BackgroundShopManager::changeBackground(Button* pressed) {
 void BackgroundShopManager::fields(FieldVisitor& in) {
     const Sprite* shown = CurrentGameBackground ? CurrentGameBackground->sprite : nullptr;
     in.field("CurrentGameBackground", shown ? shown->name : std::string());
-    in.field("backgroundListContainer", backgroundListContainer);
+    in.ref("backgroundListContainer", backgroundListContainer);
     in.field("selectedBackgroundIndex", selectedBackgroundIndex);
     in.field("bgPrice", bgPrice);
-    in.field("BgTemplate", BgTemplate);
-    in.field("itemHolder", itemHolder ? &itemHolder->gameObject() : nullptr);
+    in.ref("BgTemplate", BgTemplate);
+    in.ref("itemHolder", itemHolder);
     in.field("backgroundInUse", backgroundInUse_);
 }
 

@@ -166,14 +166,14 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
 }
 
 void BasicBladeShopManager::fields(FieldVisitor& in) {
-    in.field("BM", BM ? &BM->gameObject() : nullptr);
-    in.field("defaultBlade", defaultBlade);
-    in.field("bladeListContainer", bladeListContainer);
-    in.field("blade", blade);
+    in.ref("BM", BM);
+    in.ref("defaultBlade", defaultBlade);
+    in.ref("bladeListContainer", bladeListContainer);
+    in.ref("blade", blade);
     in.field("bladePrice", bladePrice);
     in.field("selectedBladeIndex", selectedBladeIndex);
-    in.field("itemHolder", itemHolder ? &itemHolder->gameObject() : nullptr);
-    in.field("bladeTemplate", bladeTemplate);
+    in.ref("itemHolder", itemHolder);
+    in.ref("bladeTemplate", bladeTemplate);
     in.field("bladeInUse", bladeInUse_);
 }
 

@@ -175,7 +175,7 @@ private:
     /// Lowers a score message just made where its rise would reach the HUD's plates above it.
     void keepClearOfHud(GameObject& message) const;
 
-    void inspectShop(FieldVisitor& in) const;
+    void shopFields(FieldVisitor& in);
     /// The back key while the shop is open closes it; false when the shop is not open.
     bool shopBackKey();
     bool shopOpen_ = false;

@@ -98,14 +98,14 @@ void UIManager::playNewHighScoreEffect() {
     if (newHighScoreEffect) newHighScoreEffect->Play();
 }
 
-void UIManager::inspectShop(FieldVisitor& in) const {
-    in.field("ShopBg", ShopBg);
-    in.field("ShopUI", ShopUI ? &ShopUI->gameObject() : nullptr);
-    in.field("shopSpaces", shopSpaces);
+void UIManager::shopFields(FieldVisitor& in) {
+    in.ref("ShopBg", ShopBg);
+    in.ref("ShopUI", ShopUI);
+    in.ref("shopSpaces", shopSpaces);
     std::vector<std::string> tabs;
     for (const Button* b : ShopButtons) tabs.push_back(b ? b->gameObject().name() : std::string());
     in.field("ShopButtons", tabs);
-    in.field("ShopScrollBar", ShopScrollBar ? &ShopScrollBar->gameObject() : nullptr);
+    in.ref("ShopScrollBar", ShopScrollBar);
     in.field("ShopCoins", ShopCoins ? std::string_view(ShopCoins->text) : std::string_view());
     in.field("shopOpen", shopOpen_);
 }
