@@ -212,7 +212,6 @@ TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted
         for (int row = 0; row < 3; ++row) {
             std::string base = kPanel + "/Rows/Row " + std::to_string(row);
             ASSERT_TRUE(u.contains(base + "/Name")) << "row " << row << ": " << status(run);
-            EXPECT_EQ(u[base + "/Rank"]["text"], std::to_string(row + 1));
             EXPECT_NE(std::find(names.begin(), names.end(), u[base + "/Name"]["text"].get<std::string>()), names.end());
             shown.push_back(std::stoll(u[base + "/Score"]["text"].get<std::string>()));
             if (u[base]["color"][2].get<double>() < 0.5) mine = row;  // the gold row
@@ -221,9 +220,13 @@ TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted
         std::vector<int64_t> expected = scores;
         std::sort(expected.rbegin(), expected.rend());
         EXPECT_EQ(shown, expected);
+        // Equal scores share a rank: one more than the scores above them.
+        auto rankOf = [&](int64_t score) { return 1 + std::count_if(scores.begin(), scores.end(), [&](int64_t s) { return s > score; }); };
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(u[kPanel + "/Rows/Row " + std::to_string(row) + "/Rank"]["text"], std::to_string(rankOf(expected[size_t(row)])));
         ASSERT_GE(mine, 0) << "the player's own row is highlighted";
         EXPECT_EQ(u[kPanel + "/Rows/Row " + std::to_string(mine) + "/Score"]["text"], std::to_string(scores.back()));
-        EXPECT_EQ(u[kPanel + "/MyRank"]["text"], "Your rank: " + std::to_string(mine + 1));
+        EXPECT_EQ(u[kPanel + "/MyRank"]["text"], "Your rank: " + std::to_string(rankOf(scores.back())));
         // Today's board holds the same games; the arcade board none.
         run.send(R"({"cmd":"press","path":")" + kPanel + R"(/TodayTab"})");
         ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
