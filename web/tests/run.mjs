@@ -625,7 +625,11 @@ for (const [size, width, height] of sizes) {
       return paths.every((p) => { const r = window.zest.rect(p); return r && r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= c.width + 0.5 && r[1] + r[3] <= c.height + 0.5; });
     }, [panel, "Canvas/SettingsUI/SettingsPanel"]);
     check(fits, "the settings or the restore screen goes past the canvas");
-    for (const key of ["A", "Shift", "N", "N"]) await tap(await centreOf(`${panel}/Keys/${key}`));
+    // A key at a time, as fingers type: two taps inside one slow frame are one press.
+    for (const key of ["A", "Shift", "N", "N"]) {
+      await tap(await centreOf(`${panel}/Keys/${key}`));
+      await page.waitForTimeout(200);
+    }
     const typed = await waitFor((s) => s.ui[`${panel}/NameField/Value`] && s.ui[`${panel}/NameField/Value`].text === "Ann", "the name typed on the screen's keys", 3000);
     check(typed, "the restore screen's keys did not type");
     await page.keyboard.press("Escape");
