@@ -625,7 +625,7 @@ for (const [size, width, height] of sizes) {
       return paths.every((p) => { const r = window.zest.rect(p); return r && r[0] >= 0 && r[1] >= 0 && r[0] + r[2] <= c.width + 0.5 && r[1] + r[3] <= c.height + 0.5; });
     }, [panel, "Canvas/SettingsUI/SettingsPanel"]);
     check(fits, "the settings or the restore screen goes past the canvas");
-    // A key at a time, as fingers type: two taps inside one slow frame are one press.
+    // A key at a time, with a pause between, as fingers type (back to back, a key was once missed).
     for (const key of ["A", "Shift", "N", "N"]) {
       await tap(await centreOf(`${panel}/Keys/${key}`));
       await page.waitForTimeout(200);
