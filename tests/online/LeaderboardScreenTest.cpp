@@ -204,7 +204,11 @@ TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted
         // The last of them looks at the board: all three, best first, its own row in gold.
         ASSERT_TRUE(toStartScreen(run)) << "from where the autoplayer left the game";
         run.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/LeaderboardButton"})");
-        ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
+        // The rows, or a status other than loading (before the panel is up there is no status at all).
+        ASSERT_TRUE(run.until([&] {
+            std::string s = status(run);
+            return ui(run, kPanel + "/Rows/Row 0/Name").is_object() || (!s.empty() && s != "Loading");
+        }));
         json u = run.state()["ui"];
         std::vector<std::string> names = server.displayNames();
         std::vector<int64_t> shown;
