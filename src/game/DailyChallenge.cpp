@@ -15,6 +15,7 @@
 #include "platform/JsonNesting.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "platform/Platform.hpp"
+#include "platform/services/Services.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -338,10 +339,15 @@ void DailyChallenge::gameOverScreen(UIManager& ui) {
     rankShown_ = false;  // the rows are made afresh at every showing
     User* user = gm->currentLocalUser;
     const bool best = user && user->recordDailyScore(day_, score);
-    if (ghost_) {
-        const int32_t gap = score - ghost_->score;
-        World::AsideIds aside(w);  // the row leaves the ids of play as a game without a ghost has them
-        ui.DisplayGameOverDetails("Gap to the ghost", (gap > 0 ? "+" : "") + std::to_string(gap), false);
+    {
+        World::AsideIds aside(w);  // the rows leave the ids of play as a game without them has them
+        if (ghost_) {
+            const int32_t gap = score - ghost_->score;
+            ui.DisplayGameOverDetails("Gap to the ghost", (gap > 0 ? "+" : "") + std::to_string(gap), false);
+        }
+        // The day's ranks are the game server's: without one there is none, and the screen says so.
+        const services::Services* s = w.platform ? w.platform->services : nullptr;
+        if (!s || !s->boards) ui.DisplayGameOverDetails("No rank of the day offline", "", false);
     }
     if (!best) return;
     w.log.line("A new best of the day in the daily challenge: " + std::to_string(score));

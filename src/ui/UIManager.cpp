@@ -300,7 +300,11 @@ void UIManager::EnableGameModeUI(int GameModeIndex) {
     case GameMode::Classic:
         setActive(CurrentLivesGO, true);
         setActive(bestPanel, true);
-        if (user) setText(bestGameScore, std::to_string(user->bestClassicScore));
+        // A daily game races the best of its day, not the classic best.
+        if (DailyChallenge* daily = DailyChallenge::instance; daily && daily->playing())
+            setText(bestGameScore, std::to_string(daily->bestOfDay()));
+        else if (user)
+            setText(bestGameScore, std::to_string(user->bestClassicScore));
         setActive(GameModeTimer, false);
         break;
     case GameMode::Arcade:

@@ -17,6 +17,8 @@
 #include "engine/ui/UISystem.hpp"
 #include "progress/DailyChallengeDay.hpp"
 #include "progress/PlayConsoleManager.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "ui/UIManager.hpp"
 #include "sim/SimOptions.hpp"
 
 using nlohmann::json;
@@ -344,4 +346,41 @@ TEST(DailyChallenge, AContinuedGameGoesOnAndPlayAgainStartsTheDayAfresh) {
     g.step();
     EXPECT_LT(daily->capture().frames, 5) << "play again starts the day's game afresh";
     EXPECT_EQ(daily->throws().size(), 0u);
+}
+
+TEST(DailyChallenge, TheHudRacesTheDaysBestAndOfflineTheGameOverSaysThereIsNoRankOfTheDay) {
+    using namespace zest;
+    using namespace zest::testing;
+    GameWorld g(false);
+    g.clock.set(*DailyChallengeDay::nextStartMicros("2026-12-24") + int64_t(12) * 3600 * 1000000);
+    g.store.set("saveData", R"({"bestClassicScore":500,"dailyDay":"2026-12-25","dailyBest":17})");
+    g.start();
+    g.seconds(1);
+    GameManager* gm = GameManager::instance;
+    GameObject* entry = g.world.findPath("Canvas/GameStartUI/StartMenuOptions/DailyButton");
+    ASSERT_TRUE(entry && g.world.ui().press(*entry));
+    g.seconds(2);
+    ASSERT_TRUE(gm->UIM && gm->UIM->bestGameScore);
+    EXPECT_EQ(gm->UIM->bestGameScore->text, "17") << "the best of the day, not the classic best";
+    for (int i = 0; i < 60 * 60 && !gm->GAMEOVER; ++i) g.step();  // nothing cut: the misses end it
+    ASSERT_TRUE(gm->GAMEOVER);
+    g.seconds(3);
+    if (GameObject* no = g.world.findPath("Canvas/ContinueGameUI/ContinuePanel/NoThanksButton"); no && no->activeInHierarchy()) {
+        g.world.ui().press(*no);
+        g.seconds(2);
+    }
+    std::vector<std::string> rows;
+    for (GameObject* row : gm->UIM->GameOverDetailsParent->gameObject().children())
+        if (row->activeSelf()) rows.push_back(row->name());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "No rank of the day offline"), rows.end());
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "Rank of the day"), rows.end());
+
+    // A classic game afterwards races the classic best again.
+    gm->ExitGameToHome();  // the scene is built afresh
+    g.seconds(2);
+    gm = GameManager::instance;
+    ASSERT_TRUE(gm && gm->UIM && gm->UIM->bestGameScore);
+    gm->GameModeFruitSliced(GameMode::Classic);
+    g.seconds(2);
+    EXPECT_EQ(gm->UIM->bestGameScore->text, "500");
 }
