@@ -19,6 +19,7 @@
 #include "platform/services/AuthService.hpp"
 #include "platform/services/CloudDatabase.hpp"
 #include "platform/services/GameService.hpp"
+#include "platform/services/Leaderboards.hpp"
 #include "platform/services/PushMessaging.hpp"
 #include "platform/services/RemoteConfig.hpp"
 #include "platform/services/Services.hpp"
@@ -722,18 +723,51 @@ void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
         report.recording = recorder->lastRecording();
         if (recorder->daily()) report.board = "daily";
     }
+    queuedPost_.clear();
     game->reportScore(report, whileAlive([this](const services::ScoreOutcome& outcome) {
-        World& w = world();
-        w.log.line(std::string("The status for posting the score is = ") + trueFalse(outcome.success));
-        if (outcome.status == "refused")
-            w.log.line("The score was refused: " + (outcome.reason.empty() ? std::string("no reason given") : outcome.reason));
-        lastScoreOutcome = outcome;
-        if (onScoreOutcome) onScoreOutcome(outcome);
-        // Boards the game shows itself (a game server's): the game-over screen tells what became of it.
-        services::Services* s = onlineServices(w);
-        if (UIManager* ui = interfaceController(); ui && s && s->boards)
-            ui->ShowScoreOutcome(outcome.status.empty() ? "failed" : outcome.status, outcome.reason, outcome.rank);
+        scoreOutcome(outcome);
+        services::Services* s = onlineServices(world());
+        if (outcome.status == "queued" && !outcome.postId.empty() && s && s->boards) {
+            queuedPost_ = outcome.postId;
+            StartCoroutine(askAfterQueuedPost(outcome.postId));
+        }
     }));
+}
+
+void PlayConsoleManager::scoreOutcome(const services::ScoreOutcome& outcome) {
+    World& w = world();
+    w.log.line(std::string("The status for posting the score is = ") + trueFalse(outcome.success));
+    if (outcome.status == "refused")
+        w.log.line("The score was refused: " + (outcome.reason.empty() ? std::string("no reason given") : outcome.reason));
+    lastScoreOutcome = outcome;
+    if (onScoreOutcome) onScoreOutcome(outcome);
+    // Boards the game shows itself (a game server's): the game-over screen tells what became of it.
+    services::Services* s = onlineServices(w);
+    if (UIManager* ui = interfaceController(); ui && s && s->boards)
+        ui->ShowScoreOutcome(outcome.status.empty() ? "failed" : outcome.status, outcome.reason, outcome.rank);
+}
+
+Routine PlayConsoleManager::askAfterQueuedPost(std::string postId) {
+    bool asking = false;
+    auto alive = std::make_shared<bool>(true);  // the answer of a question still out when this ends is dropped
+    while (queuedPost_ == postId) {
+        co_await WaitForSecondsRealtime{1};
+        UIManager* ui = interfaceController();
+        services::Services* s = onlineServices(world());
+        // The next game's set-up takes the last one's line away: its post is no longer asked after.
+        if (queuedPost_ != postId || !ui || !ui->scorePosted() || !s || !s->boards) break;
+        if (asking) continue;
+        asking = true;
+        std::weak_ptr<bool> still = alive;
+        s->boards->askOutcome(postId, whileAlive([this, postId, still, &asking](const services::ScoreOutcome& o) {
+            if (still.expired()) return;
+            asking = false;
+            if (queuedPost_ != postId || (o.status != "accepted" && o.status != "refused")) return;
+            queuedPost_.clear();
+            scoreOutcome(o);
+        }));
+    }
+    if (queuedPost_ == postId) queuedPost_.clear();
 }
 
 void PlayConsoleManager::ShowLeaderboard() {

@@ -126,6 +126,11 @@ private:
     /// The restored player's cloud entry becomes the record, while the local one is untouched.
     void applyRestoredEntry(const std::string& name, const std::string& json);
     Routine CheckInternetConnection();
+    /// What the service said of the last post, told to the log, `onScoreOutcome` and the game-over screen.
+    void scoreOutcome(const services::ScoreOutcome& outcome);
+    /// A post the server queued for its replay is asked after every second until it is decided or
+    /// the next game begins (the game-over screen's line goes from queued to the verdict).
+    Routine askAfterQueuedPost(std::string postId);
     void connectivityResult(bool available);
     void signInResult(bool success);
     void dependencyResult(services::DependencyStatus status);
@@ -145,6 +150,7 @@ private:
     /// the text is never overwritten in this play.
     void keepAside(const std::string& text, const std::string& problem, const std::string& then = "");
 
+    std::string queuedPost_;  // the post asked after, "" when none
     bool keepStoredText_ = false;
     bool saveProblemShown_ = false;  // an unreadable save could not be kept aside: never overwrite it
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -131,6 +131,8 @@ public:
     /// it took, 0 when not told), "refused" (with the reason), "queued" or "failed" (with the reason).
     /// An answer that comes once the next game has begun shows nothing.
     void ShowScoreOutcome(const std::string& status, const std::string& reason, int64_t rank);
+    /// This game's score went to its leaderboard (until the next game's set-up).
+    bool scorePosted() const { return scorePosted_; }
     void ExitGame();
     /// Runs the operation named `functionName` once, `delay` seconds of game time later.
     void delayFunctionCall(std::string_view functionName, float delay);

@@ -186,6 +186,31 @@ TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
     EXPECT_EQ(ui(run, line)["text"].get<std::string>().rfind("Score not sent: the server did not answer", 0), 0u)
         << ui(run, line).dump();
 }
+TEST(LeaderboardScreen, AQueuedPostIsAskedAfterUntilTheGameOverLineTellsItsVerdict) {
+    TempDir dir;
+    ZestServer server(dir);
+    server.options = {"--verifiers", "0", "--verify-wait-ms", "0"};  // no replays here: every post waits
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    OnlineRun run(dir, server.url());
+    signIn(run);
+    loseAClassicGame(run);
+    const std::string line = "Canvas/GameOverUI/GameOverPanel/ScoreOutcome";
+    ASSERT_TRUE(run.until([&] { return ui(run, line).is_object(); }));
+    EXPECT_EQ(ui(run, line)["text"], "Score queued: it is checked soon");
+    run.send(R"({"cmd":"step","seconds":3})");  // asked after, still waiting
+    EXPECT_EQ(ui(run, line)["text"], "Score queued: it is checked soon");
+
+    // The same server back with its replays: the waiting post is replayed, and the line says so.
+    server.stop();
+    server.options = {};
+    ASSERT_TRUE(server.start(why)) << why;
+    ASSERT_TRUE(run.until([&] { return ui(run, line)["text"].get<std::string>().rfind("Score accepted", 0) == 0; }, 40))
+        << ui(run, line).dump();
+    EXPECT_EQ(PlayConsoleManager::instance->lastScoreOutcome.status, "accepted");
+    EXPECT_GT(PlayConsoleManager::instance->lastScoreOutcome.rank, 0);
+}
+
 TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted) {
     TempDir dir;
     ZestServer server(dir);

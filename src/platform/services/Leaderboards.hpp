@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/GameService.hpp"
+
 namespace zest::services {
 
 struct BoardEntry {
@@ -34,6 +36,9 @@ public:
     virtual void fetchRecording(
         const std::string& id,
         std::function<void(const std::string& recordingJson, const std::string& error)> done) = 0;
+    /// What became of a score post the server queued for its replay (its `postId`): "queued" while
+    /// it waits, then "accepted" or "refused"; no status, with the reason, when the server could not say.
+    virtual void askOutcome(const std::string& postId, std::function<void(const ScoreOutcome&)> done) = 0;
 };
 
 }  // namespace zest::services

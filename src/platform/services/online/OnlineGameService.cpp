@@ -128,19 +128,8 @@ void OnlineGameService::post(const ScoreReport& report, std::function<void(const
     body += "}";
     s_.call("POST", "/v1/leaderboards/" + board + "/scores", body, s_.gameSession,
             [this, report, done = std::move(done)](const HttpResult& r) {
-                json answer = readAnswer(r.body);
-                ScoreOutcome outcome;
-                // A verdict comes with a status of the three words, whatever the HTTP status says.
-                std::string status = answer.is_object() ? textField(answer, "status") : "";
-                if (r.ok && (status == "accepted" || status == "refused" || status == "queued")) {
-                    outcome.status = status;
-                    outcome.success = status != "refused";
-                    outcome.reason = textField(answer, "reason");
-                    if (answer.contains("rank") && answer["rank"].is_number_integer()) outcome.rank = answer["rank"].get<int64_t>();
-                    outcome.postId = textField(answer, "postId");
-                }
+                ScoreOutcome outcome = outcomeOf(r);
                 if (r.ok && r.status == 401) s_.gameSession.clear();
-                if (outcome.status.empty()) outcome.reason = ServerClient::failure(r);  // why it was not taken
                 if (outcome.status.empty())
                     s_.emit("leaderboard", {{"id", report.leaderboardId}, {"score", report.score}, {"ok", false}});
                 else
@@ -152,6 +141,23 @@ void OnlineGameService::post(const ScoreReport& report, std::function<void(const
                 done(outcome);
             },
             {{"Idempotency-Key", ServerClient::randomToken(24)}});
+}
+
+ScoreOutcome OnlineGameService::outcomeOf(const HttpResult& r) {
+    json answer = readAnswer(r.body);
+    ScoreOutcome outcome;
+    // A verdict comes with a status of the three words, whatever the HTTP status says.
+    std::string status = answer.is_object() ? textField(answer, "status") : "";
+    if (r.ok && (status == "accepted" || status == "refused" || status == "queued")) {
+        outcome.status = status;
+        outcome.success = status != "refused";
+        outcome.reason = textField(answer, "reason");
+        if (answer.contains("rank") && answer["rank"].is_number_integer()) outcome.rank = answer["rank"].get<int64_t>();
+        outcome.postId = textField(answer, "postId");
+    } else {
+        outcome.reason = ServerClient::failure(r);  // why it was not taken
+    }
+    return outcome;
 }
 
 void OnlineGameService::showLeaderboards() {

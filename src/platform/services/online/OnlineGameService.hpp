@@ -31,6 +31,9 @@ public:
     void reportScore(const ScoreReport& report, std::function<void(const ScoreOutcome&)> done) override;
     void showLeaderboards() override;
 
+    /// A score post's answer (the post's or a later question's) as its outcome.
+    static ScoreOutcome outcomeOf(const HttpResult& r);
+
 private:
     bool signedIn() const { return !s_.gameSession.empty(); }
     void makeAccount(const std::string& name, std::function<void(bool)> done);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/services/online/AnswerJson.hpp"
+#include "platform/services/online/OnlineGameService.hpp"
 
 namespace zest::services::online {
 
@@ -105,6 +106,19 @@ void OnlineLeaderboards::fetchRecording(const std::string& id,
             return done(inner->dump(), "");
         done(r.body, "");
     });
+}
+
+void OnlineLeaderboards::askOutcome(const std::string& postId, std::function<void(const ScoreOutcome&)> done) {
+    if (!idText(postId)) {
+        s_.next.post([done = std::move(done)] {
+            ScoreOutcome none;
+            none.reason = "no such score post";
+            done(none);
+        });
+        return;
+    }
+    s_.call("GET", "/v1/leaderboards/scores/" + postId, "", s_.gameSession,
+            [done = std::move(done)](const HttpResult& r) { done(OnlineGameService::outcomeOf(r)); });
 }
 
 }  // namespace zest::services::online

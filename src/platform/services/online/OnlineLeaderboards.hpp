@@ -23,6 +23,8 @@ public:
                std::function<void(const BoardPage&, const std::string&)> done) override;
     void fetchRecording(const std::string& id,
                         std::function<void(const std::string&, const std::string&)> done) override;
+    /// GET /v1/leaderboards/scores/<postId> in the game session that posted it.
+    void askOutcome(const std::string& postId, std::function<void(const ScoreOutcome&)> done) override;
 
     /// Reads a board's answer into `page`; false with the reason when it is not a board.
     static bool readPage(std::string_view body, BoardPage& page, std::string& error);
