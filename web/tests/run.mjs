@@ -282,12 +282,46 @@ await test("touch swipes slice the start fruit, the classic mode fruit and fruit
 
 await test("sound goes to the audio worklet in a few arrays that come back to be used again", async () => {
   await page.waitForTimeout(1000);
-  const a = await page.evaluate(() => { const a = window.Module.zestAudio; return a && { state: a.ctx.state, worklet: a.worklet, port: !!a.port, played: a.played, queued: a.queued, made: a.made }; });
+  const a = await page.evaluate(() => { const a = window.Module.zestAudio; return a && { state: a.ctx.state, worklet: a.worklet, port: !!a.port, played: a.played, queued: a.queued, made: a.made, blocks: a.blocks, rate: a.ctx.sampleRate }; });
   check(a && a.state === "running", `the audio context is ${a && a.state}`);
   check(a.worklet && a.port, "no audio worklet");
   check(a.played > 48000, `only ${a.played} frames played`);
   check(a.queued - a.played < 48000 * 0.25, `${a.queued - a.played} frames wait for the device`);
   check(a.made > 0 && a.made <= 8, `${a.made} arrays made for ${a.played} frames`);
+  // Blocks of a couple of frames' sound each, not one message a frame (a frame is 1/60 s).
+  check(a.queued / a.blocks >= a.rate * 0.025, `${a.blocks} blocks for ${a.queued} frames`);
+});
+
+await test("a frame tells GL only what changed: one clear, one vertex upload, its draws", async () => {
+  // Every WebGL call counted from the page's start; the game's context is the page's only one.
+  await page.addInitScript(() => {
+    const calls = (window.zestGlCalls = {});
+    const proto = WebGL2RenderingContext.prototype;
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const f = Object.getOwnPropertyDescriptor(proto, name).value;
+      if (typeof f !== "function") continue;
+      proto[name] = function (...args) {
+        const key = name === "bufferSubData" ? (args[0] === this.ARRAY_BUFFER ? "vertices" : "indices") : name;
+        calls[key] = (calls[key] ?? 0) + 1;
+        return f.apply(this, args);
+      };
+    }
+  });
+  await load();
+  await page.waitForTimeout(500);
+  const counts = await page.evaluate(async () => {
+    for (const k of Object.keys(window.zestGlCalls)) delete window.zestGlCalls[k];
+    await new Promise((ok) => setTimeout(ok, 1500));
+    return { ...window.zestGlCalls };
+  });
+  const frames = counts.clear ?? 0;
+  check(frames >= 20, `only ${frames} frames drawn in 1.5 s`);
+  const repeated = ["viewport", "useProgram", "bindVertexArray", "bindBuffer", "enable", "disable", "blendFunc", "activeTexture",
+    "uniform2f", "bufferData", "clearColor", "bindTexture", "scissor"].filter((k) => counts[k]);
+  check(!repeated.length, `set again while nothing changed: ${repeated.map((k) => `${k} ${counts[k]}x`).join(", ")} in ${frames} frames`);
+  check(counts.vertices === frames, `${counts.vertices} vertex uploads in ${frames} frames`);
+  check((counts.indices ?? 0) < frames / 2, `${counts.indices} index uploads in ${frames} frames`);
+  check(counts.drawElements >= frames, `${counts.drawElements} draws in ${frames} frames`);
 });
 
 await test("hiding the page pauses the game", async () => {

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -141,7 +142,12 @@ bool GlRenderer::init(std::string& error) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (const void*)offsetof(BatchVertex, r));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (const void*)offsetof(BatchVertex, additive));
-    glBindVertexArray(0);
+    // The renderer is the context's only user: what every frame needs stays set from here on (the
+    // program, its vertex array and buffers, blending, the scissor test, texture unit 0).
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    glActiveTexture(GL_TEXTURE0);
     return glGetError() == GL_NO_ERROR || (error = "GL error while setting up", false);
 }
 
@@ -190,6 +196,7 @@ void GlRenderer::uploadAtlas(const SpriteAtlas& atlasRef) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenerateMipmap(GL_TEXTURE_2D);
     }
+    boundPage_ = -1;  // the upload bound pages of its own
     uploadedAtlas_ = atlas;
     uploadedVersion_ = atlas->version();
 }
@@ -199,66 +206,91 @@ bool GlRenderer::holds(const SpriteAtlas& atlas) const {
            !pages_.empty();
 }
 
+void GlRenderer::setScissor(int x, int y, int w, int h) {
+    const std::array<int, 4> box{x, y, w, h};
+    if (box == scissor_) return;
+    scissor_ = box;
+    glScissor(x, y, w, h);
+}
+
+void GlRenderer::clear(const Color& c) {
+    const std::array<float, 3> rgb{c.r, c.g, c.b};
+    if (rgb != clearColor_) {
+        clearColor_ = rgb;
+        glClearColor(c.r, c.g, c.b, 1);
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void GlRenderer::render(World& world) {
     if (!program_ || box_.width <= 0 || box_.height <= 0) return;
     upload(world);
     batch_.build(world);
 
+    // GL is told only what changed since the last frame: the view and the scale follow the game's
+    // area, the scissor and clear colour are set when they differ.
+    const std::array<int, 4> view{box_.x, box_.y, box_.width, box_.height};
+    if (view != viewport_) {
+        viewport_ = view;
+        glViewport(box_.x, box_.y, box_.width, box_.height);
+        glUniform2f(scaleLoc_, 2.0f / float(box_.width), 2.0f / float(box_.height));
+    }
     // The bars outside the game's area are black; when the game fills the drawable there are none.
     if (box_.x != 0 || box_.y != 0 || box_.width != drawableW_ || box_.height != drawableH_) {
-        glViewport(0, 0, drawableW_, drawableH_);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        setScissor(0, 0, drawableW_, drawableH_);
+        clear(Color{0, 0, 0, 1});
     }
-    glViewport(box_.x, box_.y, box_.width, box_.height);
-    const Color bg = world.camera.backgroundColor;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(box_.x, box_.y, box_.width, box_.height);
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    setScissor(box_.x, box_.y, box_.width, box_.height);
+    clear(world.camera.backgroundColor);
 
     stats_ = {};
     const auto& verts = batch_.vertices();
     const auto& idx = batch_.indices();
     if (!verts.empty() && !pages_.empty()) {
-        glUseProgram(program_);
-        glUniform2f(scaleLoc_, 2.0f / float(box_.width), 2.0f / float(box_.height));
-        glBindVertexArray(vao_);
-        size_t vb = verts.size() * sizeof(BatchVertex), ib = idx.size() * sizeof(uint32_t);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        const size_t vb = verts.size() * sizeof(BatchVertex);
         // A native driver is spared waiting on the last frame's draws by a fresh store each frame
         // (orphaning). WebGL gains nothing from it and clears every new store first, so there the
         // store is made anew only when it grows.
-        const bool vertexGrew = vb > vboBytes_, indexGrew = ib > iboBytes_;
+        const bool vertexGrew = vb > vboBytes_;
         if (vertexGrew) vboBytes_ = vb * 2;
         if (vertexGrew || !kWebGl) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), verts.data());
-        if (indexGrew) iboBytes_ = ib * 2;
-        if (indexGrew || !kWebGl) glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboBytes_), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), idx.data());
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0);
-        int bound = -1;
+        uploadIndices(idx);
+        int page = -1;
         for (const DrawBatch& b : batch_.batches()) {
             if (b.indexCount == 0) continue;
-            int page = b.page >= 0 && size_t(b.page) < pages_.size() ? b.page : 0;
-            if (page != bound) glBindTexture(GL_TEXTURE_2D, pages_[size_t(page)]), bound = page;
+            page = b.page >= 0 && size_t(b.page) < pages_.size() ? b.page : 0;
+            if (page != boundPage_) glBindTexture(GL_TEXTURE_2D, pages_[size_t(page)]), boundPage_ = page;
             if (b.clipped)
-                glScissor(box_.x + int(b.clip.x), box_.y + int(b.clip.y), std::max(0, int(b.clip.w + 0.5f)),
-                          std::max(0, int(b.clip.h + 0.5f)));
+                setScissor(box_.x + int(b.clip.x), box_.y + int(b.clip.y), std::max(0, int(b.clip.w + 0.5f)),
+                           std::max(0, int(b.clip.h + 0.5f)));
             else
-                glScissor(box_.x, box_.y, box_.width, box_.height);
+                setScissor(box_.x, box_.y, box_.width, box_.height);
             glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                            (const void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
             ++stats_.drawCalls;
         }
-        glBindVertexArray(0);
         stats_.vertices = int(verts.size());
         stats_.indices = int(idx.size());
     }
-    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::uploadIndices(const std::vector<uint32_t>& idx) {
+    // Quads number their corners the same way every frame, so the indices mostly repeat the last
+    // frame's: only the part from the first difference on is sent (often nothing).
+    const bool grew = idx.size() * sizeof(uint32_t) > iboBytes_;
+    if (grew || !kWebGl) {
+        if (grew) iboBytes_ = idx.size() * sizeof(uint32_t) * 2;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(iboBytes_), nullptr, GL_STREAM_DRAW);
+        sentIndices_.clear();
+    }
+    const size_t same = size_t(std::mismatch(idx.begin(), idx.begin() + std::min(idx.size(), sentIndices_.size()),
+                                             sentIndices_.begin()).first - idx.begin());
+    if (same == idx.size()) return;
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(same * sizeof(uint32_t)), GLsizeiptr((idx.size() - same) * sizeof(uint32_t)),
+                    idx.data() + same);
+    sentIndices_.resize(std::max(sentIndices_.size(), idx.size()));
+    std::copy(idx.begin() + std::ptrdiff_t(same), idx.end(), sentIndices_.begin() + std::ptrdiff_t(same));
 }
 
 std::vector<uint8_t> GlRenderer::readPixels(int& w, int& h) const {

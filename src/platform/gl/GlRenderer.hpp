@@ -3,6 +3,7 @@
 // pages as textures, one streamed vertex and index buffer, and the SpriteBatch's draw calls. A GL
 // context must be current for every call. The game is letterboxed to 4:3–21:9 inside the drawable;
 // `width`/`height` are that game area, which is what the world's screen follows.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ public:
 
 private:
     void upload(const World& world);
+    void setScissor(int x, int y, int w, int h);
+    void clear(const Color& c);
+    void uploadIndices(const std::vector<uint32_t>& idx);
 
     SpriteBatch batch_;
     Letterbox box_{};
@@ -66,6 +70,11 @@ private:
     uint32_t uploadedVersion_ = 0;
     const void* uploadedAtlas_ = nullptr;
     size_t vboBytes_ = 0, iboBytes_ = 0;
+    // What the context holds, so a frame sets only what changed (-1: not known yet).
+    std::array<int, 4> viewport_{-1, -1, -1, -1}, scissor_{-1, -1, -1, -1};
+    std::array<float, 3> clearColor_{-1, -1, -1};
+    int boundPage_ = -1;
+    std::vector<uint32_t> sentIndices_;  // the index store's contents as last sent
     Stats stats_;
 };
 

@@ -8,14 +8,21 @@ namespace {
 // Where the browser has AudioWorklet, the mixed blocks go to a worklet through its MessagePort: each
 // block is copied into one of a few reused arrays, transferred (not copied) to the worklet, played
 // from its queue and transferred back when done, so a frame allocates nothing and makes no audio
-// nodes. Otherwise each block becomes a buffer source scheduled right after the previous one.
+// nodes. Otherwise each block becomes a buffer source scheduled right after the previous one. The
+// frames mixed are gathered into blocks of a few frames' worth (kBlockSeconds) before they go.
 // clang-format off
 EM_JS(int, zest_audio_init, (), {
     if (!Module.zestAudio) {
         var Ctx = window.AudioContext || window.webkitAudioContext;
         if (!Ctx) return 44100;
         var ctx = new Ctx({latencyHint: "interactive"});
-        var a = {ctx: ctx, next: 0, port: null, queued: 0, played: 0, free: [], made: 0};
+        var a = {ctx: ctx, next: 0, port: null, queued: 0, played: 0, free: [], made: 0, blocks: 0, outbox: []};
+        // Blocks leave for the worklet in a task of their own after the frame: a message to the
+        // audio thread costs the page far more than copying the block, and the frame need not wait.
+        a.send = function () {
+            for (var i = 0; i < a.outbox.length; i++) a.port.postMessage(a.outbox[i], [a.outbox[i].data.buffer]);
+            a.outbox.length = 0;
+        };
         Module.zestAudio = a;
         var unlock = function () { if (ctx.state !== "running") ctx.resume(); };
         ["pointerdown", "touchstart", "touchend", "mousedown", "keydown"].forEach(function (t) {
@@ -54,7 +61,8 @@ EM_JS(void, zest_audio_push, (const float* data, int frames), {
         b.data.set(HEAPF32.subarray(base, base + 2 * frames));
         b.frames = frames;
         a.queued += frames;
-        a.port.postMessage(b, [b.data.buffer]);
+        a.blocks++;
+        if (a.outbox.push(b) === 1) setTimeout(a.send, 0);
         return;
     }
     var buf = ctx.createBuffer(2, frames, ctx.sampleRate);
@@ -72,15 +80,24 @@ EM_JS(void, zest_audio_push, (const float* data, int frames), {
 
 namespace zest {
 
-WebAudioSink::WebAudioSink() : rate_(zest_audio_init()) {}
+WebAudioSink::WebAudioSink() : rate_(zest_audio_init()) {
+    // Room for a block and a long frame's sound: gathering never allocates.
+    block_.reserve(size_t(2 * rate_ * (kBlockSeconds + kLeadSeconds + 0.25f)));
+}
 
 int WebAudioSink::framesWanted(float frameSeconds) {
     double ahead = zest_audio_ahead();
     if (ahead < 0) return 0;  // locked until the first gesture: nothing is mixed for it
+    ahead += double(block_.size() / 2) / rate_;  // mixed, not sent yet
     double want = std::max(0.0, kLeadSeconds + double(frameSeconds) - ahead);
-    return static_cast<int>(want * rate_);
+    return std::min(static_cast<int>(want * rate_), int((block_.capacity() - block_.size()) / 2));
 }
 
-void WebAudioSink::write(const float* interleavedStereo, int frames) { zest_audio_push(interleavedStereo, frames); }
+void WebAudioSink::write(const float* interleavedStereo, int frames) {
+    block_.insert(block_.end(), interleavedStereo, interleavedStereo + 2 * size_t(frames));
+    if (block_.size() / 2 < size_t(kBlockSeconds * float(rate_))) return;
+    zest_audio_push(block_.data(), int(block_.size() / 2));
+    block_.clear();
+}
 
 }  // namespace zest
