@@ -55,7 +55,12 @@ namespace zest {
 namespace {
 
 using scene::image;
+using scene::kPlainText;
+using scene::Made;
+using scene::node;
+using scene::placed;
 using scene::sprite;
+using scene::text;
 
 using art::GameArt;
 using Clip = std::shared_ptr<AnimationClip>;
@@ -64,32 +69,19 @@ constexpr float kMargin = 36;  // canvas units between the safe area's edge and 
 constexpr Color kCream{1.0f, 0.97f, 0.9f, 1};
 constexpr Color kBrown{0.36f, 0.2f, 0.09f, 1};
 constexpr Color kGold{1, 0.9f, 0.3f, 1};
-constexpr Color kOutline{0.12f, 0.05f, 0.02f, 1};
 
 // [SECTION] helpers
 
-GameObject& node(World& w, const char* name, GameObject& parent, bool active = true) {
-    GameObject& o = w.create(name, &parent);
-    RectTransform::of(o);
-    o.SetActive(active);
-    return o;
-}
-
-GameObject& stretched(World& w, const char* name, GameObject& parent, bool active = true) {
-    GameObject& o = node(w, name, parent, active);
+GameObject& stretched(World& w, const char* name, GameObject& parent, Made made = Made::Active) {
+    GameObject& o = node(w, name, parent, made);
     RectTransform::of(o).stretch();
     return o;
 }
 
-GameObject& placed(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 pos, Vec2 size, bool active = true) {
-    GameObject& o = node(w, name, parent, active);
-    RectTransform::of(o).place(anchor, pos, size);
-    return o;
-}
-
 /// A point-anchored rectangle centred on its pivot (0.5, 0.5) at `pos` from the anchor.
-GameObject& centred(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 pos, Vec2 size, bool active = true) {
-    GameObject& o = node(w, name, parent, active);
+GameObject& centred(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                    Made made = Made::Active) {
+    GameObject& o = node(w, name, parent, made);
     RectTransform& rt = RectTransform::of(o);
     rt.anchorMin = rt.anchorMax = anchor;
     rt.pivot = {0.5f, 0.5f};
@@ -106,32 +98,10 @@ Image& dim(World& w, GameObject& parent, float alpha, const char* name = "Dim") 
     return img;
 }
 
-Text& text(GameObject& o, std::string s, int size, const char* font, Color c, TextAnchor align, bool outlined = true) {
-    Text& t = o.AddComponent<Text>();
-    if (Texts::has(s)) {  // a text of the interface's tables: in the language in use, relabelled on a change
-        o.AddComponent<LocalizedText>().english = s;
-        s = Texts::tr(s);
-    }
-    t.text = std::move(s);
-    t.fontSize = size;
-    t.font = font;
-    t.color = c;
-    t.alignment = align;
-    if (outlined) {
-        t.outline.enabled = true;
-        t.outline.color = kOutline;
-        t.outline.distance = {3, -3};
-        t.shadow.enabled = true;
-        t.shadow.color = Color{0, 0, 0, 0.45f};
-        t.shadow.distance = {0, -5};
-    }
-    return t;
-}
-
 /// A label filling its parent.
 Text& label(World& w, GameObject& parent, const char* name, std::string s, int size, const char* font, Color c,
-            TextAnchor align = TextAnchor::MiddleCenter, bool outlined = true) {
-    return text(stretched(w, name, parent), std::move(s), size, font, c, align, outlined);
+            TextAnchor align = TextAnchor::MiddleCenter) {
+    return text(stretched(w, name, parent), std::move(s), size, font, c, align);
 }
 
 /// A chunky button with an icon at its left and a caption.
@@ -260,7 +230,7 @@ void buildHud(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
     // the root slides in and out by its anchored y.
     GameObject& area = stretched(w, "SafeArea", canvas);
     area.AddComponent<SafeArea>();
-    GameObject& hud = stretched(w, "GeneralGameModeUI", area, false);
+    GameObject& hud = stretched(w, "GeneralGameModeUI", area, Made::Inactive);
     RectTransform::of(hud).setAnchoredPositionY(300);  // hidden above until a game's lead-in
     ui.GeneralGameModeUI = &hud;
 
@@ -277,7 +247,7 @@ void buildHud(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
     ui.bestGameScore = &text(placed(w, "bestGameScore", best, {0, 0.5f}, {120, 2}, {160, 56}), "0", 40, "ui",
                              Color::white(), TextAnchor::MiddleLeft);
 
-    GameObject& timer = placed(w, "GameModeTimer", hud, {0.5f, 1}, {0, -kMargin}, {300, 112}, false);
+    GameObject& timer = placed(w, "GameModeTimer", hud, {0.5f, 1}, {0, -kMargin}, {300, 112}, Made::Inactive);
     image(timer, "panel_dark", Color{1, 1, 1, 0.9f}, true);
     ui.GameModeTimer = &timer;
     ui.Minutes = &text(placed(w, "Minutes", timer, {0.5f, 0.5f}, {6, 4}, {140, 100}), "01:", 76, "ui", Color::white(),
@@ -297,7 +267,7 @@ void buildHud(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
         std::string name = "Life" + std::to_string(i);
         GameObject& marker = centred(w, name.c_str(), lives, {0, 0.5f}, {46 + 94.0f * float(i), 0}, {88, 88});
         image(stretched(w, "Mark", marker), "life_x");
-        image(stretched(w, "Cross", marker, false), "life_x_lost");
+        image(stretched(w, "Cross", marker, Made::Inactive), "life_x_lost");
         lifeAnimator(marker);
         ui.Lives.push_back(&marker);
     }
@@ -325,12 +295,12 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
     ui.FruitCutScoreIndicator = &message;
 
     // The mode titles that stand over the mode fruits: a spinning ring and the mode's name.
-    GameObject& titles = stretched(w, "GameModeTitlesParent", canvas, false);
+    GameObject& titles = stretched(w, "GameModeTitlesParent", canvas, Made::Inactive);
     titles.AddComponent<CanvasGroup>().blocksRaycasts = false;
     ui.GameModeTitlesParent = &titles;
     const char* names[] = {"Classic", "Arcade", "Zen"};
     for (const char* name : names) {
-        GameObject& title = centred(w, name, titles, {0.5f, 0.5f}, {0, 0}, {240, 240}, false);
+        GameObject& title = centred(w, name, titles, {0.5f, 0.5f}, {0, 0}, {240, 240}, Made::Inactive);
         GameObject& ring = stretched(w, "Ring", title);
         image(ring, "mode_ring", Color{1, 1, 1, 0.9f}).raycastTarget = false;
         ring.AddComponent<RotationUpdate>().RotationSpeed = 60;
@@ -342,14 +312,14 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
     }
 
     // The combo badge, the special-fruit banner and the large titles: pictures, no pointers.
-    GameObject& combo = centred(w, "FruitComboParent", canvas, {0.5f, 0.5f}, {420, 190}, {620, 192}, false);
+    GameObject& combo = centred(w, "FruitComboParent", canvas, {0.5f, 0.5f}, {420, 190}, {620, 192}, Made::Inactive);
     ui.FruitCutCombo = &image(stretched(w, "FruitCutCombo", combo), "combo_3");
     ui.FruitCutCombo->raycastTarget = false;
     comboAnimator(combo);
     ui.FruitComboParent = &combo;
     for (const char* n : {"combo_3", "combo_4", "combo_5"}) ui.ComboNumbers.push_back(sprite(n));
 
-    GameObject& banner = centred(w, "SpecialFruitNameParent", canvas, {0.5f, 0.5f}, {0, 150}, {600, 180}, false);
+    GameObject& banner = centred(w, "SpecialFruitNameParent", canvas, {0.5f, 0.5f}, {0, 150}, {600, 180}, Made::Inactive);
     ui.SpecialFruitName = &image(stretched(w, "SpecialFruitName", banner), "title_freeze");
     ui.SpecialFruitName->raycastTarget = false;
     ui.SpecialFruitNames = {sprite("title_freeze"), sprite("title_frenzy")};
@@ -363,7 +333,7 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
         const char* picture;
     } bigs[] = {{"start", "title_start"}, {"continue", "title_continue"}, {"gameOver", "title_game_over"}};
     for (const Big& b : bigs) {
-        GameObject& t = centred(w, b.name, large, {0.5f, 0.5f}, {0, 60}, {820, 240}, false);
+        GameObject& t = centred(w, b.name, large, {0.5f, 0.5f}, {0, 60}, {820, 240}, Made::Inactive);
         image(t, b.picture).raycastTarget = false;
     }
 }
@@ -371,7 +341,7 @@ void buildMessages(World& w, GameObject& canvas, UIManager& ui) {
 // [SECTION] screens
 
 void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
-    GameObject& start = stretched(w, "GameStartUI", canvas, false);
+    GameObject& start = stretched(w, "GameStartUI", canvas, Made::Inactive);
     ui.GameStartUI = &start;
 
     // Both animated groups rest at a scale of 10: their contents are laid out in tenths.
@@ -449,14 +419,14 @@ void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
 }
 
 void buildPauseScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
-    GameObject& pause = stretched(w, "GamePauseUI", canvas, false);
+    GameObject& pause = stretched(w, "GamePauseUI", canvas, Made::Inactive);
     ui.GamePauseUI = &pause;
     dim(w, pause, 0.55f);
     GameObject& panel = centred(w, "PausePanel", pause, {0.5f, 0.5f}, {0, 0}, {860, 640});
     image(panel, "panel", Color::white(), true);
     label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -30}, {700, 130}), "Title", "Paused", 96, "title", kCream);
     text(placed(w, "ScoreLabel", panel, {0.5f, 1}, {0, -170}, {600, 56}), "Score", 40, "ui", kBrown,
-         TextAnchor::MiddleCenter, false);
+         TextAnchor::MiddleCenter, kPlainText);
     ui.PAUSE_MENU_SCORE = &text(placed(w, "PAUSE_MENU_SCORE", panel, {0.5f, 1}, {0, -222}, {600, 110}), "0", 96, "ui",
                                 kGold, TextAnchor::MiddleCenter);
 
@@ -475,7 +445,7 @@ void buildPauseScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
 }
 
 void buildContinueScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
-    GameObject& screen = stretched(w, "ContinueGameUI", canvas, false);
+    GameObject& screen = stretched(w, "ContinueGameUI", canvas, Made::Inactive);
     ui.ContinueGameUI = &screen;
     dim(w, screen, 0.6f);
     GameObject& panel = centred(w, "ContinuePanel", screen, {0.5f, 0.5f}, {0, 0}, {820, 660});
@@ -497,14 +467,14 @@ void buildContinueScreen(World& w, GameObject& canvas, UIManager& ui, GameManage
 }
 
 void buildGameOverScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
-    GameObject& screen = stretched(w, "GameOverUI", canvas, false);
+    GameObject& screen = stretched(w, "GameOverUI", canvas, Made::Inactive);
     ui.GameOverUI = &screen;
     dim(w, screen, 0.45f);
     GameObject& panel = centred(w, "GameOverPanel", screen, {0.5f, 0.5f}, {0, 0}, {900, 860});
     image(panel, "panel", Color::white(), true);
     label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -26}, {760, 130}), "Title", "Game Over", 96, "title", kCream);
     text(placed(w, "ScoreLabel", panel, {0.5f, 1}, {0, -160}, {600, 50}), "Score", 40, "ui", kBrown,
-         TextAnchor::MiddleCenter, false);
+         TextAnchor::MiddleCenter, kPlainText);
     ui.Final_Score_Text = &text(placed(w, "Final_Score_Text", panel, {0.5f, 1}, {0, -205}, {600, 130}), "0", 120, "ui",
                                 kGold, TextAnchor::MiddleCenter);
 
@@ -523,10 +493,10 @@ void buildGameOverScreen(World& w, GameObject& canvas, UIManager& ui, GameManage
     // One statistics row: its own label the name, child "Image" the mark, child 1 the value.
     GameObject& row = w.createTemplate("gameOverDetailsPref");
     RectTransform::of(row).sizeDelta = {660, 64};
-    text(row, "", 44, "ui", kBrown, TextAnchor::MiddleLeft, false);
+    text(row, "", 44, "ui", kBrown, TextAnchor::MiddleLeft, kPlainText);
     GameObject& mark = centred(w, "Image", row, {1, 0.5f}, {-170, 0}, {40, 40});
     image(mark, "icon_blade", Color{0.93f, 0.6f, 0.1f, 1});  // the blade that cut them, not an error's cross
-    text(placed(w, "Value", row, {1, 0.5f}, {-140, 0}, {140, 60}), "0", 48, "ui", kBrown, TextAnchor::MiddleRight, false);
+    text(placed(w, "Value", row, {1, 0.5f}, {-140, 0}, {140, 60}), "0", 48, "ui", kBrown, TextAnchor::MiddleRight, kPlainText);
     RectTransform::of(*row.child(1)).pivot = {0, 0.5f};
     ui.gameOverDetailsPref = &row;
 
@@ -563,7 +533,7 @@ void buildGameOverScreen(World& w, GameObject& canvas, UIManager& ui, GameManage
 }
 
 void buildPopUp(World& w, GameObject& canvas, UIManager& ui) {
-    GameObject& layer = stretched(w, "PopUpLayer", canvas, false);
+    GameObject& layer = stretched(w, "PopUpLayer", canvas, Made::Inactive);
     ui.PopUpBack = &dim(w, layer, 0, "PopUpBack");
     // The panel rests at a scale of 1.4 once open; it is laid out at 1/1.4 of its shown size.
     GameObject& popUp = centred(w, "PopUp", layer, {0.5f, 0.5f}, {0, 0}, {620, 400});
@@ -571,7 +541,7 @@ void buildPopUp(World& w, GameObject& canvas, UIManager& ui) {
     image(popUp, "panel", Color::white(), true);
     ui.PopUp = &RectTransform::of(popUp);
     Text& message = text(centred(w, "PopUpText", popUp, {0.5f, 0.5f}, {0, 24}, {530, 250}), "", 32, "ui", kBrown,
-                         TextAnchor::MiddleCenter, false);
+                         TextAnchor::MiddleCenter, kPlainText);
     ui.PopUpText = &message;
     Button& close = roundButton(w, popUp, "CloseButton", {1, 1}, {-30, -30}, 76, "button_round_red", "icon_close");
     close.onClick.addCall(ui, "ClosePopUp");
@@ -588,7 +558,7 @@ void buildPopUp(World& w, GameObject& canvas, UIManager& ui) {
 /// popup, catching no pointers.
 void buildSaveProblem(World& w, GameObject& canvas, UIManager& ui) {
     World::AsideIds aside(w);  // the other objects keep their ids (recorded games name them)
-    GameObject& line = centred(w, "SaveProblem", canvas, {0.5f, 1}, {0, -56}, {1240, 72}, false);
+    GameObject& line = centred(w, "SaveProblem", canvas, {0.5f, 1}, {0, -56}, {1240, 72}, Made::Inactive);
     Image& back = image(line, "white", Color{0.03f, 0.02f, 0.08f, 0.72f});
     back.raycastTarget = false;
     ui.SaveProblem = &line;
@@ -612,7 +582,7 @@ void buildLoadingScreen(World& w, GameObject& canvas, UIManager& ui) {
 /// A row of the settings panel: its caption at the left, its controls at the right.
 GameObject& settingsRow(World& w, GameObject& panel, const char* name, int index, const char* caption) {
     GameObject& row = placed(w, name, panel, {0.5f, 1}, {0, -165 - 97.0f * float(index)}, {780, 96});
-    text(placed(w, "Label", row, {0, 0.5f}, {0, 0}, {400, 90}), caption, 46, "ui", kBrown, TextAnchor::MiddleLeft, false);
+    text(placed(w, "Label", row, {0, 0.5f}, {0, 0}, {400, 90}), caption, 46, "ui", kBrown, TextAnchor::MiddleLeft, kPlainText);
     return row;
 }
 
@@ -658,7 +628,7 @@ SettingsManager& buildSettingsObjects(World& w, GameManager& gm, UIManager& ui) 
     GameObject& canvas = *w.findPath("Canvas");
     SettingsManager& sm = w.create("SettingsManager").AddComponent<SettingsManager>();
 
-    GameObject& screen = stretched(w, "SettingsUI", canvas, false);
+    GameObject& screen = stretched(w, "SettingsUI", canvas, Made::Inactive);
     if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
     sm.SettingsUI = &screen;
     dim(w, screen, 0.6f);
@@ -727,7 +697,7 @@ AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
     }
 
     // The screen: over the settings, under the popup. It fits a 21:9 screen's 940 units of height.
-    GameObject& screen = stretched(w, "RestoreUI", canvas, false);
+    GameObject& screen = stretched(w, "RestoreUI", canvas, Made::Inactive);
     if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
     ap.RestoreUI = &screen;
     dim(w, screen, 0.7f);
@@ -737,7 +707,7 @@ AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
     roundButton(w, panel, "CloseButton", {1, 1}, {-62, -62}, 92, "button_round_red", "icon_close")
         .onClick.add([&ap] { ap.CloseRestore(); });
     text(placed(w, "Help", panel, {0.5f, 1}, {0, -122}, {1300, 46}), "Your display name and the recovery code you wrote down",
-         34, "ui", kBrown, TextAnchor::MiddleCenter, false);
+         34, "ui", kBrown, TextAnchor::MiddleCenter, kPlainText);
 
     // The two fields: a press chooses the one the keys go to (a gold frame round it).
     auto field = [&](const char* name, const char* caption, float x, int index, Text*& value, GameObject*& frame) {
@@ -746,7 +716,7 @@ AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
         Button& b = box.AddComponent<Button>();
         b.targetGraphic = &face;
         b.onClick.add([&ap, index] { ap.selectField(index); });
-        text(placed(w, "Caption", box, {0, 1}, {0, 46}, {660, 44}), caption, 32, "ui", kBrown, TextAnchor::MiddleLeft, false);
+        text(placed(w, "Caption", box, {0, 1}, {0, 46}, {660, 44}), caption, 32, "ui", kBrown, TextAnchor::MiddleLeft, kPlainText);
         value = &text(placed(w, "Value", box, {0, 0.5f}, {24, 2}, {612, 80}), "", 44, "ui", Color::white(),
                       TextAnchor::MiddleLeft);
         GameObject& f = stretched(w, "Frame", box);
@@ -765,7 +735,7 @@ AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
     field("NameField", "Name", -345, 0, ap.NameValue, ap.NameFrame);
     field("CodeField", "Recovery code", 345, 1, ap.CodeValue, ap.CodeFrame);
     ap.Status = &text(placed(w, "Status", panel, {0.5f, 1}, {0, -318}, {1300, 48}), "", 32, "ui", kBrown,
-                      TextAnchor::MiddleCenter, false);
+                      TextAnchor::MiddleCenter, kPlainText);
 
     // The game's own keyboard, for touch and for the arrows and Enter alike.
     GameObject& keys = placed(w, "Keys", panel, {0.5f, 1}, {0, -372}, {1300, 480});
@@ -802,7 +772,7 @@ LeaderboardScreen& buildLeaderboardObjects(World& w, UIManager& ui) {
     GameObject& canvas = *w.findPath("Canvas");
     LeaderboardScreen& lb = w.create("LeaderboardScreen").AddComponent<LeaderboardScreen>();
 
-    GameObject& screen = stretched(w, "LeaderboardUI", canvas, false);
+    GameObject& screen = stretched(w, "LeaderboardUI", canvas, Made::Inactive);
     if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
     lb.BoardUI = &screen;
     dim(w, screen, 0.6f);
@@ -835,29 +805,29 @@ LeaderboardScreen& buildLeaderboardObjects(World& w, UIManager& ui) {
     GameObject& list = placed(w, "Rows", panel, {0.5f, 1}, {0, -245}, {1080, kRowStep * LeaderboardScreen::kRows});
     for (int i = 0; i < LeaderboardScreen::kRows; ++i) {
         std::string name = "Row " + std::to_string(i);
-        GameObject& row = placed(w, name.c_str(), list, {0.5f, 1}, {0, -kRowStep * float(i)}, {1080, 44}, false);
+        GameObject& row = placed(w, name.c_str(), list, {0.5f, 1}, {0, -kRowStep * float(i)}, {1080, 44}, Made::Inactive);
         LeaderboardScreen::Row r;
         r.root = &row;
         r.back = &image(row, "panel_white", Color{1, 1, 1, 0.16f}, true);
         r.back->raycastTarget = false;
         r.rank = &text(placed(w, "Rank", row, {0, 0.5f}, {10, 0}, {110, 44}), "", 32, "ui", kBrown,
-                       TextAnchor::MiddleRight, false);
+                       TextAnchor::MiddleRight, kPlainText);
         r.name = &text(placed(w, "Name", row, {0, 0.5f}, {150, 0}, {600, 44}), "", 32, "ui", kBrown,
-                       TextAnchor::MiddleLeft, false);
+                       TextAnchor::MiddleLeft, kPlainText);
         r.score = &text(placed(w, "Score", row, {0, 0.5f}, {760, 0}, {220, 44}), "", 32, "ui", kBrown,
-                        TextAnchor::MiddleRight, false);
+                        TextAnchor::MiddleRight, kPlainText);
         r.watch = &roundButton(w, row, "ReplayButton", {1, 0.5f}, {-34, 0}, 44, "button_round_green", "icon_play");
         r.watch->onClick.add([&lb, i] { lb.Watch(i); });
         lb.Rows.push_back(r);
     }
-    GameObject& gap = placed(w, "Gap", list, {0.5f, 1}, {0, 0}, {1080, 44}, false);
-    text(gap, "...", 40, "ui", kBrown, TextAnchor::MiddleCenter, false);
+    GameObject& gap = placed(w, "Gap", list, {0.5f, 1}, {0, 0}, {1080, 44}, Made::Inactive);
+    text(gap, "...", 40, "ui", kBrown, TextAnchor::MiddleCenter, kPlainText);
     lb.Gap = &gap;
 
     lb.Status = &text(placed(w, "Status", panel, {0.5f, 1}, {0, -420}, {1000, 80}), "", 48, "ui", kBrown,
-                      TextAnchor::MiddleCenter, false);
+                      TextAnchor::MiddleCenter, kPlainText);
     lb.StatusDetail = &text(placed(w, "StatusDetail", panel, {0.5f, 1}, {0, -500}, {1000, 70}), "", 30, "ui", kBrown,
-                            TextAnchor::MiddleCenter, false);
+                            TextAnchor::MiddleCenter, kPlainText);
     lb.RetryButton =
         &button(w, panel, "RetryButton", {0.5f, 1}, {0, -620}, {360, 110}, "button_orange", "icon_retry", "Try again");
     lb.RetryButton->onClick.add([&lb] { lb.Retry(); });
@@ -868,8 +838,8 @@ LeaderboardScreen& buildLeaderboardObjects(World& w, UIManager& ui) {
 
     // What became of the game's score post, on the game-over screen between its rows and buttons.
     if (GameObject* over = ui.GameOverUI ? ui.GameOverUI->find("GameOverPanel") : nullptr) {
-        GameObject& line = placed(w, "ScoreOutcome", *over, {0.5f, 1}, {0, -622}, {820, 64}, false);
-        ui.ScoreOutcome = &text(line, "", 38, "ui", kBrown, TextAnchor::MiddleCenter, false);
+        GameObject& line = placed(w, "ScoreOutcome", *over, {0.5f, 1}, {0, -622}, {820, 64}, Made::Inactive);
+        ui.ScoreOutcome = &text(line, "", 38, "ui", kBrown, TextAnchor::MiddleCenter, kPlainText);
     }
     return lb;
 }
@@ -900,7 +870,7 @@ UIManager& buildInterfaceObjects(World& w, GameManager& gm) {
         // The freeze and frenzy tint: behind everything of the interface, over the field. Aside ids
         // keep every other object's id as it was.
         World::AsideIds aside(w);
-        GameObject& tint = stretched(w, "SpecialTint", canvas, false);
+        GameObject& tint = stretched(w, "SpecialTint", canvas, Made::Inactive);
         tint.setSiblingIndex(0);
         Image& vignette = image(tint, "vignette");
         vignette.preserveAspect = false;

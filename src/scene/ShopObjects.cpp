@@ -37,7 +37,11 @@ namespace zest {
 namespace {
 
 using scene::image;
+using scene::Made;
+using scene::node;
+using scene::placed;
 using scene::sprite;
+using scene::text;
 
 using art::GameArt;
 
@@ -53,30 +57,17 @@ constexpr int kBackdropOrder = -10;  // the backdrop canvas draws behind the wor
 
 constexpr Color kCream{1.0f, 0.97f, 0.9f, 1};
 constexpr Color kGold{1, 0.9f, 0.3f, 1};
-constexpr Color kOutline{0.12f, 0.05f, 0.02f, 1};
 constexpr Color kDim{0.03f, 0.02f, 0.08f, 1};
 constexpr Color kBoard{0.11f, 0.12f, 0.26f, 1};
+// The shop's captions: smaller than the game's, on one line.
+constexpr scene::TextLook kShopText{2.5f, 4, false};
 
 // [SECTION] helpers
 
-GameObject& node(World& w, const char* name, GameObject& parent, bool isTemplate) {
-    GameObject& o = isTemplate ? w.createTemplate(name, &parent) : w.create(name, &parent);
-    RectTransform::of(o);
-    return o;
-}
-
-/// Point anchors at `anchor` (the pivot there too), `pos` from it.
-GameObject& placed(World& w, const char* name, GameObject& parent, Vec2 anchor, Vec2 pos, Vec2 size,
-                   bool isTemplate = false) {
-    GameObject& o = node(w, name, parent, isTemplate);
-    RectTransform::of(o).place(anchor, pos, size);
-    return o;
-}
-
 /// Fills the parent, less `inset` on each side (left, bottom, right, top).
 GameObject& inset(World& w, const char* name, GameObject& parent, float l, float b, float r, float t,
-                  bool isTemplate = false) {
-    GameObject& o = node(w, name, parent, isTemplate);
+                  Made made = Made::Active) {
+    GameObject& o = node(w, name, parent, made);
     RectTransform& rt = RectTransform::of(o);
     rt.stretch();
     rt.sizeDelta = {-(l + r), -(b + t)};
@@ -89,27 +80,6 @@ Image& fill(GameObject& o, Color c) {
     Image& img = image(o, "white", c);
     img.preserveAspect = false;
     return img;
-}
-
-Text& text(GameObject& o, std::string s, int size, const char* font, Color c, TextAnchor align) {
-    Text& t = o.AddComponent<Text>();
-    if (Texts::has(s)) {  // the tabs' captions: in the language in use
-        o.AddComponent<LocalizedText>().english = s;
-        s = Texts::tr(s);
-    }
-    t.text = std::move(s);
-    t.fontSize = size;
-    t.font = font;
-    t.color = c;
-    t.alignment = align;
-    t.wrap = false;
-    t.outline.enabled = true;
-    t.outline.color = kOutline;
-    t.outline.distance = {2.5f, -2.5f};
-    t.shadow.enabled = true;
-    t.shadow.color = Color{0, 0, 0, 0.45f};
-    t.shadow.distance = {0, -4};
-    return t;
 }
 
 Button& button(GameObject& o, Image& face) {
@@ -130,9 +100,9 @@ Button& roundButton(World& w, GameObject& parent, const char* name, Vec2 anchor,
 
 /// A price label with its coin icon just left of it.
 void priceLabel(World& w, GameObject& entry, const char* name, Vec2 anchor, Vec2 pos, int size) {
-    GameObject& label = placed(w, name, entry, anchor, pos, {170, 64}, true);
-    text(label, "0", size, "ui", kGold, TextAnchor::MiddleCenter);
-    GameObject& coin = placed(w, "Coin", label, {0, 0.5f}, {-44, 0}, {50, 50}, true);
+    GameObject& label = placed(w, name, entry, anchor, pos, {170, 64}, Made::Template);
+    text(label, "0", size, "ui", kGold, TextAnchor::MiddleCenter, kShopText);
+    GameObject& coin = placed(w, "Coin", label, {0, 0.5f}, {-44, 0}, {50, 50}, Made::Template);
     image(coin, "coin").raycastTarget = false;
 }
 
@@ -141,16 +111,16 @@ void priceLabel(World& w, GameObject& entry, const char* name, Vec2 anchor, Vec2
 void marks(World& w, GameObject& entry, bool card) {
     const Color cover{kDim.r, kDim.g, kDim.b, 0.55f};
     const float edge = card ? 3 : 0;
-    GameObject& locked = inset(w, "DisabledBg", entry, edge, edge, edge, edge, true);
+    GameObject& locked = inset(w, "DisabledBg", entry, edge, edge, edge, edge, Made::Template);
     Image& shade = card ? image(locked, "panel_white", cover, true) : fill(locked, cover);
     shade.raycastTarget = false;
-    GameObject& lock = placed(w, "Lock", locked, {0.5f, 0.5f}, {0, 10}, {110, 110}, true);
+    GameObject& lock = placed(w, "Lock", locked, {0.5f, 0.5f}, {0, 10}, {110, 110}, Made::Template);
     image(lock, "item_locked").raycastTarget = false;
 
-    GameObject& selected = inset(w, "SelectedBg", entry, -10, -10, -10, -10, true);
+    GameObject& selected = inset(w, "SelectedBg", entry, -10, -10, -10, -10, Made::Template);
     image(selected, "item_selected", Color::white(), true).raycastTarget = false;
     selected.SetActive(false);
-    GameObject& tick = placed(w, "Check", selected, {1, 1}, {-8, -8}, {60, 60}, true);
+    GameObject& tick = placed(w, "Check", selected, {1, 1}, {-8, -8}, {60, 60}, Made::Template);
     image(tick, "icon_check", Color{0.5f, 1, 0.45f, 1}).raycastTarget = false;
 }
 
@@ -203,13 +173,13 @@ GameObject& bladeItemTemplate(World& w) {
     RectTransform::of(t).sizeDelta = kBladeCell;
     Image& card = image(t, "item_frame", Color::white(), true);
     button(t, card);
-    node(w, "bladeFx", t, true);
-    GameObject& picture = placed(w, "bladeImage", t, {0.5f, 0.5f}, {0, 15}, {280, 280}, true);
+    node(w, "bladeFx", t, Made::Template);
+    GameObject& picture = placed(w, "bladeImage", t, {0.5f, 0.5f}, {0, 15}, {280, 280}, Made::Template);
     image(picture, "icon_blade").raycastTarget = false;
     marks(w, t, true);
     // The name and the price draw over the lock's cover.
-    GameObject& name = placed(w, "BladeName", t, {0.5f, 1}, {0, -22}, {260, 60}, true);
-    text(name, "", 44, "title", kCream, TextAnchor::MiddleCenter);
+    GameObject& name = placed(w, "BladeName", t, {0.5f, 1}, {0, -22}, {260, 60}, Made::Template);
+    text(name, "", 44, "title", kCream, TextAnchor::MiddleCenter, kShopText);
     priceLabel(w, t, "bladePrice", {0.5f, 0}, {0, 30}, 44);
     return t;
 }
@@ -221,7 +191,7 @@ GameObject& backgroundItemTemplate(World& w) {
     picture.preserveAspect = false;
     button(t, picture);
     // The price plate hangs under the picture.
-    GameObject& plate = placed(w, "Plate", t, {0.5f, 0}, {0, -84}, {kCellWidth, 76}, true);
+    GameObject& plate = placed(w, "Plate", t, {0.5f, 0}, {0, -84}, {kCellWidth, 76}, Made::Template);
     image(plate, "panel_dark", Color{1, 1, 1, 0.9f}, true);
     priceLabel(w, t, "BgPrice", {0.5f, 0}, {0, -78}, 42);
     marks(w, t, false);
@@ -248,7 +218,7 @@ Page page(World& w, GameObject& spaces, const char* name, const char* listName, 
     fill(viewport, Color{0, 0, 0, 0});  // catches drags between the entries
 
     int pages = std::max(1, (count + int(kPerPage) - 1) / int(kPerPage));
-    GameObject& list = node(w, listName, viewport, false);
+    GameObject& list = node(w, listName, viewport);
     RectTransform& content = RectTransform::of(list);
     content.anchorMin = {0, 0};
     content.anchorMax = {0, 1};
@@ -304,7 +274,7 @@ Button& tab(World& w, GameObject& tabs, const char* name, float x, const char* i
     GameObject& glyph = placed(w, "Icon", o, {0, 0.5f}, {26, 4}, {60, 60});
     image(glyph, icon).raycastTarget = false;
     text(placed(w, "Label", o, {0, 0.5f}, {96, 4}, {220, 80}), caption, 40, "ui", Color::white(),
-         TextAnchor::MiddleLeft);
+         TextAnchor::MiddleLeft, kShopText);
     return b;
 }
 
@@ -349,12 +319,12 @@ ShopObjects buildShopObjects(World& w, UIManager& ui, BladeManager& blade) {
     dimmer.setSiblingIndex(at);
     panel.setSiblingIndex(at + 1);
 
-    text(placed(w, "Title", panel, {0, 1}, {56, -18}, {420, 110}), "Shop", 84, "title", kCream, TextAnchor::MiddleLeft);
+    text(placed(w, "Title", panel, {0, 1}, {56, -18}, {420, 110}), "Shop", 84, "title", kCream, TextAnchor::MiddleLeft, kShopText);
     GameObject& coins = placed(w, "Coins", panel, {1, 1}, {-150, -30}, {300, 86});
     image(coins, "panel_dark", Color{1, 1, 1, 0.9f}, true);
     image(placed(w, "Coin", coins, {0, 0.5f}, {18, 0}, {62, 62}), "coin").raycastTarget = false;
     ui.ShopCoins = &text(placed(w, "ShopCoins", coins, {0, 0.5f}, {94, 2}, {190, 80}), "0", 50, "ui", kGold,
-                         TextAnchor::MiddleLeft);
+                         TextAnchor::MiddleLeft, kShopText);
     roundButton(w, panel, "CloseButton", {1, 1}, {-30, -26}, 96, "button_round_red", "icon_close")
         .onClick.add([controller = &ui] { controller->closeShop(); });
 
