@@ -37,25 +37,12 @@ constexpr float kExplosionTime = 0.5f;
 constexpr Vec2 kThrowerPosition{0, 2.5f};
 constexpr Vec2 kFuseTip{0.44f, 0.60f};
 constexpr float kFieldHalfWidth = 12;  // wider than the widest screen (21:9, 11.7 units)
-constexpr int kBombOrder = 10;
-constexpr int kFlashOrder = 13;
-constexpr int kBagOrder = 10;
-constexpr int kCoinOrder = 14;
-constexpr int kSmokeOrder = 12;
-constexpr int kBlastOrder = 16;
-constexpr int kWhiteOutOrder = 40;
 constexpr int kBlasts = 3;  // cuts overlapping in one stroke
-
-SpriteRenderer& addSprite(GameObject& obj, const Sprite* sprite, int order) {
-    auto& r = obj.AddComponent<SpriteRenderer>(sprite);
-    r.sortingOrder = order;
-    return r;
-}
 
 /// The explosion: a flash that swells and fades when "explode" is set, and rests unseen otherwise.
 void explosion(World& w, GameObject& bomb, const BombSprites& s) {
     GameObject& fx = w.createTemplate("Explosion", &bomb);
-    auto& flash = addSprite(fx, s.flash, kFlashOrder);
+    auto& flash = addSprite(fx, s.flash, play_order::kFlash);
     flash.color = Color{1, 0.9f, 0.55f, 0};
     flash.blend = BlendMode::Additive;
     auto rest = std::make_shared<AnimationClip>("Rest", 0.0f);
@@ -73,7 +60,7 @@ void explosion(World& w, GameObject& bomb, const BombSprites& s) {
 void fuseSpark(World& w, GameObject& bomb, const BombSprites& s) {
     GameObject& spark = w.createTemplate(Bomb::kSparkName, &bomb);
     spark.transform().localPosition = kFuseTip;
-    auto& r = addSprite(spark, s.spark, kFlashOrder);
+    auto& r = addSprite(spark, s.spark, play_order::kFlash);
     r.blend = BlendMode::Additive;
     auto flicker = std::make_shared<AnimationClip>("Flicker", 0.24f, true);
     flicker->track("", anim::localScale, 1).key(0, {0.5f}).key(0.06f, {0.75f}).key(0.12f, {0.45f}).key(0.18f, {0.7f}).key(0.24f, {0.5f});
@@ -87,7 +74,7 @@ GameObject& bombTemplate(World& w, const BombSprites& s, AudioClipRef fuse) {
     auto& rb = t.AddComponent<Rigidbody2D>();
     rb.gravityScale = kBombGravityScale;
     t.AddComponent<CircleCollider2D>(kBombRadius, true);
-    addSprite(t, s.bomb, kBombOrder);
+    addSprite(t, s.bomb, play_order::kBomb);
     auto& channel = t.AddComponent<AudioSource>();
     channel.clip = std::move(fuse);
     channel.loop = true;
@@ -104,7 +91,7 @@ GameObject& coinBagTemplate(World& w, const BombSprites& s) {
     t.setTag("coinBag");
     t.AddComponent<Rigidbody2D>();
     t.AddComponent<CircleCollider2D>(kBagRadius, true);
-    addSprite(t, s.coinBag, kBagOrder);
+    addSprite(t, s.coinBag, play_order::kBomb);
     GameObject& fx = w.createTemplate("Coin Burst", &t);
     auto& ps = fx.AddComponent<ParticleSystem>();
     ps.main.duration = 0.5f;
@@ -124,7 +111,7 @@ GameObject& coinBagTemplate(World& w, const BombSprites& s) {
     ps.shape.type = ParticleSystem::ShapeType::Circle;
     ps.shape.radius = 0.2f;
     ps.renderer.sprite = s.coin;
-    ps.renderer.sortingOrder = kCoinOrder;
+    ps.renderer.sortingOrder = play_order::kCoin;
     return t;
 }
 
@@ -148,7 +135,7 @@ BombBlast& bombBlast(World& w, GameObject& parent, const BombSprites& s) {
     BombBlast& blast = root.AddComponent<BombBlast>();
 
     // Smoke under the flash, debris and embers over the fruits.
-    ParticleSystem& smoke = burst(w, "Smoke", root, s.smoke, kSmokeOrder);
+    ParticleSystem& smoke = burst(w, "Smoke", root, s.smoke, play_order::kSmoke);
     smoke.main.startLifetime = {0.9f, 1.5f};
     smoke.main.startSpeed = {0.5f, 2.2f};
     smoke.main.startSize = {1.1f, 2.0f};
@@ -163,7 +150,7 @@ BombBlast& bombBlast(World& w, GameObject& parent, const BombSprites& s) {
     smoke.colorOverLifetime.color = Gradient({{0, Color{1, 1, 1, 0.9f}}, {0.4f, Color{1, 1, 1, 0.75f}}, {1, Color{1, 1, 1, 0}}});
     blast.smoke = &smoke;
 
-    ParticleSystem& debris = burst(w, "Debris", root, s.debris, kBlastOrder);
+    ParticleSystem& debris = burst(w, "Debris", root, s.debris, play_order::kBlast);
     debris.main.startLifetime = {0.5f, 0.9f};
     debris.main.startSpeed = {4.0f, 9.0f};
     debris.main.startSize = {0.2f, 0.4f};
@@ -174,7 +161,7 @@ BombBlast& bombBlast(World& w, GameObject& parent, const BombSprites& s) {
     debris.main.maxParticles = 20;
     blast.debris = &debris;
 
-    ParticleSystem& embers = burst(w, "Embers", root, s.ember, kBlastOrder);
+    ParticleSystem& embers = burst(w, "Embers", root, s.ember, play_order::kBlast);
     embers.main.startLifetime = {0.35f, 0.75f};
     embers.main.startSpeed = {5.0f, 12.0f};
     embers.main.startSize = {0.2f, 0.45f};
@@ -193,10 +180,10 @@ BombBlast& bombBlast(World& w, GameObject& parent, const BombSprites& s) {
         r.blend = BlendMode::Additive;
         return &r;
     };
-    blast.flash = additive("Flash", s.flash, Color{1, 0.93f, 0.7f, 0}, kBlastOrder);
-    blast.ring = additive("Shockwave", s.shockwave, Color{1, 0.8f, 0.45f, 0}, kBlastOrder);
+    blast.flash = additive("Flash", s.flash, Color{1, 0.93f, 0.7f, 0}, play_order::kBlast);
+    blast.ring = additive("Shockwave", s.shockwave, Color{1, 0.8f, 0.45f, 0}, play_order::kBlast);
     // The white-out covers the widest field from wherever the bomb is (8 texels at 100 a unit).
-    blast.whiteOut = additive("WhiteOut", s.white, Color{1, 1, 1, 0}, kWhiteOutOrder);
+    blast.whiteOut = additive("WhiteOut", s.white, Color{1, 1, 1, 0}, play_order::kWhiteOut);
     blast.whiteOut->gameObject().transform().localScale = {600, 600};
     return blast;
 }
@@ -261,7 +248,7 @@ SpecialModeParticles buildSpecialModeParticles(World& w, const BombSprites& s) {
         ps.shape.rotation = 180;  // downwards
         ps.renderer.sprite = s.flake;
         ps.renderer.blend = BlendMode::Additive;
-        ps.renderer.sortingOrder = kCoinOrder;
+        ps.renderer.sortingOrder = play_order::kCoin;
         out.freeze = &ps;
     }
     {
@@ -284,7 +271,7 @@ SpecialModeParticles buildSpecialModeParticles(World& w, const BombSprites& s) {
         ps.sizeOverLifetime.size = LinearCurve(1.0f, 0.1f);
         ps.renderer.sprite = s.flame;
         ps.renderer.blend = BlendMode::Additive;
-        ps.renderer.sortingOrder = kCoinOrder;
+        ps.renderer.sortingOrder = play_order::kCoin;
         out.frenzy = &ps;
     }
     return out;

@@ -31,12 +31,6 @@ constexpr float kSpecialFruitForce = 5.4f;
 constexpr float kFruitRadius = 0.55f;
 constexpr float kBladeRadius = 0.25f;
 
-SpriteRenderer& addSprite(GameObject& obj, const Sprite* sprite, int order) {
-    auto& r = obj.AddComponent<SpriteRenderer>(sprite);
-    r.sortingOrder = order;
-    return r;
-}
-
 GameObject& spriteTemplate(World& w, const char* name, const Sprite* sprite, int order) {
     GameObject& t = w.createTemplate(name);
     addSprite(t, sprite, order);
@@ -218,6 +212,12 @@ PlayObjects buildPlayObjects(World& w, const PlaySprites& s) {
     bm.bladeFXPref = out.trailTemplate;
     out.blade = &bm;
     return out;
+}
+
+SpriteRenderer& addSprite(GameObject& obj, const Sprite* sprite, int order) {
+    auto& r = obj.AddComponent<SpriteRenderer>(sprite);
+    r.sortingOrder = order;
+    return r;
 }
 
 GameObject& addCriticalStrikeArea(World& w, GameObject& bomb, float radius) {

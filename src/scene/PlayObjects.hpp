@@ -15,6 +15,7 @@ class FruitSpawner;
 class GameModemanager;
 class GameObject;
 class Sprite;
+class SpriteRenderer;
 class World;
 namespace art {
 class GameArt;
@@ -61,11 +62,20 @@ constexpr int kStain = 1;
 constexpr int kSplash = 2;
 constexpr int kSpecialAura = 9;
 constexpr int kFruit = 10;
+constexpr int kBomb = 10;  ///< bombs and coin bags, among the fruits
 constexpr int kHalf = 11;
 constexpr int kJuice = 12;
+constexpr int kSmoke = 12;  ///< a cut bomb's smoke, under its flash
+constexpr int kFlash = 13;  ///< a bomb's fuse spark and explosion
+constexpr int kCoin = 14;   ///< coins from a bag, the freeze's flakes and the frenzy's flames
+constexpr int kBlast = 16;  ///< a cut bomb's debris, embers, flash and shock wave
 constexpr int kMarker = 20;
 constexpr int kTrail = 30;
+constexpr int kWhiteOut = 40;  ///< a cut bomb's white-out over the whole field
 }  // namespace play_order
+
+/// A sprite renderer on `obj` drawing `sprite` (null: nothing) at sorting order `order`.
+SpriteRenderer& addSprite(GameObject& obj, const Sprite* sprite, int order);
 
 /// The play objects' pictures from the game's drawn art (see docs/art.md).
 PlaySprites artPlaySprites(const art::GameArt& art);
