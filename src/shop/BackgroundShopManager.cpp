@@ -8,7 +8,6 @@
 #include "engine/render/Sprite.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
-#include "progress/Analytics.hpp"
 #include "progress/User.hpp"
 #include "shop/ItemHolder.hpp"
 #include "shop/ShopEntry.hpp"
@@ -30,35 +29,20 @@ void BackgroundShopManager::Start() {
         if (Image* img = item.GetComponent<Image>()) img->sprite = pictures[i];
         if (Button* button = item.GetComponent<Button>())
             button->onClick.add([this](Button& pressed) { changeBackground(&pressed); });
-        if (i == 0) {
-            se::setPrice(item, "BgPrice", se::kUnlocked);
-            se::setPart(item, "DisabledBg", false);
-        } else {
-            se::setPrice(item, "BgPrice", std::to_string(price(int(i))));
-        }
+        list().showNewPrice(item, int(i));
     }
 }
+
+se::ShopList BackgroundShopManager::list() const { return {backgroundListContainer, "BgPrice", "background", &price}; }
 
 int BackgroundShopManager::backgroundCount() const {
-    if (backgroundListContainer && backgroundListContainer->childCount() > 0)
-        return int(backgroundListContainer->childCount());
-    return itemHolder ? int(itemHolder->listOfBgImages.size()) : 0;
+    return list().count(itemHolder ? itemHolder->listOfBgImages.size() : 0);
 }
 
-GameObject* BackgroundShopManager::entry(int index) const {
-    return backgroundListContainer && index >= 0 ? backgroundListContainer->child(size_t(index)) : nullptr;
-}
+GameObject* BackgroundShopManager::entry(int index) const { return list().entry(index); }
 
 void BackgroundShopManager::UpdateBgData() {
-    User* user = se::playerRecord();
-    if (!user) return;
-    for (int i = 1; i < backgroundCount(); ++i) {
-        GameObject* item = entry(i);
-        if (!item) continue;
-        bool owned = se::owns(user->unlockedBgIndexes, i);
-        se::setPrice(*item, "BgPrice", owned ? se::kUnlocked : std::to_string(price(i)));
-        se::setPart(*item, "DisabledBg", !owned);
-    }
+    if (User* user = se::playerRecord()) list().showOwned(user->unlockedBgIndexes);
 }
 
 void BackgroundShopManager::showPicture(const GameObject& item, int index) {
@@ -79,16 +63,13 @@ void BackgroundShopManager::updateBackground(int bgIndex) {
 
 void BackgroundShopManager::resetBgs() {
     User* user = se::playerRecord();
-    int keep = user ? user->selectedBackgroundIndex : 0;
-    for (int i = 0; i < backgroundCount(); ++i)
-        if (i != keep)
-            if (GameObject* item = entry(i)) se::setPart(*item, "SelectedBg", false);
+    list().clearSelection(user ? user->selectedBackgroundIndex : 0);
     if (user) user->updateUserValues();
 }
 
 void BackgroundShopManager::changeBackground(Button* pressed) {
     // Only a press of one of the entries counts (the press hands its button over; none is no entry).
-    if (!pressed || !backgroundListContainer || pressed->gameObject().parent() != backgroundListContainer) return;
+    if (!list().holds(pressed)) return;
     User* user = se::playerRecord();
     if (!user) return;
     World& w = world();
@@ -97,11 +78,7 @@ void BackgroundShopManager::changeBackground(Button* pressed) {
     resetBgs();
     int index = item.siblingIndex();
     selectedBackgroundIndex = index;
-    std::string label = se::price(item, "BgPrice");
-    if (label != se::kUnlocked && !se::parsePrice(label, bgPrice)) {
-        w.log.line("The price of background " + std::to_string(index) + " cannot be read: \"" + label + "\"");
-        return;
-    }
+    if (!list().readPrice(w, item, index, bgPrice)) return;
 
     if (se::owns(user->unlockedBgIndexes, index)) {
         showPicture(item, index);
@@ -109,18 +86,8 @@ void BackgroundShopManager::changeBackground(Button* pressed) {
         user->selectedBackgroundName = item.name();
         se::setPart(item, "SelectedBg", true);
     } else if (bgPrice < user->coins) {
-        se::setPart(item, "DisabledBg", false);
-        se::setPart(item, "SelectedBg", true);
-        se::setPrice(item, "BgPrice", se::kUnlocked);
-        user->unlockedBgIndexes.push_back(index);
-        user->selectedBackgroundIndex = index;
-        user->selectedBackgroundName = item.name();
-        if (index != 0) {
-            user->updateCoins(user->coins - bgPrice);
-            if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "Congratulations!!!, You unlocked a new background");
-            Analytics::Log(w, "Unlocked " + item.name());
-            if (UIManager* u = se::interfaceController()) u->playNewHighScoreEffect();
-        }
+        se::Owned owned{user->unlockedBgIndexes, user->selectedBackgroundIndex, user->selectedBackgroundName};
+        list().unlock(w, *user, owned, item, index, bgPrice, item.name());
     } else {
         if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "You dont have enough coins to unlock this item");
     }

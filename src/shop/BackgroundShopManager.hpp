@@ -16,6 +16,9 @@ namespace zest {
 
 class Button;
 class ItemHolder;
+namespace shop_entry {
+struct ShopList;
+}
 class Image;
 
 class BackgroundShopManager : public Behaviour {
@@ -55,6 +58,7 @@ public:
     void fields(FieldVisitor& in) override;
 
 private:
+    shop_entry::ShopList list() const;
     void showPicture(const GameObject& entry, int index);
 
     int backgroundInUse_ = -1;

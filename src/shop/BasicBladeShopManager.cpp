@@ -9,7 +9,6 @@
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "play/BladeManager.hpp"
-#include "progress/Analytics.hpp"
 #include "progress/User.hpp"
 #include "shop/ItemHolder.hpp"
 #include "shop/ShopEntry.hpp"
@@ -50,23 +49,15 @@ void BasicBladeShopManager::buildList() {
                 img->sprite = itemHolder->listOfBladeImages[i];
         if (Button* button = item.GetComponent<Button>())
             button->onClick.add([this](Button& pressed) { ChangeBladeFx(&pressed); });
-        if (i == 0) {
-            se::setPrice(item, "bladePrice", se::kUnlocked);
-            se::setPart(item, "DisabledBg", false);
-        } else {
-            se::setPrice(item, "bladePrice", std::to_string(price(int(i))));
-        }
+        list().showNewPrice(item, int(i));
     }
 }
 
-int BasicBladeShopManager::bladeCount() const {
-    if (bladeListContainer && bladeListContainer->childCount() > 0) return int(bladeListContainer->childCount());
-    return itemHolder ? int(itemHolder->listOfBlades.size()) : 0;
-}
+se::ShopList BasicBladeShopManager::list() const { return {bladeListContainer, "bladePrice", "blade", &price}; }
 
-GameObject* BasicBladeShopManager::entry(int index) const {
-    return bladeListContainer && index >= 0 ? bladeListContainer->child(size_t(index)) : nullptr;
-}
+int BasicBladeShopManager::bladeCount() const { return list().count(itemHolder ? itemHolder->listOfBlades.size() : 0); }
+
+GameObject* BasicBladeShopManager::entry(int index) const { return list().entry(index); }
 
 GameObject* BasicBladeShopManager::effectOf(const GameObject& item) const {
     GameObject* holder = se::part(item, "bladeFx");
@@ -76,15 +67,7 @@ GameObject* BasicBladeShopManager::effectOf(const GameObject& item) const {
 void BasicBladeShopManager::UpdateBladeData() {
     World& w = world();
     w.log.line("Updating the blade data right now");
-    User* user = se::playerRecord();
-    if (!user) return;
-    for (int i = 1; i < bladeCount(); ++i) {
-        GameObject* item = entry(i);
-        if (!item) continue;
-        bool owned = se::owns(user->unlockedBladeIndexes, i);
-        se::setPrice(*item, "bladePrice", owned ? se::kUnlocked : std::to_string(price(i)));
-        se::setPart(*item, "DisabledBg", !owned);
-    }
+    if (User* user = se::playerRecord()) list().showOwned(user->unlockedBladeIndexes);
 }
 
 void BasicBladeShopManager::updateBladeFx(int index) {
@@ -107,15 +90,13 @@ void BasicBladeShopManager::updateBladeFx(int index) {
 }
 
 void BasicBladeShopManager::ResetBladeShop() {
-    for (int i = 0; i < bladeCount(); ++i)
-        if (i != selectedBladeIndex)
-            if (GameObject* item = entry(i)) se::setPart(*item, "SelectedBg", false);
+    list().clearSelection(selectedBladeIndex);
     if (User* user = se::playerRecord()) user->updateUserValues();
 }
 
 void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
     // Only a press of one of the entries counts (the press hands its button over; none is no entry).
-    if (!pressed || !bladeListContainer || pressed->gameObject().parent() != bladeListContainer) return;
+    if (!list().holds(pressed)) return;
     User* user = se::playerRecord();
     if (!user) return;
     World& w = world();
@@ -128,11 +109,7 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
     w.log.line("blade fx name = " + fxName);
     int index = item.siblingIndex();
     selectedBladeIndex = index;
-    std::string label = se::price(item, "bladePrice");
-    if (label != se::kUnlocked && !se::parsePrice(label, bladePrice)) {
-        w.log.line("The price of blade " + std::to_string(index) + " cannot be read: \"" + label + "\"");
-        return;
-    }
+    if (!list().readPrice(w, item, index, bladePrice)) return;
 
     if (se::owns(user->unlockedBladeIndexes, index)) {
         w.log.line("The blade is unlocked");
@@ -148,18 +125,8 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
         return;
     } else {
         w.log.line("Can unlock blade");
-        se::setPart(item, "DisabledBg", false);
-        se::setPart(item, "SelectedBg", true);
-        se::setPrice(item, "bladePrice", se::kUnlocked);
-        user->unlockedBladeIndexes.push_back(index);
-        user->selectedBladeIndex = index;
-        user->selectedBladeName = fxName;
-        if (index != 0) {
-            user->updateCoins(user->coins - bladePrice);
-            if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "Congratulations!!!, You unlocked a new blade");
-            Analytics::Log(w, "Unlocked " + fxName);
-            if (UIManager* u = se::interfaceController()) u->playNewHighScoreEffect();
-        }
+        se::Owned owned{user->unlockedBladeIndexes, user->selectedBladeIndex, user->selectedBladeName};
+        list().unlock(w, *user, owned, item, index, bladePrice, fxName);
     }
     user->updateUserValues();
     ResetBladeShop();

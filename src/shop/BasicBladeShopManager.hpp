@@ -20,6 +20,9 @@ namespace zest {
 class BladeManager;
 class Button;
 class ItemHolder;
+namespace shop_entry {
+struct ShopList;
+}
 
 class BasicBladeShopManager : public Behaviour {
     ZEST_COMPONENT(BasicBladeShopManager)
@@ -61,6 +64,7 @@ public:
     void fields(FieldVisitor& in) override;
 
 private:
+    shop_entry::ShopList list() const;
     GameObject* effectOf(const GameObject& entry) const;
     void buildList();
 
