@@ -35,6 +35,16 @@ struct Services {
     AdDriver* placeholderAds = nullptr;
     /// Delivers the results that are due; called once per frame by the app, on the frame loop.
     std::function<void()> poll;
+
+    /// Sets the six services every set has, in one call so that no set leaves one out.
+    void setCommon(GameService& g, AuthService& a, CloudDatabase& c, RemoteConfig& rc, Analytics& an, PushMessaging& p) {
+        game = &g;
+        auth = &a;
+        cloud = &c;
+        config = &rc;
+        analytics = &an;
+        push = &p;
+    }
 };
 
 }  // namespace zest::services

@@ -36,12 +36,7 @@ public:
           boards_(server_) {
         server_.timeoutSeconds = o.timeoutSeconds;
         Services& ads = placeholders_->services();
-        services_.game = &game_;
-        services_.auth = &auth_;
-        services_.cloud = &cloud_;
-        services_.config = &config_;
-        services_.analytics = &analytics_;
-        services_.push = &push_;
+        services_.setCommon(game_, auth_, cloud_, config_, analytics_, push_);
         services_.recovery = &recovery_;
         services_.boards = &boards_;
         services_.firstAds = ads.firstAds;

@@ -25,12 +25,7 @@ public:
         : http_(shared_), game_(shared_), auth_(shared_, game_), cloud_(shared_), config_(shared_), ads_(shared_) {
         shared_.sc = sc;
         game_.startSignedIn();
-        services_.game = &game_;
-        services_.auth = &auth_;
-        services_.cloud = &cloud_;
-        services_.config = &config_;
-        services_.analytics = &analytics_;
-        services_.push = &push_;
+        services_.setCommon(game_, auth_, cloud_, config_, analytics_, push_);
         services_.firstAds = &ads_;
         services_.secondAds = &ads_;
         services_.placeholderAds = &ads_;
