@@ -137,6 +137,14 @@ public:
             wrongType(key, "an array of two numbers [x, y]", *v);
         return {(*v)[0].get<float>(), (*v)[1].get<float>()};
     }
+    /// A length of play given as "frames" or as "seconds" (one of them), in frames at 60 a second.
+    int64_t frames() const {
+        if (has("frames") == has("seconds")) fail(cmd_ + ": give either \"frames\" or \"seconds\"");
+        if (has("frames")) return integer("frames", std::nullopt, 0, 10'000'000);
+        double s = number("seconds");
+        if (!(s >= 0 && s <= 10'000'000 / 60.0)) fail(cmd_ + ": field \"seconds\" must be from 0 to 166666");
+        return std::llround(s * 60.0);
+    }
     const std::string& command() const { return cmd_; }
 
 private:
@@ -246,18 +254,7 @@ struct Simulator::Impl {
 
     // ---- commands
 
-    void cmdStep(const Fields& f, Json&) {
-        if (f.has("frames") == f.has("seconds")) fail("step: give either \"frames\" or \"seconds\"");
-        int64_t frames;
-        if (f.has("frames")) {
-            frames = f.integer("frames", std::nullopt, 0, 10'000'000);
-        } else {
-            double s = f.number("seconds");
-            if (!(s >= 0 && s <= 10'000'000 / 60.0)) fail("step: field \"seconds\" must be from 0 to 166666");
-            frames = std::llround(s * 60.0);
-        }
-        step(frames);
-    }
+    void cmdStep(const Fields& f, Json&) { step(f.frames()); }
 
     static TouchPhase phaseOf(const std::string& p) {
         if (p == "began") return TouchPhase::Began;
@@ -388,15 +385,7 @@ struct Simulator::Impl {
     void cmdHash(const Fields&, Json& extra) { extra["hash"] = stateHash(); }
 
     void cmdAutoplay(const Fields& f, Json& extra) {
-        if (f.has("frames") == f.has("seconds")) fail("autoplay: give either \"frames\" or \"seconds\"");
-        int64_t frames;
-        if (f.has("frames")) {
-            frames = f.integer("frames", std::nullopt, 0, 10'000'000);
-        } else {
-            double secs = f.number("seconds");
-            if (!(secs >= 0 && secs <= 10'000'000 / 60.0)) fail("autoplay: field \"seconds\" must be from 0 to 166666");
-            frames = std::llround(secs * 60.0);
-        }
+        int64_t frames = f.frames();
         if (f.has("skill")) {
             double k = f.number("skill");
             if (!(k >= 0 && k <= 1)) fail("autoplay: field \"skill\" must be from 0 to 1");

@@ -158,6 +158,8 @@ TEST(Simulator, BadCommandsAreAnsweredAndTheRunGoesOn) {
         {"{\"cmd\":\"step\",\"frames\":-1}", "step: field \"frames\" must be from 0 to 10000000"},
         {"{\"cmd\":\"step\",\"frame\":3}", "step: unknown field \"frame\""},
         {"{\"cmd\":\"step\",\"seconds\":-2}", "step: field \"seconds\" must be from 0 to 166666"},
+        {"{\"cmd\":\"autoplay\",\"frames\":1,\"seconds\":1}", "autoplay: give either \"frames\" or \"seconds\""},
+        {"{\"cmd\":\"autoplay\",\"seconds\":200000}", "autoplay: field \"seconds\" must be from 0 to 166666"},
         {"{\"cmd\":\"touch\",\"phase\":\"began\",\"x\":1}", "touch: missing field \"y\""},
         {"{\"cmd\":\"touch\",\"phase\":\"tap\",\"x\":1,\"y\":1}",
          "touch: field \"phase\" must be one of began|moved|stationary|ended|canceled, not \"tap\""},
