@@ -19,7 +19,7 @@ namespace zest {
 namespace {
 
 /// Keeps the few described fields the player looks at.
-class Glance : public FieldVisitor {
+class Glance : public SelectiveFieldVisitor {
 public:
     bool gameOver = false, paused = false, canContinue = false, sliced = false;
     std::string role;
@@ -34,14 +34,9 @@ public:
     void field(const char* name, int64_t v) override {
         if (std::string_view(name) == "gameModeIndex") modeIndex = int(v);
     }
-    void field(const char*, double) override {}
     void field(const char* name, std::string_view v) override {
         if (std::string_view(name) == "role") role = v;
     }
-    void field(const char*, Vec2) override {}
-    void field(const char*, const std::vector<int>&) override {}
-    void field(const char*, const std::vector<std::string>&) override {}
-    void field(const char*, const GameObject*) override {}
     using FieldVisitor::field;
 };
 

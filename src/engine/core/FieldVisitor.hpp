@@ -101,4 +101,18 @@ protected:
     virtual void onLink(const Reference&) {}
 };
 
+/// A visitor that reads only some kinds of field: every kind it does not override is passed over.
+class SelectiveFieldVisitor : public FieldVisitor {
+public:
+    void field(const char*, bool) override {}
+    void field(const char*, int64_t) override {}
+    void field(const char*, double) override {}
+    void field(const char*, std::string_view) override {}
+    void field(const char*, Vec2) override {}
+    void field(const char*, const std::vector<int>&) override {}
+    void field(const char*, const std::vector<std::string>&) override {}
+    void field(const char*, const GameObject*) override {}
+    using FieldVisitor::field;
+};
+
 }  // namespace zest

@@ -90,17 +90,9 @@ bool Component::isActiveAndEnabled() const {
 namespace {
 
 /// Re-aims every reference a component names into the copied tree; values are not its business.
-class Remapper final : public FieldVisitor {
+class Remapper final : public SelectiveFieldVisitor {
 public:
     explicit Remapper(const CloneMap& map) : map_(map) {}
-    void field(const char*, bool) override {}
-    void field(const char*, int64_t) override {}
-    void field(const char*, double) override {}
-    void field(const char*, std::string_view) override {}
-    void field(const char*, Vec2) override {}
-    void field(const char*, const std::vector<int>&) override {}
-    void field(const char*, const std::vector<std::string>&) override {}
-    void field(const char*, const GameObject*) override {}
     void handle(const char*, const GameObject*) override {}
 
 protected:

@@ -9,16 +9,9 @@ namespace zest {
 namespace {
 
 /// Notes the object fields that hold no object; every other kind of field is not a reference.
-class UnsetReferences final : public FieldVisitor {
+class UnsetReferences final : public SelectiveFieldVisitor {
 public:
     UnsetReferences(const char* type, std::vector<std::string>& out) : type_(type), out_(out) {}
-    void field(const char*, bool) override {}
-    void field(const char*, int64_t) override {}
-    void field(const char*, double) override {}
-    void field(const char*, std::string_view) override {}
-    void field(const char*, Vec2) override {}
-    void field(const char*, const std::vector<int>&) override {}
-    void field(const char*, const std::vector<std::string>&) override {}
     void field(const char* name, const GameObject* v) override {
         if (!v) out_.push_back(std::string(type_) + "." + name);
     }
