@@ -58,32 +58,51 @@ const std::string kPlayed =
     R"("coins":900,"selectedBladeIndex":0,"selectedBladeName":"","dataTimeStamp":0,"selectedBackgroundIndex":0,)"
     R"("selectedBackgroundName":"","unlockedBgIndexes":[0],"unlockedBladeIndexes":[0,2]})";
 
+/// Starts the server for a few devices from one address.
+bool startForDevices(ZestServer& server, std::string& why) {
+    server.options = {"--sign-in-rate", "0"};
+    return server.start(why);
+}
+
+/// Device A, whose record has been played (`kPlayed`), signs in as Ann and asks for a recovery code
+/// in the settings: the code its popup shows (never in a log line), or "" with the fault reported.
+std::string askForCode(TempDir& dir, ZestServer& server) {
+    dir.write("a.json", json{{"saveData", kPlayed}}.dump());
+    OnlineRun a(dir, server.url(), R"({"playerName":"Ann"})", "a.json");
+    if (!a.untilLogged(" was written")) {
+        ADD_FAILURE() << "device A did not start";
+        return "";
+    }
+    EXPECT_FALSE(shown(a, "Canvas/GameStartUI/RestoreButton")) << "a played record is offered no restore";
+    a.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/SettingsButton"})");
+    a.send(R"({"cmd":"press","path":"Canvas/SettingsUI/SettingsPanel/Account/RecoveryCode"})");
+    if (!a.untilLogged("A recovery code was made for Ann and shown")) {
+        ADD_FAILURE() << "no code was made";
+        return "";
+    }
+    EXPECT_TRUE(a.untilLogged("The cloud entry users/Ann now holds the record of this device"));
+    std::smatch m;
+    std::string popup = uiText(a, "Canvas/PopUpLayer/PopUp/PopUpText");
+    if (!std::regex_search(popup, m, std::regex("[0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{4}"))) {
+        ADD_FAILURE() << "no code in the popup: " << popup;
+        return "";
+    }
+    std::string code = m.str();
+    for (const std::string& line : a.logs()) EXPECT_EQ(line.find(code), std::string::npos) << line;
+    return code;
+}
+
 }  // namespace
 
 TEST(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
     TempDir dir;
     ZestServer server(dir);
-    server.options = {"--sign-in-rate", "0"};  // a few devices from one address
     std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
-    dir.write("a.json", json{{"saveData", kPlayed}}.dump());
+    ASSERT_TRUE(startForDevices(server, why)) << why;
 
     // Device A has played; it signs in as Ann and asks for a code in the settings.
-    std::string code;
-    {
-        OnlineRun a(dir, server.url(), R"({"playerName":"Ann"})", "a.json");
-        ASSERT_TRUE(a.untilLogged(" was written"));
-        EXPECT_FALSE(shown(a, "Canvas/GameStartUI/RestoreButton"));
-        a.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/SettingsButton"})");
-        a.send(R"({"cmd":"press","path":"Canvas/SettingsUI/SettingsPanel/Account/RecoveryCode"})");
-        ASSERT_TRUE(a.untilLogged("A recovery code was made for Ann and shown"));
-        ASSERT_TRUE(a.untilLogged("The cloud entry users/Ann now holds the record of this device"));
-        std::smatch m;
-        std::string popup = uiText(a, "Canvas/PopUpLayer/PopUp/PopUpText");
-        ASSERT_TRUE(std::regex_search(popup, m, std::regex("[0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{4}"))) << popup;
-        code = m.str();
-        for (const std::string& line : a.logs()) EXPECT_EQ(line.find(code), std::string::npos) << line;
-    }
+    std::string code = askForCode(dir, server);
+    ASSERT_FALSE(code.empty());
     ASSERT_EQ(server.cloudVersions(), std::vector<std::string>{"users/Ann=2"});
 
     // Device B starts new: the start screen offers the restore; a wrong code is refused first.
@@ -134,22 +153,10 @@ TEST(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
 TEST(Restore, ADeviceWhoseRecordHasBeenPlayedNeverTakesTheCloudEntry) {
     TempDir dir;
     ZestServer server(dir);
-    server.options = {"--sign-in-rate", "0"};  // a few devices from one address
     std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
-    dir.write("a.json", json{{"saveData", kPlayed}}.dump());
-    std::string code;
-    {
-        OnlineRun a(dir, server.url(), R"({"playerName":"Ann"})", "a.json");
-        ASSERT_TRUE(a.untilLogged(" was written"));
-        a.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/SettingsButton"})");
-        a.send(R"({"cmd":"press","path":"Canvas/SettingsUI/SettingsPanel/Account/RecoveryCode"})");
-        ASSERT_TRUE(a.untilLogged("A recovery code was made for Ann and shown"));
-        std::smatch m;
-        std::string popup = uiText(a, "Canvas/PopUpLayer/PopUp/PopUpText");
-        ASSERT_TRUE(std::regex_search(popup, m, std::regex("[0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{4}"))) << popup;
-        code = m.str();
-    }
+    ASSERT_TRUE(startForDevices(server, why)) << why;
+    std::string code = askForCode(dir, server);
+    ASSERT_FALSE(code.empty());
     // Device D has a record of its own (fewer coins): no offer, and the settings' restore refuses.
     json mine = json::parse(kPlayed);
     mine["coins"] = 55;
