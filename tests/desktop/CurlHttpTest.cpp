@@ -3,8 +3,6 @@
 #ifdef ZEST_HAVE_CURL
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "../common/Loopback.hpp"
 #include "platform/curl/CurlHttp.hpp"
 
 using namespace zest;
+using namespace zest::testing;
 
 namespace {
 
@@ -27,20 +27,12 @@ namespace {
 class OneReplyServer {
 public:
     explicit OneReplyServer(std::string response, bool answer = true) : response_(std::move(response)), answer_(answer) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 4);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        fd_ = listenOnLoopback(4, port_);
         thread_ = std::thread([this] {
             while (!stop_) {
                 int c = accept(fd_, nullptr, nullptr);
                 if (c < 0) break;
-                std::string request = readRequest(c);
+                std::string request = readHttpRequest(c);
                 {
                     std::lock_guard<std::mutex> lock(m_);
                     last_ = request;
@@ -68,23 +60,6 @@ public:
     }
 
 private:
-    /// The head and, by its Content-Length, the body of one request.
-    static std::string readRequest(int c) {
-        std::string got;
-        char buf[4096];
-        for (;;) {
-            size_t head = got.find("\r\n\r\n");
-            if (head != std::string::npos) {
-                size_t length = 0;
-                size_t at = got.find("Content-Length: ");
-                if (at != std::string::npos && at < head) length = std::stoul(got.substr(at + 16));
-                if (got.size() >= head + 4 + length) return got;
-            }
-            ssize_t n = read(c, buf, sizeof buf);
-            if (n <= 0) return got;
-            got.append(buf, size_t(n));
-        }
-    }
     std::string response_;
     bool answer_ = true;
     std::vector<int> held_;
@@ -114,19 +89,6 @@ std::optional<HttpResult> fetch(CurlHttp& http, const std::string& url) {
     return fetch(http, r);
 }
 
-/// A loopback port nothing listens on.
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 }  // namespace
 
 TEST(CurlHttp, AnAnswerComesWithItsStatusAndBody) {
@@ -152,7 +114,7 @@ TEST(CurlHttp, AnAnswerComesWithItsStatusAndBody) {
 
 TEST(CurlHttp, NoAnswerGivesAReasonAndNoStatus) {
     CurlHttp http;
-    std::optional<HttpResult> r = fetch(http, "http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+    std::optional<HttpResult> r = fetch(http, "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/");
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->ok);
     EXPECT_EQ(r->status, 0);

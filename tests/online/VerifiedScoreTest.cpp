@@ -3,12 +3,12 @@
 // refused end to end and leaves the board as it was.
 #ifdef ZEST_SERVER_PATH
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "../common/Loopback.hpp"
 #include "ZestServer.hpp"
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
@@ -29,15 +29,8 @@ struct Answer {
 Answer request(int port, const std::string& method, const std::string& target, const std::string& body = "",
                const std::string& token = "") {
     Answer a;
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return a;
-    }
+    int fd = connectToLoopback(port);
+    if (fd < 0) return a;
     std::string req = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!token.empty()) req += "Authorization: Bearer " + token + "\r\n";
     if (!body.empty()) req += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";

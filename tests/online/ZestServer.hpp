@@ -4,9 +4,7 @@
 // destructor; it can be stopped and started again on the same port and data. `events()` and
 // `cloudVersions()` read what reached its database. Also a small proxy that puts a failing server
 // in front of it: chosen requests get an error status, a malformed body or no answer at all.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -23,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "../common/Loopback.hpp"
 #include "../platform/TempDir.hpp"
 
 extern char** environ;
@@ -141,17 +140,7 @@ class FaultyProxy {
 public:
     using Fault = std::function<std::string(const std::string& method, const std::string& path)>;
     FaultyProxy(int serverPort, Fault fault) : target_(serverPort), fault_(std::move(fault)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd_, 16);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        fd_ = listenOnLoopback(16, port_, true);
         thread_ = std::thread([this] { run(); });
     }
     ~FaultyProxy() {
@@ -165,21 +154,6 @@ public:
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 private:
-    static std::string readRequest(int c) {
-        std::string got;
-        char buf[8192];
-        for (;;) {
-            size_t head = got.find("\r\n\r\n");
-            if (head != std::string::npos) {
-                size_t length = 0, at = got.find("Content-Length: ");
-                if (at != std::string::npos && at < head) length = std::stoul(got.substr(at + 16));
-                if (got.size() >= head + 4 + length) return got;
-            }
-            ssize_t n = read(c, buf, sizeof buf);
-            if (n <= 0) return got;
-            got.append(buf, size_t(n));
-        }
-    }
     static void writeAll(int c, const std::string& s) {
         size_t at = 0;
         while (at < s.size()) {
@@ -192,7 +166,7 @@ private:
         while (!stop_) {
             int c = accept(fd_, nullptr, nullptr);
             if (c < 0) return;
-            std::string req = readRequest(c);
+            std::string req = readHttpRequest(c);
             size_t sp1 = req.find(' '), sp2 = req.find(' ', sp1 + 1);
             if (sp1 == std::string::npos || sp2 == std::string::npos) {
                 close(c);
@@ -230,19 +204,15 @@ private:
             at = end + 2;
         }
         out += "Connection: close\r\n\r\n" + body;
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(uint16_t(target_));
-        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        int s = connectToLoopback(target_);
+        if (s >= 0) {
             writeAll(s, out);
             char buf[8192];
             ssize_t n;
             while ((n = read(s, buf, sizeof buf)) > 0)
                 if (c >= 0) writeAll(c, std::string(buf, size_t(n)));
+            close(s);
         }
-        close(s);
     }
 
     int target_;
