@@ -58,6 +58,7 @@ GameManager::GameManager() {
 
 GameManager::~GameManager() {
     if (instance == this) instance = nullptr;
+    withdraw(*this);
 }
 
 // ---- start-up
@@ -68,6 +69,7 @@ void GameManager::Awake() {
     MuteCheck();
     if (!instance) {
         instance = this;
+        serve(*this);
     } else if (instance != this) {
         w.Destroy(gameObject());  // the remaining steps still run for this one
     }
@@ -88,7 +90,20 @@ void GameManager::Start() {
 
 void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
+    withdraw(*this);
 }
+
+// ---- the referee of play
+
+bool GameManager::missCounts() const {
+    return GMM && GMM->ClassicModeEnabled && MISSED_FRUITS <= 2 && !GAMEOVER;
+}
+
+void GameManager::showScoreMessage(std::string text, Vec2 at, Color color) {
+    if (UIM) UIM->ScoreMessageGenerator(std::move(text), at, color);
+}
+
+void GameManager::vibrate(int milliseconds) { Haptics::Vibrate(world(), milliseconds); }
 
 // Setting the toggle runs its change action (MuteAllSound) when the value changes; at creation that
 // action leaves the audio alone because canMuteInteract is still false.

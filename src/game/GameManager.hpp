@@ -12,6 +12,7 @@
 
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Math.hpp"
+#include "play/Referee.hpp"
 
 namespace zest {
 
@@ -28,7 +29,7 @@ class Camera;
 class ParticleSystem;
 class Toggle;
 
-class GameManager : public Behaviour {
+class GameManager : public Behaviour, public Referee {
     ZEST_COMPONENT(GameManager)
 public:
     static GameManager* instance;
@@ -86,9 +87,9 @@ public:
     void InitData();
     void GameStart();
     void RestartGame();
-    void GameModeFruitSliced(int gameModeIndex);
-    void StartFruitSliced();
-    void EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt);
+    void GameModeFruitSliced(int gameModeIndex) override;
+    void StartFruitSliced() override;
+    void EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt) override;
     void StartFruitSpawnerDelay(float startDelay);
     void GameOver();
     void PauseGame();
@@ -106,25 +107,39 @@ public:
     void DeactivateFruitSpawner();
     void ActivateBombSpawner();
     void DeactivateBombSpawner();
-    void SpecialFruitSliced(int SpecialGameModeIndex);
+    void SpecialFruitSliced(int SpecialGameModeIndex) override;
 
     // ---- points and misses reported by the fruit and the blade
     /// Adds `fruitCount` points (negative: takes them away) and shows the new score; a critical
     /// strike (10) is written to the log when shown.
-    void UpdateFruitCutCount(int fruitCount, Vec2 scoreMessagePosition, bool toShow);
+    void UpdateFruitCutCount(int fruitCount, Vec2 scoreMessagePosition, bool toShow) override;
     /// The blade's running count of the fruits of one swipe: from the third on, a combo bonus.
-    void fruitsCutInOneSlashUpdate(int noOfFruitsCut, Vec2 LastCutFruitPos);
+    void fruitsCutInOneSlashUpdate(int noOfFruitsCut, Vec2 LastCutFruitPos) override;
     /// An ordinary fruit fell uncut in the classic mode: a life marker is crossed out, the third
     /// miss ends the game.
-    void FruitMiss();
+    void FruitMiss() override;
     /// One life less (nothing in the game calls it).
     void UpdateLives();
     /// A bomb was cut: the classic game ends, the arcade game loses 10 points (or falls to 0).
-    void Bombsliced(Vec2 bombSlicePosition);
+    void Bombsliced(Vec2 bombSlicePosition) override;
     /// Shakes the camera: after 0.2 s of real time, `shakeDuration` seconds of game time of random
     /// offsets up to `magnitude` / 2. A new shake replaces a running one; every shake, and the end
     /// of the game, leaves the camera at rest. With reduced motion the camera does not shake.
-    void ShakeCamera(float magnitude, float shakeDuration);
+    void ShakeCamera(float magnitude, float shakeDuration) override;
+
+    // ---- what play reads of the game in progress and counts in it
+    bool paused() const override { return GAME_PAUSED; }
+    bool gameOver() const override { return GAMEOVER; }
+    Vec2 screenBounds() const override { return ScreenBounds; }
+    float fallOutLine() const override { return ScreenBounds.y - 10; }
+    float maxFruitSpawnDelay() const override { return MAX_FRUIT_SPAWN_DELAY; }
+    int score() const override { return TTL_FRUITS_CUT; }
+    bool missCounts() const override;
+    void countFruitCut() override { FRUITS_CUT_IN_1GAME += 1; }
+    void countCriticalStrike() override { CRITICAL_FRUIT_SLICED_1GAME += 1; }
+    void collectCoins(int coins) override { COINS_IN_1GAME += coins; }
+    void showScoreMessage(std::string text, Vec2 at, Color color) override;
+    void vibrate(int milliseconds) override;
 
     /// Where the camera rests between shakes.
     Vec2 cameraRestPosition() const { return cameraRest_; }

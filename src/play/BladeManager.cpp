@@ -9,11 +9,11 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/ui/UISystem.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/CoinBag.hpp"
 #include "play/Fruit.hpp"
+#include "play/Referee.hpp"
 #include "platform/Platform.hpp"
 
 namespace zest {
@@ -109,8 +109,7 @@ Vec2 BladeManager::pointerWorld() {
 
 void BladeManager::Update() {
     CheckUI();
-    GameManager* gm = GameManager::instance;
-    if ((gm && gm->GAME_PAUSED) || !canInteract) return;
+    if (Referee::current().paused() || !canInteract) return;
 
     const Input& in = world().input;
     bool touchDown = in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began;
@@ -196,7 +195,7 @@ void BladeManager::OnTriggerEnter2D(Collider2D& other) {
     if (obj.CompareTag("fruit")) {
         int n = FruitCutInASlash;
         if (FruitComboCutter) FruitCutInASlash = ++n;
-        if (GameManager* gm = GameManager::instance) gm->fruitsCutInOneSlashUpdate(n, transform().position());
+        Referee::current().fruitsCutInOneSlashUpdate(n, transform().position());
         if (auto* fruit = obj.GetComponent<Fruit>()) fruit->FruitSliced(sliceDir, bladeVelocity);
     }
     if (obj.CompareTag("bomb")) {

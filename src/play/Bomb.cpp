@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
+#include "play/Referee.hpp"
 
 namespace zest {
 
@@ -21,7 +21,7 @@ void Bomb::Awake() {
     BombRB = gameObject().GetComponent<Rigidbody2D>();
     BombSpriteRenderer = gameObject().GetComponent<SpriteRenderer>();
     BombCollider = gameObject().GetComponent<CircleCollider2D>();
-    if (GameManager* gm = GameManager::instance) ScreenBounds = gm->ScreenBounds;
+    ScreenBounds = Referee::current().screenBounds();
     transform().setPosition({0, -ScreenBounds.y});
 }
 
@@ -52,15 +52,14 @@ void Bomb::BombEnabled() {
 }
 
 void Bomb::Update() {
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
+    const Referee& referee = Referee::current();
     if (BombFuse) {
-        if (gm->GAME_PAUSED)
+        if (referee.paused())
             BombFuse->Pause();
         else if (!BombFuse->isPlaying())
             BombFuse->Play();
     }
-    if (transform().position().y < gm->ScreenBounds.y - 10) {
+    if (transform().position().y < referee.fallOutLine()) {
         if (BombFuse) BombFuse->Pause();
         gameObject().SetActive(false);
     }

@@ -6,7 +6,7 @@
 #include "engine/core/World.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/SpriteRenderer.hpp"
-#include "game/Haptics.hpp"
+#include "play/Referee.hpp"
 
 namespace zest {
 
@@ -26,14 +26,13 @@ void BombBlast::Awake() {
 }
 
 void BombBlast::Play(Vec2 at) {
-    World& w = world();
     transform().setPosition(at);
     age_ = 0;
     show(0);
     if (smoke) smoke->Emit(18);
     if (debris) debris->Emit(18);
     if (embers) embers->Emit(30);
-    Haptics::Vibrate(w, kVibration);
+    Referee::current().vibrate(kVibration);
 }
 
 void BombBlast::Update() {

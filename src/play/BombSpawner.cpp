@@ -9,8 +9,8 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/core/World.hpp"
 #include "play/BombBlast.hpp"
-#include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
+#include "play/Referee.hpp"
 
 namespace zest {
 
@@ -40,7 +40,7 @@ void BombSpawner::spawnBomb(int noOfBombsToSpawn) {
 }
 
 Routine BombSpawner::EachBombSpawnDelay(int noOfBombsToSpawn) {
-    if (GameManager::instance && GameManager::instance->GAMEOVER) co_return;
+    if (Referee::current().gameOver()) co_return;
     for (int i = 0; i < noOfBombsToSpawn; ++i) {
         co_await WaitForSeconds{world().random.Range(kMinPause, kMaxPause)};
         GameObject* bomb = getPooledBomb();
@@ -71,10 +71,9 @@ void BombSpawner::activateExplosion(Bomb& bombToExplode) {
     if (GameObject* fx = bombToExplode.gameObject().child(0))
         if (auto* anim = fx->GetComponent<Animator>()) anim->SetTrigger("explode");
     playBlast(bombToExplode.transform().position());
-    if (GameManager* gm = GameManager::instance) {
-        gm->Bombsliced(transform().position());
-        gm->ShakeCamera(kShakeMagnitude, kShakeDuration);
-    }
+    Referee& referee = Referee::current();
+    referee.Bombsliced(transform().position());
+    referee.ShakeCamera(kShakeMagnitude, kShakeDuration);
     StartCoroutine(DisableBomb(bombToExplode.gameObject().id()));
 }
 

@@ -9,9 +9,8 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/core/TweenSystem.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
+#include "play/Referee.hpp"
 #include "progress/Analytics.hpp"
-#include "ui/UIManager.hpp"
 
 namespace zest {
 
@@ -22,20 +21,19 @@ constexpr Color kCoinYellow{1, 0.92156863f, 0.015686275f, 1};
 void CoinBag::Awake() { coingBagParticle = gameObject().GetComponentInChildren<ParticleSystem>(true); }
 
 void CoinBag::FixedUpdate() {
-    GameManager* gm = GameManager::instance;
-    if (gm && transform().position().y < gm->ScreenBounds.y - 10) world().Destroy(gameObject());
+    if (transform().position().y < Referee::current().fallOutLine()) world().Destroy(gameObject());
 }
 
 void CoinBag::CoinBagSliced() {
     World& w = world();
-    GameManager* gm = GameManager::instance;
+    Referee& referee = Referee::current();
     const Vec2 pos = transform().position();
     sliced_ = true;
     Analytics::Log(w, "CoinBagsSliced");
     w.log.line("ADDING " + std::to_string(coinBagValue) + " coins to the account");
     Sound::Play("CoinBagSliced", 1, true);
-    if (gm && gm->UIM) gm->UIM->ScoreMessageGenerator("+" + std::to_string(coinBagValue), pos, kCoinYellow);
-    if (gm) gm->COINS_IN_1GAME += coinBagValue;
+    referee.showScoreMessage("+" + std::to_string(coinBagValue), pos, kCoinYellow);
+    referee.collectCoins(coinBagValue);
     if (ParticleSystem* burst = coingBagParticle) {
         // Detached so it outlives the bag; it removes its own object once its coins have faded.
         burst->gameObject().setParent(nullptr, true);

@@ -9,10 +9,9 @@
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
-#include "game/GameModemanager.hpp"
 #include "play/FruitSlice.hpp"
 #include "play/FruitSpawner.hpp"
+#include "play/Referee.hpp"
 
 namespace zest {
 
@@ -56,8 +55,7 @@ void Fruit::OnEnable() {
 }
 
 void Fruit::Update() {
-    GameManager* gm = GameManager::instance;
-    if (gm && transform().position().y < gm->ScreenBounds.y - 10) ResetFruit();
+    if (transform().position().y < Referee::current().fallOutLine()) ResetFruit();
 }
 
 FruitSpawner* Fruit::thrower() const {
@@ -119,7 +117,7 @@ Routine Fruit::GamemodeFruitsFreezeDelay() {
     co_await WaitForSeconds{kModeFruitFreezeDelay};
     freezeBody(true);
     if (fruitCollider) fruitCollider->setEnabled(true);
-    GameManager::instance->EnableGameModeName(GameModeIndex, transform().position());
+    Referee::current().EnableGameModeName(GameModeIndex, transform().position());
 }
 
 void Fruit::SpecialFruitSpawned(const GameObject* SpecialFruitEffect, int SpecialFruitIndex_) {
@@ -149,23 +147,23 @@ void Fruit::throwFruit() {
 // ---- the cut
 
 void Fruit::FruitSliced(Vec2 sliceDir, float /*bladeVelocity*/) {
-    GameManager* gm = GameManager::instance;
+    Referee& referee = Referee::current();
     fruitIsSliced = true;
     Vec2 pos = transform().position();
     if (startFruitSpawned) {
         freezeBody(false);
-        gm->StartFruitSliced();
+        referee.StartFruitSliced();
         startFruitSpawned = false;
         actualFruit = false;
     } else if (GameModeFruit) {
         freezeBody(false);
         if (FruitSpawner* fs = thrower()) fs->GameModeSelected();
-        gm->GameModeFruitSliced(GameModeIndex);
+        referee.GameModeFruitSliced(GameModeIndex);
     } else {
         if (FruitNearBomb) {
             CriticalStrike = true;
-            gm->CRITICAL_FRUIT_SLICED_1GAME += 1;
-            gm->UpdateFruitCutCount(10, pos, true);
+            referee.countCriticalStrike();
+            referee.UpdateFruitCutCount(10, pos, true);
             if (CriticlSSliceIndicator) {
                 GameObject& marker = world().Instantiate(*CriticlSSliceIndicator, pos, 0);
                 Sound::Play("Critical", 1, true);
@@ -178,11 +176,11 @@ void Fruit::FruitSliced(Vec2 sliceDir, float /*bladeVelocity*/) {
             isSpecial = false;
             if (fruitRB) fruitRB->gravityScale = kPlayGravityScale;
             destroySpecialEffect();
-            gm->SpecialFruitSliced(SpecialFruitIndex);
+            referee.SpecialFruitSliced(SpecialFruitIndex);
         } else {
             if (!CriticalStrike) {
-                gm->UpdateFruitCutCount(1, pos, true);
-                gm->FRUITS_CUT_IN_1GAME += 1;
+                referee.UpdateFruitCutCount(1, pos, true);
+                referee.countFruitCut();
             }
             Sound::PlayRandom(kCutClips, 1, true);
         }
@@ -236,7 +234,7 @@ void Fruit::FruitSplashEffect(Vec2 sliceDir) {
 // ---- back to the pool
 
 void Fruit::ResetFruit() {
-    GameManager* gm = GameManager::instance;
+    Referee& referee = Referee::current();
     gameObject().SetActive(false);
     if (CurrentFruitSpriteRenderer) CurrentFruitSpriteRenderer->setEnabled(true);
     if (fruitCollider) fruitCollider->setEnabled(true);
@@ -251,13 +249,13 @@ void Fruit::ResetFruit() {
             if (FruitSpawner* fs = thrower()) fs->SpecialFruitSpawned = false;
             destroySpecialEffect();
         }
-        if (gm->GMM && gm->GMM->ClassicModeEnabled && gm->MISSED_FRUITS <= 2 && !gm->GAMEOVER) {
+        if (referee.missCounts()) {
             if (FruitMissIndicator) {
-                Vec2 at{transform().position().x, 0.8f - gm->ScreenBounds.y};
+                Vec2 at{transform().position().x, 0.8f - referee.screenBounds().y};
                 GameObject& marker = world().Instantiate(*FruitMissIndicator, at, 0);
                 world().Destroy(marker, kMissMarkerLife);
             }
-            gm->FruitMiss();
+            referee.FruitMiss();
         }
     }
     actualFruit = true;

@@ -5,8 +5,8 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
 #include "play/Fruit.hpp"
+#include "play/Referee.hpp"
 
 namespace zest {
 
@@ -22,8 +22,7 @@ void FruitSlice::Awake() {
 }
 
 void FruitSlice::Update() {
-    GameManager* gm = GameManager::instance;
-    if (gm && transform().position().y < gm->ScreenBounds.y - 10) DeactivateFruitSlices();
+    if (transform().position().y < Referee::current().fallOutLine()) DeactivateFruitSlices();
 }
 
 void FruitSlice::ActivateFruitSlices(const Sprite* fruitSlice, int fruitSliceIndex) {

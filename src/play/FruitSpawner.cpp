@@ -6,9 +6,9 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
 #include "play/CoinBag.hpp"
 #include "play/Fruit.hpp"
+#include "play/Referee.hpp"
 
 namespace zest {
 
@@ -39,7 +39,7 @@ void FruitSpawner::Awake() {
 }
 
 void FruitSpawner::Start() {
-    if (GameManager* gm = GameManager::instance) ScreenBounds = gm->ScreenBounds;
+    ScreenBounds = Referee::current().screenBounds();
 }
 
 void FruitSpawner::Update() {
@@ -54,7 +54,7 @@ void FruitSpawner::Update() {
         return;
     }
     throwDue();
-    float maxDelay = GameManager::instance ? GameManager::instance->MAX_FRUIT_SPAWN_DELAY : 1.0f;
+    float maxDelay = Referee::current().maxFruitSpawnDelay();
     fruitSpawnDelay = world().random.Range(kMinSpawnDelay, maxDelay);
 }
 
@@ -108,9 +108,8 @@ void FruitSpawner::SpawnSpecialFruit(Fruit& specialFruit) {
 void FruitSpawner::SpawnCoinsBag(int coinsInTheBag) {
     // The chance: once the score has reached 30, a throw brings a bag when the score is a multiple
     // of a whole number drawn from 5 to 10 (both included).
-    GameManager* gm = GameManager::instance;
     World& w = world();
-    int t = gm ? gm->TTL_FRUITS_CUT : 0;
+    int t = Referee::current().score();
     int d = w.random.Range(5, 11);
     if (t < 30 || t % d != 0 || !coinBagPref) return;
     // The bag stands free in the scene, at the foot of this throw's fruit.
