@@ -2,6 +2,8 @@
 // focus changes, continued and new games, the mode timer and mute across a scene reload.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "GameWorld.hpp"
 #include "ads/AdManager.hpp"
 #include "engine/audio/AudioSystem.hpp"
@@ -11,6 +13,7 @@
 #include "play/BladeManager.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/FruitSpawner.hpp"
+#include "play/Referee.hpp"
 #include "progress/User.hpp"
 #include "engine/ui/Text.hpp"
 #include "ui/UIManager.hpp"
@@ -51,6 +54,31 @@ TEST(GameManager, ASecondControllerDestroysItsOwnObject) {
     g.step(2);
     EXPECT_EQ(GameManager::instance, first);
     EXPECT_EQ(g.world.find(id), nullptr);
+}
+
+TEST(GameManager, ServesAsPlaysRefereeWhileItIsTheScenesOneController) {
+    {
+        GameWorld g;
+        g.world.create("AnotherGameManager").AddComponent<GameManager>();
+        g.step(2);
+        GameManager* first = GameManager::instance;
+        EXPECT_EQ(&Referee::current(), static_cast<Referee*>(first)) << "a second controller does not take over";
+        first->GAME_PAUSED = true;
+        EXPECT_TRUE(Referee::current().paused());
+        EXPECT_FLOAT_EQ(Referee::current().fallOutLine(), first->ScreenBounds.y - 10);
+        ObjectId firstId = first->objectId();
+        first->ExitGameToHome();
+        g.step(2);
+        ASSERT_EQ(g.world.find(firstId), nullptr);
+        EXPECT_EQ(&Referee::current(), static_cast<Referee*>(GameManager::instance)) << "the reloaded scene's one";
+        EXPECT_FALSE(Referee::current().paused());
+    }
+    // No scene: play tried alone is never paused, nothing falls out and the score stays 0.
+    Referee& none = Referee::current();
+    none.UpdateFruitCutCount(5, {}, true);
+    EXPECT_FALSE(none.paused());
+    EXPECT_EQ(none.fallOutLine(), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(none.score(), 0);
 }
 
 TEST(GameManager, ModeSetUpAndLeadIn) {
