@@ -65,7 +65,7 @@ void AdManager::setCanContinue(bool v) {
     if (GameManager::instance) GameManager::instance->canContinueGame = v;
 }
 
-// ---- banner
+// [SECTION] banner
 
 void AdManager::updateAdMobBool(bool useAdMob) {
     USE_ADMOB = useAdMob;
@@ -89,7 +89,7 @@ void AdManager::DisplayBannerAd() {
     }
 }
 
-// ---- interstitial
+// [SECTION] interstitial
 
 void AdManager::RequestInterstitialAd() {
     if (GameManager::instance) GameManager::instance->requestedInterstitialAd = true;
@@ -142,7 +142,7 @@ void AdManager::DisplayInterstitialAd() {
     INTER_AD_LOADED = false;
 }
 
-// ---- rewarded
+// [SECTION] rewarded
 
 void AdManager::RequestRewardAd() {
     if (GameManager::instance) GameManager::instance->requestedRewardAd = true;
@@ -251,7 +251,7 @@ void AdManager::AdMobReward_OnAdClosed() {
     });
 }
 
-// ---- the house advertisement
+// [SECTION] the house advertisement
 
 bool AdManager::showHouseAd() {
     if (!overlay_ || overlay_->showing()) return false;

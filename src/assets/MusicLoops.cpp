@@ -67,7 +67,7 @@ private:
 
 enum Instrument { kKick = 1, kClap, kHat, kShaker, kBass, kPad, kPluck, kMarimba, kLead };
 
-// ---- [SECTION] instruments (each renders one note from its start)
+// [SECTION] [SECTION] instruments (each renders one note from its start)
 
 Buffer kick() {
     Buffer b(size_t(frames(0.35f)));
@@ -322,7 +322,7 @@ struct Band {
     }
 };
 
-// ---- [SECTION] the songs
+// [SECTION] [SECTION] the songs
 
 /// The start screen: relaxed, F major, 112 BPM, eight bars (about 17 s).
 Buffer mainMenu() {

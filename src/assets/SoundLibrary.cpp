@@ -19,7 +19,7 @@ using namespace synth;
 
 float at01(int i, int len) { return float(i) / float(std::max(1, len)); }
 
-// ---- [SECTION] layers
+// [SECTION] [SECTION] layers
 
 /// A band-pass noise sweep from `fromHz` to `toHz` (exponential), rising fast and fading: the blade.
 void noiseSweep(Buffer& b, float start, float seconds, float fromHz, float toHz, float q, float gain, Noise& n) {
@@ -178,7 +178,7 @@ void tone(Buffer& b, float start, float seconds, float fromHz, float toHz, float
     }
 }
 
-// ---- [SECTION] clips
+// [SECTION] [SECTION] clips
 
 struct CutSpec {
     const char* name;

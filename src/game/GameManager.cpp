@@ -61,7 +61,7 @@ GameManager::~GameManager() {
     withdraw(*this);
 }
 
-// ---- start-up
+// [SECTION] start-up
 
 void GameManager::Awake() {
     World& w = world();
@@ -138,7 +138,7 @@ void GameManager::updateCurrentUser(User& user) {
     }
 }
 
-// ---- setting up a game
+// [SECTION] setting up a game
 
 void GameManager::InitData() {
     World& w = world();
@@ -250,7 +250,7 @@ Routine GameManager::FruitSpawnerEnableDelay(float delay) {
     }
 }
 
-// ---- the mode timer
+// [SECTION] the mode timer
 
 void GameManager::Update() {
     if (waitingForAd_ && !(AdManager::instance && AdManager::instance->adOnScreen())) {
@@ -294,7 +294,7 @@ void GameManager::RequestRewardAd() {
     if (!requestedRewardAd && AdManager::instance) AdManager::instance->RequestRewardAd();
 }
 
-// ---- the end of a game
+// [SECTION] the end of a game
 
 void GameManager::GameOver() {
     if (GAMEOVER) return;
@@ -319,7 +319,7 @@ void GameManager::GameOver() {
     if (BM) BM->gameObject().SetActive(false);
 }
 
-// ---- pause and resume
+// [SECTION] pause and resume
 
 void GameManager::PauseGame() {
     World& w = world();
@@ -360,7 +360,7 @@ void GameManager::OnApplicationFocus(bool /*hasFocus*/) {
     }
 }
 
-// ---- after a game
+// [SECTION] after a game
 
 void GameManager::PlayAgain() {
     World& w = world();
@@ -441,7 +441,7 @@ void GameManager::internetNotAvailable() {
     UIM->loading(false);
 }
 
-// ---- the throwers
+// [SECTION] the throwers
 
 void GameManager::ActivateFruitSpawner() {
     if (FS) FS->canSpawn = true;
@@ -456,7 +456,7 @@ void GameManager::DeactivateBombSpawner() {
     if (BS) BS->ActivateBombSpawner = false;
 }
 
-// ---- special fruits
+// [SECTION] special fruits
 
 void GameManager::SpecialFruitSliced(int SpecialGameModeIndex) {
     if (FS) FS->SpecialFruitSpawned = false;
@@ -513,7 +513,7 @@ Routine GameManager::SpecialFrenzyFruit() {
     MAX_FRUIT_SPAWN_DELAY = PREV_MAX_FRUIT_SPAWN_DELAY;
 }
 
-// ---- points and misses
+// [SECTION] points and misses
 
 namespace {
 constexpr Color kMessageWhite{1, 1, 1, 1};
@@ -617,7 +617,7 @@ void GameManager::Bombsliced(Vec2 bombSlicePosition) {
     }
 }
 
-// ---- the camera shake
+// [SECTION] the camera shake
 
 void GameManager::ShakeCamera(float magnitude, float shakeDuration) {
     if (world().renderables().reducedMotion) return;  // the player asked for less motion
@@ -652,7 +652,7 @@ void GameManager::stopCameraShake() {
     world().trace.emit("shake", {{"action", "end"}});
 }
 
-// ---- tools
+// [SECTION] tools
 
 void GameManager::fields(FieldVisitor& in) {
     in.field("MAIN_LIVES", MAIN_LIVES);

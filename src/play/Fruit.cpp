@@ -77,7 +77,7 @@ void Fruit::destroySpecialEffect() {
     localSpecialFruitEffect = {};
 }
 
-// ---- set-up by the thrower
+// [SECTION] set-up by the thrower
 
 void Fruit::ChangeFruitSprite(const Sprite* FruitSprite, const Sprite* FruitSliceSprite) {
     if (CurrentFruitSpriteRenderer) CurrentFruitSpriteRenderer->sprite = FruitSprite;
@@ -144,7 +144,7 @@ void Fruit::throwFruit() {
     if (fruitRB) fruitRB->AddForce({x, y}, ForceMode2D::Impulse);
 }
 
-// ---- the cut
+// [SECTION] the cut
 
 void Fruit::FruitSliced(Vec2 sliceDir, float /*bladeVelocity*/) {
     Referee& referee = Referee::current();
@@ -231,7 +231,7 @@ void Fruit::FruitSplashEffect(Vec2 sliceDir) {
     }
 }
 
-// ---- back to the pool
+// [SECTION] back to the pool
 
 void Fruit::ResetFruit() {
     Referee& referee = Referee::current();
@@ -271,7 +271,7 @@ void Fruit::retire() {
     }
 }
 
-// ---- tools
+// [SECTION] tools
 
 const char* Fruit::role() const {
     if (startFruitSpawned) return "start";

@@ -286,7 +286,6 @@ Routine PlayConsoleManager::CheckInternetConnection() {
     connectivityResult(available);
 }
 
-// ---------------------------------------------------------------------------------------------
 // [SECTION] connection and game-service sign-in
 
 void PlayConsoleManager::connectivityResult(bool available) {
@@ -335,7 +334,6 @@ void PlayConsoleManager::signInResult(bool success) {
     InitFirebase();
 }
 
-// ---------------------------------------------------------------------------------------------
 // [SECTION] prerequisites, authentication and the cloud entry
 
 void PlayConsoleManager::InitFirebase() {
@@ -502,7 +500,6 @@ void PlayConsoleManager::SaveUserData(const std::string& displayname) {
                  }));
 }
 
-// ---------------------------------------------------------------------------------------------
 // [SECTION] a new device, same player
 
 bool PlayConsoleManager::canRestore() const {
@@ -623,7 +620,6 @@ void PlayConsoleManager::finishRestore(RestoreState state, const std::string& st
     restoreStatus = status;
 }
 
-// ---------------------------------------------------------------------------------------------
 // [SECTION] remote configuration
 
 void PlayConsoleManager::SetRemoteConfigDefaults() {
@@ -699,7 +695,6 @@ void PlayConsoleManager::applyRemoteSettings() {
     w.log.line("Got ADmob Reward id as = " + ads->ADMOB_REWARD);
 }
 
-// ---------------------------------------------------------------------------------------------
 // [SECTION] leaderboards and push messaging
 
 void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {

@@ -229,7 +229,7 @@ TEST(Scoring, ArcadeAsksForASpecialFruitOnlyAtAMultipleOfTen) {
     EXPECT_FALSE(late.gm->FS->SPECIAL_FRUIT);
 }
 
-// ---- the camera shake
+// [SECTION] the camera shake
 
 TEST(CameraShake, WaitsInRealTimeThenShakesWithinHalfTheMagnitudeAndComesToRest) {
     for (float scale : {1.0f, 0.55f}) {
@@ -288,7 +288,7 @@ TEST(CameraShake, EveryWayOutLeavesTheCameraAtRest) {
     }
 }
 
-// ---- special fruits
+// [SECTION] special fruits
 
 TEST(SpecialFruits, AFreezeSlowsTheGameStopsBombsAndPutsEverythingBack) {
     Playing g(1);

@@ -248,7 +248,7 @@ TEST_P(BladeTest, SwitchingTheBladeOnEndsThePress) {
 INSTANTIATE_TEST_SUITE_P(SweepOnAndOff, BladeTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "swept" : "stepped"; });
 
-// ---- the swept cut
+// [SECTION] the swept cut
 
 class SweptBladeTest : public BladeTest {};
 

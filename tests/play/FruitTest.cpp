@@ -155,7 +155,7 @@ TEST(Fruit, HalvesThatFellOutFirstAreSwitchedOffAgainAndNothingCountsTwice) {
     EXPECT_TRUE(f.collider()->enabled());
 }
 
-// ---- misses
+// [SECTION] misses
 
 struct MissCase {
     const char* name;
@@ -223,7 +223,7 @@ TEST(Fruit, AFruitAtTheBottomEdgeIsInPlayAndOnlyBelowTheLineIsOut) {
     EXPECT_FALSE(f->gameObject().activeSelf());
 }
 
-// ---- start and mode fruits
+// [SECTION] start and mode fruits
 
 TEST(Fruit, TheStartFruitHangsUntilCutThenFallsAwayWithoutPointsOrMiss) {
     PlayRig rig;

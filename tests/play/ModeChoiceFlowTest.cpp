@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModeFlow,
                                            ModeCase{"zen", 2, "ZenModeEnabled", 1.2, false}),
                          [](const auto& info) { return info.param.name; });
 
-// ---- the swept cut
+// [SECTION] the swept cut
 
 /// Swipes once across the whole field through the start fruit in two frames (press, one move,
 /// release), `offset` frames into the run so every alignment of frames and physics steps is met.

@@ -117,7 +117,7 @@ float AudioSystem::stepFor(float pitch) const {
     return std::clamp(pitch, AudioSource::kMinPitch, AudioSource::kMaxPitch) * float(AudioClip::kSampleRate) / float(outputRate_);
 }
 
-// ---- channels and voices
+// [SECTION] channels and voices
 
 void AudioSystem::add(AudioSource& s) {
     s.index_ = int(sources_.size());
@@ -206,7 +206,7 @@ void AudioSystem::releaseOneShots(AudioSource& s) {
     }
 }
 
-// ---- time and mixing
+// [SECTION] time and mixing
 
 void AudioSystem::update(float realDelta) {
     if (!(realDelta > 0)) return;

@@ -8,7 +8,7 @@
 
 namespace zest {
 
-// ---- Transform
+// [SECTION] Transform
 
 namespace {
 struct Affine {  // world = R*S*local + t, composed down the tree
@@ -75,7 +75,7 @@ Vec2 Transform::inverseTransformPoint(Vec2 world) const {
     return {(m.d * p.x - m.c * p.y) / det, (-m.b * p.x + m.a * p.y) / det};
 }
 
-// ---- Component
+// [SECTION] Component
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -111,7 +111,7 @@ void Component::remap(const CloneMap& map) {
     copied(map);
 }
 
-// ---- GameObject
+// [SECTION] GameObject
 
 GameObject::GameObject(World& w, std::string name, bool isTemplate) : world_(&w), name_(std::move(name)), template_(isTemplate) {
     transform_.owner_ = this;

@@ -9,7 +9,7 @@
 
 namespace zest {
 
-// ---- frame pool
+// [SECTION] frame pool
 
 namespace routine_pool {
 namespace {
@@ -50,7 +50,7 @@ void release(void* p, std::size_t n) {
 std::size_t heapAllocations() { return heapBlocks; }
 }  // namespace routine_pool
 
-// ---- scheduler
+// [SECTION] scheduler
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : entries_)

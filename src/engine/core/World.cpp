@@ -38,7 +38,7 @@ World::~World() {
     for (auto& s : asideSlots_) s.obj.reset();
 }
 
-// ---- objects
+// [SECTION] objects
 
 GameObject& World::newObject(std::string name, GameObject* parent, bool isTemplate) {
     const bool aside = asideDepth_ > 0;
@@ -267,7 +267,7 @@ void World::compact() {
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
 }
 
-// ---- scenes
+// [SECTION] scenes
 
 void World::registerScene(std::string name, SceneBuilder builder) {
     for (auto& s : scenes_)
@@ -328,7 +328,7 @@ void World::loadSceneNow(std::string_view name) {
     log.error("No scene named " + std::string(name));
 }
 
-// ---- scheduled operations
+// [SECTION] scheduled operations
 
 void World::invoke(Behaviour& owner, std::string_view name, float delay, float repeat) {
     if (!owner.HasInvokable(name)) {
@@ -370,7 +370,7 @@ void World::runInvokes() {
                    invokes_.end());
 }
 
-// ---- the frame
+// [SECTION] the frame
 
 void World::frame(float realDelta) {
     if (observer) observer->beforeFrame(*this, realDelta);

@@ -73,7 +73,7 @@ UISystem::UISystem(World& world) : world_(world) {
 
 UISystem::~UISystem() = default;
 
-// ---- registry
+// [SECTION] registry
 
 void UISystem::addCanvas(Canvas& c) {
     canvases_.push_back(&c);
@@ -120,7 +120,7 @@ void UISystem::forget(const Component& c) {
     }
 }
 
-// ---- layout
+// [SECTION] layout
 
 void UISystem::updateLayout() {
     dirty_ = false;
@@ -215,7 +215,7 @@ const std::vector<Graphic*>& UISystem::drawList() {
     return drawList_;
 }
 
-// ---- raycasts and selection
+// [SECTION] raycasts and selection
 
 GameObject* UISystem::raycast(Vec2 pixel) {
     if (dirty_) updateLayout();
@@ -273,7 +273,7 @@ bool UISystem::press(GameObject& obj, std::string* error) {
     return true;
 }
 
-// ---- pointers
+// [SECTION] pointers
 
 UISystem::Pointer& UISystem::pointer(int id) {
     for (Pointer& p : pointers_)

@@ -19,7 +19,7 @@ struct AdSize {
 };
 enum class AdPosition : uint8_t { Bottom, Top };
 
-// ---- first network
+// [SECTION] first network
 
 class FirstAdInterstitial {
 public:
@@ -64,7 +64,7 @@ public:
     virtual void runOnFrameLoop(std::function<void()> action) = 0;
 };
 
-// ---- second network
+// [SECTION] second network
 
 class SecondAdInterstitial {
 public:
@@ -103,7 +103,7 @@ public:
     virtual void showRewarded(std::function<void(bool earned)> done) = 0;
 };
 
-// ---- placeholder ads
+// [SECTION] placeholder ads
 
 /// Shows and ends placeholder advertisements of simulated networks: the game's placeholder card,
 /// the simulator's `ad` command and tests drive it.

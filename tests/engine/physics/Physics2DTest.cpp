@@ -54,7 +54,7 @@ struct Scene {
 
 }  // namespace
 
-// ---- integration
+// [SECTION] integration
 
 TEST(Physics2D, BallisticArcMatchesClosedForm) {
     struct Case { Vec2 v0; float gravityScale; int steps; };
@@ -235,7 +235,7 @@ TEST(Physics2D, BodySwitchedOnAgainStartsAtRest) {
     EXPECT_NEAR(rb->angularVelocity, kRad2Deg, 1e-3f);  // only the new spin
 }
 
-// ---- triggers
+// [SECTION] triggers
 
 TEST(Physics2DTriggers, EnterAndExitOncePerPairOnBothSides) {
     Scene s;
@@ -484,7 +484,7 @@ TEST(Physics2D, InstantiatedTemplateBodiesAndCollidersJoin) {
     EXPECT_EQ(s.w.physics().colliderCount(), 0u);
 }
 
-// ---- many colliders: the broad phase misses no pair and keeps the order of a test of every pair
+// [SECTION] many colliders: the broad phase misses no pair and keeps the order of a test of every pair
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace zest::services::sim {
 
-// ---- ads
+// [SECTION] ads
 
 struct AdsState;
 
