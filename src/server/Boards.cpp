@@ -263,6 +263,11 @@ int64_t Boards::add(const std::string& userId, const std::string& board, const s
 
 // [SECTION] The queue
 
+void Boards::notice(SqlConnection& c, const std::string& payload) {
+    if (std::strcmp(db_.engine(), "postgresql") == 0)
+        c.run("SELECT pg_notify(?, ?)", {std::string(kPostsChannel), payload});
+}
+
 Boards::Queued Boards::enqueue(const ScorePost& p, int64_t maxWaiting, int64_t perPlayer) {
     Queued queued = Queued::Full;
     db_.write([&](SqlConnection& c) {
@@ -277,6 +282,7 @@ Boards::Queued Boards::enqueue(const ScorePost& p, int64_t maxWaiting, int64_t p
         c.run("INSERT INTO score_posts (id, user_id, board, day, score, recording, state, created_at_ms) "
               "VALUES (?, ?, ?, ?, ?, ?, 'queued', ?)",
               {p.id, p.userId, p.board, p.day, p.score, p.recording, p.createdAtMs});
+        notice(c, "");
         queued = Queued::Yes;
     });
     return queued;
@@ -319,6 +325,7 @@ void Boards::requeue(const std::string& id, const std::string& worker) {
     db_.write([&](SqlConnection& c) {
         c.run("UPDATE score_posts SET state = 'queued', claimed_by = NULL WHERE id = ? AND state = 'running' AND claimed_by = ?",
               {id, worker});
+        notice(c, "");
     });
 }
 
@@ -327,6 +334,7 @@ void Boards::refuse(const std::string& id, const std::string& worker, const std:
         c.run("UPDATE score_posts SET state = 'refused', reason = ?, recording = NULL, finished_at_ms = ? "
               "WHERE id = ? AND state = 'running' AND claimed_by = ?",
               {reason, nowMs, id, worker});
+        notice(c, id);
         // Outcomes are kept a day for the clients that ask later.
         c.run("DELETE FROM score_posts WHERE finished_at_ms < ?", {nowMs - 86400000});
     });
@@ -342,6 +350,7 @@ int64_t Boards::accept(const ScorePost& p, const std::string& worker, const std:
         rank = addIn(c, p.userId, p.board, p.day, p.score, mode, p.recording, nowMs, raised);
         c.run("UPDATE score_posts SET state = 'accepted', mode = ?, rank = ?, recording = NULL, finished_at_ms = ? WHERE id = ?",
               {mode, rank, nowMs, p.id});
+        notice(c, p.id);
         c.run("DELETE FROM score_posts WHERE finished_at_ms < ?", {nowMs - 86400000});
     });
     raiseCache(p.userId, raised, p.board);

@@ -92,6 +92,9 @@ public:
     int64_t accept(const ScorePost& post, const std::string& worker, const std::string& mode, int64_t nowMs);
     std::optional<ScorePost> post(const std::string& id);
     int64_t waiting();
+    /// Hears what happens to the queue at every server sharing the database (null where they
+    /// share no notices): "" when a post is queued, a post's id when it is decided.
+    std::unique_ptr<NoticeListener> listen() { return db_.listen(kPostsChannel); }
 
     /// Adds a verified score as `accept` does, without a post (the benchmark fills boards so, and
     /// the tests set up boards with it).
@@ -104,6 +107,9 @@ public:
                                                       const std::string& afterUser, int count);
 
 private:
+    static constexpr const char* kPostsChannel = "zest_score_posts";
+    /// Tells the listening servers `payload` when the write of `c` commits.
+    void notice(SqlConnection& c, const std::string& payload);
     int64_t addIn(SqlConnection& c, const std::string& userId, const std::string& board, const std::string& day,
                   int64_t score, const std::string& mode, const std::string& recording, int64_t nowMs,
                   std::vector<std::pair<std::string, int64_t>>& raised);

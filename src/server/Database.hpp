@@ -3,6 +3,7 @@
 // with `?` for each parameter, and run as prepared statements kept per connection (a statement is
 // known by the address of its text, so statements are string constants). Parameters and results
 // travel as text or integers; a NULL result cell is an empty optional.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -50,6 +51,16 @@ public:
     virtual void script(const std::string& sql) = 0;
 };
 
+/// Hears the notices that the servers sharing a database send on one channel (PostgreSQL's
+/// LISTEN/NOTIFY): a notice sent inside a write arrives when the write commits.
+class NoticeListener {
+public:
+    virtual ~NoticeListener() = default;
+    /// The payloads of the notices that arrived, waiting at most `timeout` for the first (none when
+    /// it passed). Throws DatabaseError when the connection is lost: a new listener is needed.
+    virtual std::vector<std::string> wait(std::chrono::milliseconds timeout) = 0;
+};
+
 class Database {
 public:
     virtual ~Database() = default;
@@ -63,6 +74,12 @@ public:
     /// statement that keeps other servers out while the schema changes.
     virtual std::string serialKey() const = 0;
     virtual std::string schemaLock() const = 0;
+    /// A listener of `channel` (an SQL identifier of ours), or null where servers share no notices
+    /// (SQLite). Throws DatabaseError when it cannot connect.
+    virtual std::unique_ptr<NoticeListener> listen(const std::string& channel) {
+        (void)channel;
+        return nullptr;
+    }
 
     /// `postgresql://…` or `postgres://…`: PostgreSQL; otherwise the SQLite file `zest.db` in the
     /// data directory `dataDir` (made if missing). `connections`: the most kept open at once.

@@ -1,6 +1,9 @@
 #include "server/PostgresDatabase.hpp"
 
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <cerrno>
 
 #include "server/OnceWrites.hpp"
 
@@ -44,6 +47,7 @@ public:
     ~PostgresConnection() override { PQfinish(conn_); }
 
     bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
+    PGconn* raw() const { return conn_; }
 
     SqlRows run(const char* sql, std::initializer_list<SqlValue> params) override {
         const std::string& name = prepare(sql);
@@ -112,6 +116,46 @@ private:
     PGconn* conn_ = nullptr;
     std::unordered_map<const char*, std::string> statements_;
 };
+
+namespace {
+
+/// A connection of its own that only listens.
+class PostgresListener : public NoticeListener {
+public:
+    PostgresListener(const std::string& url, const std::string& channel) : conn_(url) {
+        conn_.script("LISTEN " + channel);
+        raw_ = conn_.raw();
+    }
+
+    std::vector<std::string> wait(std::chrono::milliseconds timeout) override {
+        std::vector<std::string> out;
+        take(out);
+        if (!out.empty()) return out;
+        pollfd p{PQsocket(raw_), POLLIN, 0};
+        int r = ::poll(&p, 1, static_cast<int>(timeout.count()));
+        if (r < 0 && errno != EINTR) throw DatabaseError("PostgreSQL: the listening connection failed");
+        if (r > 0 && !PQconsumeInput(raw_)) throw DatabaseError("PostgreSQL: " + firstLine(PQerrorMessage(raw_)));
+        take(out);
+        return out;
+    }
+
+private:
+    void take(std::vector<std::string>& out) {
+        while (PGnotify* n = PQnotifies(raw_)) {
+            out.emplace_back(n->extra ? n->extra : "");
+            PQfreemem(n);
+        }
+    }
+
+    PostgresConnection conn_;
+    PGconn* raw_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<NoticeListener> PostgresDatabase::listen(const std::string& channel) {
+    return std::make_unique<PostgresListener>(url_, channel);
+}
 
 PostgresDatabase::PostgresDatabase(std::string url, int connections) : url_(std::move(url)), max_(connections < 1 ? 1 : connections) {
     // Connect once now, so a wrong URL is reported at start-up.

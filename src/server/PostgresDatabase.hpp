@@ -22,6 +22,7 @@ public:
     void write(const std::function<void(SqlConnection&)>& fn) override;
     std::string serialKey() const override { return "BIGSERIAL PRIMARY KEY"; }
     std::string schemaLock() const override { return "SELECT pg_advisory_xact_lock(72657374)"; }
+    std::unique_ptr<NoticeListener> listen(const std::string& channel) override;
 
 private:
     void with(const std::function<void(PostgresConnection&)>& fn);

@@ -190,16 +190,16 @@ void VerifierPool::start() {
         std::lock_guard lock(liveMutex);
         liveBoards.insert(&boards_);
     }
-    waiterThread_ = std::thread([this] { answerWaiters(); });
-    if (options_.program.empty() || options_.processes < 1) {
+    if (options_.program.empty() || options_.processes < 1)
         log("no zest-verify here: score posts wait in the queue for a server that replays them");
-        return;
-    }
-    if (::access(options_.program.c_str(), X_OK) != 0) {
+    else if (::access(options_.program.c_str(), X_OK) != 0)
         log("the verifier " + options_.program + " cannot be run: score posts wait in the queue for a server that replays them");
-        return;
-    }
-    for (int i = 0; i < options_.processes; ++i) workers_.emplace_back([this, i] { work(i); });
+    else
+        replays_ = true;
+    waiterThread_ = std::thread([this] { answerWaiters(); });
+    listener_ = std::thread([this] { hear(); });
+    if (replays_)
+        for (int i = 0; i < options_.processes; ++i) workers_.emplace_back([this, i] { work(i); });
 }
 
 void VerifierPool::stop() {
@@ -214,6 +214,7 @@ void VerifierPool::stop() {
     wake_.notify_all();
     for (auto& t : workers_) t.join();
     workers_.clear();
+    if (listener_.joinable()) listener_.join();
     {
         std::lock_guard lock(waitMutex_);
         waitStopping_ = true;
@@ -223,6 +224,7 @@ void VerifierPool::stop() {
 }
 
 void VerifierPool::queued() {
+    if (!replays_) return;
     {
         std::lock_guard lock(mutex_);
         ++queuedHere_;
@@ -248,6 +250,42 @@ void VerifierPool::decided(const std::string& postId) {
         decided_.insert(postId);
     }
     waitWake_.notify_all();
+}
+
+std::chrono::milliseconds VerifierPool::lookEvery(int64_t withoutNoticesMs) const {
+    // With notices the look only catches what a lost connection may have missed.
+    return std::chrono::milliseconds(hearing_ ? 3000 : withoutNoticesMs);
+}
+
+void VerifierPool::hear() {
+    std::unique_ptr<NoticeListener> ear;
+    bool said = false;  // a failing connection is logged once until it works again
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (stopping_) break;
+        }
+        try {
+            if (!ear) {
+                ear = boards_.listen();
+                if (!ear) return;  // this engine has no notices: the pool looks at the database
+                hearing_ = true;
+                said = false;
+                queued();  // what was queued while nobody listened
+            }
+            for (auto& payload : ear->wait(std::chrono::milliseconds(250))) {
+                if (payload.empty()) queued();
+                else decided(payload);
+            }
+        } catch (const DatabaseError& e) {
+            hearing_ = false;
+            ear.reset();
+            if (!said) log("database error: " + std::string(e.what()) + " (score posts are looked for meanwhile)");
+            said = true;
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; });
+        }
+    }
 }
 
 void VerifierPool::answerWaiters() {
@@ -285,7 +323,7 @@ void VerifierPool::answerWaiters() {
             continue;
         }
         // Another server sharing the database may decide a post: the database is asked now and then.
-        constexpr auto kLook = std::chrono::milliseconds(200);
+        const auto kLook = lookEvery(200);
         auto first = lastLook + kLook;
         for (auto& w : waiters_) first = std::min(first, w.deadline);
         waitWake_.wait_until(lock, first);
@@ -326,9 +364,9 @@ void VerifierPool::work(int index) {
             log("database error: " + std::string(e.what()));
         }
         if (!post) {
-            // Posts queued by other servers are found by looking now and then.
+            // Posts queued by other servers are heard of, or found by looking now and then.
             std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return stopping_ || queuedHere_ > 0; });
+            wake_.wait_for(lock, lookEvery(250), [&] { return stopping_ || queuedHere_ > 0; });
             if (queuedHere_ > 0) --queuedHere_;
             continue;
         }

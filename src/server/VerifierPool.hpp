@@ -2,9 +2,12 @@
 // The pool that replays posted games: a few `zest-verify` processes, each fed by a thread of its
 // own, off the request threads. A post waits in the database's queue (any server sharing the
 // database may take it); a worker claims it, hands it to its process and waits at most the time
-// limit for the verdict. A process that dies or stops answering is stopped and started again; its
+// limit for the verdict. Where the servers share notices (PostgreSQL), a queued post wakes a worker
+// at every server and a decided one its waiting request at once; without them (or while the
+// listening connection is down) the database is looked at a few times a second. A process that dies or stops answering is stopped and started again; its
 // post goes back in the queue for another attempt or, after the last, is refused — never
 // accepted. Request threads only queue a post and ask to be told when it is decided.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -56,6 +59,9 @@ private:
     };
     void work(int index);
     void answerWaiters();
+    void hear();
+    /// How long to wait before looking at the database for what another server did.
+    std::chrono::milliseconds lookEvery(int64_t withoutNoticesMs) const;
     void decided(const std::string& postId);
 
     Boards& boards_;
@@ -67,7 +73,10 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     int64_t queuedHere_ = 0;
+    bool replays_ = false;  ///< this server replays posts (set before any thread starts)
     std::vector<std::thread> workers_;
+    std::thread listener_;
+    std::atomic<bool> hearing_{false};  ///< the notices of every server arrive
 
     std::mutex waitMutex_;
     std::condition_variable waitWake_;

@@ -518,6 +518,29 @@ TEST_P(VerifiedBoards, APostQueuedAtOneServerIsReplayedByAnother) {
         EXPECT_EQ(rows(board("/v1/leaderboards/classic", nullptr, s)["entries"]), (Rows{{"Ann", 1, 70}}));
 }
 
+// The servers tell each other (PostgreSQL's notices): the idle replayer hears of a post queued at
+// a server that replays nothing, and the request waiting there hears its outcome, at once rather than at the next look
+// (seconds apart while the notices arrive).
+TEST_P(VerifiedBoards, ServersHearOfPostsAndTheirOutcomesAtOnce) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "servers share a database on PostgreSQL";
+    std::string url = server->dbUrl();
+    auto front = start([&](GameServerOptions& o) {
+        o.dbUrl = url;
+        o.verifier.processes = 0;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the listeners are connected
+    Player ann = signUp(*front, "Ann");
+    for (int64_t score : {10, 20, 30}) {
+        auto t0 = std::chrono::steady_clock::now();
+        Reply r = front->post("/v1/leaderboards/classic/scores", json{{"score", score}, {"recording", recordingOf("classic", score)}}.dump(),
+                              bearer(ann.session));
+        auto took = std::chrono::steady_clock::now() - t0;
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(json::parse(r.body)["status"], "accepted");
+        EXPECT_LT(took, std::chrono::milliseconds(1000)) << "score " << score;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VerifiedBoards, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
