@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "game/DailyChallenge.hpp"
 #include "game/GameManager.hpp"
+#include "game/GameModemanager.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/CoinBag.hpp"
@@ -24,11 +25,11 @@ bool play(World& w, std::string_view name) {
         gm->StartFruitSliced();
         return true;
     }
-    if (name == "classic" || name == "arcade" || name == "zen") {
+    if (int mode = GameMode::named(name); mode >= 0) {
         // The mode chosen as a cut of its fruit would: the start screen leaves, the fruits go.
         if (gm->UIM) gm->UIM->GameStartUIExit();
         if (gm->FS) gm->FS->RetireFruitsInPlay();
-        gm->GameModeFruitSliced(name == "classic" ? 0 : name == "arcade" ? 1 : 2);
+        gm->GameModeFruitSliced(mode);
         return true;
     }
     if (name == "daily") {

@@ -5,6 +5,14 @@
 
 namespace zest {
 
+const char* GameMode::name(int mode) { return mode == Classic ? "classic" : mode == Arcade ? "arcade" : "zen"; }
+
+int GameMode::named(std::string_view name) {
+    for (int mode = 0; mode < Count; ++mode)
+        if (name == GameMode::name(mode)) return mode;
+    return -1;
+}
+
 namespace {
 constexpr float kLeadIn = 1.5f;  // seconds from the choice of a mode to the first throw countdown
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Which game mode is on and the rule flags that come with it. The mode index (`GameMode`) is the
 // index of the mode fruits, the mode titles and the HUD set-up.
+#include <string_view>
+
 #include "engine/core/Behaviour.hpp"
 
 namespace zest {
@@ -8,7 +10,12 @@ namespace zest {
 /// The mode indexes, as the game's operations and fields carry them (plain ints).
 namespace GameMode {
 enum : int { Classic = 0, Arcade = 1, Zen = 2, Count = 3 };
-}
+/// The mode's name in recordings, on boards and in tools: "classic", "arcade" or "zen" (any other
+/// index is zen, the last).
+const char* name(int mode);
+/// The mode of that name, or -1 for none.
+int named(std::string_view name);
+}  // namespace GameMode
 
 class GameModemanager : public Behaviour {
     ZEST_COMPONENT(GameModemanager)

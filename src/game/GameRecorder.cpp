@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
+#include "game/GameModemanager.hpp"
 #include "platform/JsonNesting.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "platform/Platform.hpp"
@@ -283,7 +284,7 @@ bool Recording::fromJson(std::string_view text, Recording& out, std::string& err
 const char* GameRecorder::build() { return kBuild; }
 
 const char* GameRecorder::modeName(int modeIndex) {
-    return modeIndex == 0 ? "classic" : modeIndex == 1 ? "arcade" : "zen";
+    return GameMode::name(modeIndex);
 }
 
 void GameRecorder::attach(World& w) { w.observer = this; }

@@ -34,6 +34,7 @@
 #include "platform/services/online/OnlineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
+#include "game/GameModemanager.hpp"
 #include "sim/Autoplayer.hpp"
 #include "sim/JsonForm.hpp"
 #include "sim/SimOptions.hpp"
@@ -397,7 +398,7 @@ struct Simulator::Impl {
     }
 
     static int modeIndex(const std::string& m) {
-        return m == "classic" ? 0 : m == "arcade" ? 1 : m == "zen" ? 2 : m == "daily" ? Autoplayer::kDailyMode : -1;
+        return m == "daily" ? Autoplayer::kDailyMode : GameMode::named(m);
     }
 
     Json autoplay(int64_t frames) {
