@@ -29,9 +29,9 @@ public:
     }
 };
 
-class BladeTest : public ::testing::TestWithParam<bool> {
+class Blade : public ::testing::TestWithParam<bool> {
 protected:
-    BladeTest() {
+    Blade() {
         world.physics().gravity = {};
         GameObject& b = world.create("Blade");
         b.transform().localPosition = {-8, -4};
@@ -87,7 +87,7 @@ protected:
     GameObject* otherTrail = nullptr;
 };
 
-TEST_P(BladeTest, TheFirstFrameOfAPressNeverCutsHoweverFarTheBladeJumps) {
+TEST_P(Blade, TheFirstFrameOfAPressNeverCutsHoweverFarTheBladeJumps) {
     Target& t = target({3, 0});
     touch(TouchPhase::Began, {3, 0});  // right on the fruit, far from where the blade stood
     step();
@@ -102,7 +102,7 @@ TEST_P(BladeTest, TheFirstFrameOfAPressNeverCutsHoweverFarTheBladeJumps) {
     EXPECT_EQ(blade->trail()->parent(), &blade->gameObject());
 }
 
-TEST_P(BladeTest, MovingFasterThanTheThresholdCutsAndStoppingSwitchesTheCircleOff) {
+TEST_P(Blade, MovingFasterThanTheThresholdCutsAndStoppingSwitchesTheCircleOff) {
     Target& t = target({0, 0});
     drag({-2, 0}, {2, 0}, 16);
     EXPECT_TRUE(circleOn());
@@ -113,7 +113,7 @@ TEST_P(BladeTest, MovingFasterThanTheThresholdCutsAndStoppingSwitchesTheCircleOf
     EXPECT_EQ(blade->direction(), (Vec2{0, 0}));
 }
 
-TEST_P(BladeTest, ComboCountsOneTwoThreeInsideTheWindowAndZeroAfterIt) {
+TEST_P(Blade, ComboCountsOneTwoThreeInsideTheWindowAndZeroAfterIt) {
     // Fruits on a line; the blade crosses one per move. Counts are read right after each cut.
     for (float x : {-3.0f, 0.0f, 3.0f, 6.0f}) target({x, 0}, 0.3f);
     touch(TouchPhase::Began, {-4.5f, 0});
@@ -132,7 +132,7 @@ TEST_P(BladeTest, ComboCountsOneTwoThreeInsideTheWindowAndZeroAfterIt) {
     EXPECT_EQ(blade->fruitCutInASlash(), 0) << "a cut after the window counts 0";
 }
 
-TEST_P(BladeTest, TheFirstPressClosesTheWindowOfASecondPressSoonAfterIt) {
+TEST_P(Blade, TheFirstPressClosesTheWindowOfASecondPressSoonAfterIt) {
     touch(TouchPhase::Began, {0, 0});
     step(12);  // 0.2 s
     touch(TouchPhase::Ended, {0, 0});
@@ -144,7 +144,7 @@ TEST_P(BladeTest, TheFirstPressClosesTheWindowOfASecondPressSoonAfterIt) {
     EXPECT_FALSE(blade->FruitComboCutter);
 }
 
-TEST_P(BladeTest, AReleaseZeroesTheCountButANewPressInsideTheWindowCountsOnFromOne) {
+TEST_P(Blade, AReleaseZeroesTheCountButANewPressInsideTheWindowCountsOnFromOne) {
     target({0, 0}, 0.3f);
     Target& second = target({0, 3}, 0.3f);
     drag({-1, 0}, {1, 0}, 6);
@@ -159,7 +159,7 @@ TEST_P(BladeTest, AReleaseZeroesTheCountButANewPressInsideTheWindowCountsOnFromO
     EXPECT_EQ(blade->fruitCutInASlash(), 1);
 }
 
-TEST_P(BladeTest, ASpeedExactlyAtTheThresholdKeepsTheCircleAsItWas) {
+TEST_P(Blade, ASpeedExactlyAtTheThresholdKeepsTheCircleAsItWas) {
     const Vec2 a{0, 0}, b{0.37f, 0.21f};
     touch(TouchPhase::Began, a);
     step();
@@ -179,7 +179,7 @@ TEST_P(BladeTest, ASpeedExactlyAtTheThresholdKeepsTheCircleAsItWas) {
     EXPECT_FALSE(circleOn()) << "equal speed keeps the circle off";
 }
 
-TEST_P(BladeTest, AMouseClickShorterThanAFrameBeginsAndEndsAPress) {
+TEST_P(Blade, AMouseClickShorterThanAFrameBeginsAndEndsAPress) {
     world.input.queueMousePosition(pixel({1, 1}));
     world.input.queueMouseButton(0, true);
     world.input.queueMouseButton(0, false);
@@ -191,7 +191,7 @@ TEST_P(BladeTest, AMouseClickShorterThanAFrameBeginsAndEndsAPress) {
     EXPECT_FALSE(blade->pressing) << "no blade left pressed with the button up";
 }
 
-TEST_P(BladeTest, ABladeShopChoiceDuringAPressShowsFromTheNextPress) {
+TEST_P(Blade, ABladeShopChoiceDuringAPressShowsFromTheNextPress) {
     touch(TouchPhase::Began, {0, 0});
     step();
     GameObject* first = blade->trail();
@@ -209,7 +209,7 @@ TEST_P(BladeTest, ABladeShopChoiceDuringAPressShowsFromTheNextPress) {
     EXPECT_EQ(blade->trail()->name(), "Other Trail(Clone)");
 }
 
-TEST_P(BladeTest, ATouchThatBeginsOnTheInterfaceStartsNoPressUntilEveryFingerHasLeft) {
+TEST_P(Blade, ATouchThatBeginsOnTheInterfaceStartsNoPressUntilEveryFingerHasLeft) {
     GameObject& canvas = world.create("Canvas");
     canvas.AddComponent<Canvas>();
     GameObject& button = world.create("Button", &canvas);
@@ -236,7 +236,7 @@ TEST_P(BladeTest, ATouchThatBeginsOnTheInterfaceStartsNoPressUntilEveryFingerHas
     EXPECT_EQ(t.hits, 1);
 }
 
-TEST_P(BladeTest, SwitchingTheBladeOnEndsThePress) {
+TEST_P(Blade, SwitchingTheBladeOnEndsThePress) {
     touch(TouchPhase::Began, {0, 0});
     step();
     blade->gameObject().SetActive(false);
@@ -245,18 +245,18 @@ TEST_P(BladeTest, SwitchingTheBladeOnEndsThePress) {
     EXPECT_EQ(blade->trail(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(SweepOnAndOff, BladeTest, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(SweepOnAndOff, Blade, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "swept" : "stepped"; });
 
 // [SECTION] the swept cut
 
-class SweptBladeTest : public BladeTest {};
+class SweptBlade : public Blade {};
 
 // The blade's count of the fruits of this press shows every cut it handed over, whether physics
 // reported the contact or the blade found it on the stretch no step had seen. (A swipe released
 // right after its jump is played through the simulator in ModeChoiceFlowTest.)
 
-TEST_P(SweptBladeTest, AJumpThatStopsDeadStillCutsWhatItCrossedAtEveryStepAlignment) {
+TEST_P(SweptBlade, AJumpThatStopsDeadStillCutsWhatItCrossedAtEveryStepAlignment) {
     // The finger jumps, then rests: the circle goes off in the next frame, which may come before
     // any physics step has seen the jump.
     for (int offset = 0; offset < 6; ++offset) {
@@ -276,7 +276,7 @@ TEST_P(SweptBladeTest, AJumpThatStopsDeadStillCutsWhatItCrossedAtEveryStepAlignm
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SweepOnAndOff, SweptBladeTest, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(SweepOnAndOff, SweptBlade, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "swept" : "stepped"; });
 
 }  // namespace

@@ -21,7 +21,7 @@ AudioClipRef constantClip(const char* name, float seconds, float value) {
     return c;
 }
 
-struct AudioTest : ::testing::Test {
+struct Audio : ::testing::Test {
     World world;
     AudioSystem& audio = world.audio();
     GameObject& object = world.create("Channel");
@@ -55,7 +55,7 @@ struct AudioTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(AudioTest, OneShotsMixWithTheMainClipOnOneChannel) {
+TEST_F(Audio, OneShotsMixWithTheMainClipOnOneChannel) {
     source.clip = constantClip("bed", 1.0f, 0.1f);
     source.loop = true;
     source.Play();
@@ -71,7 +71,7 @@ TEST_F(AudioTest, OneShotsMixWithTheMainClipOnOneChannel) {
     EXPECT_EQ(audio.activeVoices(), 0);
 }
 
-TEST_F(AudioTest, AOneShotAloneKeepsTheChannelBusyUntilItEnds) {
+TEST_F(Audio, AOneShotAloneKeepsTheChannelBusyUntilItEnds) {
     source.PlayOneShot(constantClip("shot", 0.1f, 0.2f), 1.0f);  // 4410 frames
     EXPECT_TRUE(source.isPlaying());
     run(4409);
@@ -80,7 +80,7 @@ TEST_F(AudioTest, AOneShotAloneKeepsTheChannelBusyUntilItEnds) {
     EXPECT_FALSE(source.isPlaying());
 }
 
-TEST_F(AudioTest, OneShotsFollowTheChannelsVolumeAndPitchLive) {
+TEST_F(Audio, OneShotsFollowTheChannelsVolumeAndPitchLive) {
     source.volume = 0.5f;
     source.PlayOneShot(constantClip("shot", 0.1f, 0.4f), 0.5f);
     EXPECT_NEAR(run(10)[0], 0.1f, 1e-5f);
@@ -93,7 +93,7 @@ TEST_F(AudioTest, OneShotsFollowTheChannelsVolumeAndPitchLive) {
     EXPECT_FALSE(source.isPlaying());
 }
 
-TEST_F(AudioTest, PitchSetsTheDurationInRealFrames) {
+TEST_F(Audio, PitchSetsTheDurationInRealFrames) {
     struct Case { float pitch; int framesAt60; };
     for (Case c : {Case{1.0f, 30}, Case{2.0f, 15}, Case{0.5f, 60}}) {
         SCOPED_TRACE(c.pitch);
@@ -108,7 +108,7 @@ TEST_F(AudioTest, PitchSetsTheDurationInRealFrames) {
     }
 }
 
-TEST_F(AudioTest, PitchResamplesWithLinearInterpolation) {
+TEST_F(Audio, PitchResamplesWithLinearInterpolation) {
     auto ramp = std::make_shared<AudioClip>();
     ramp->name = "ramp";
     for (int i = 0; i < 100; ++i) ramp->samples.push_back(i * 0.001f);
@@ -120,7 +120,7 @@ TEST_F(AudioTest, PitchResamplesWithLinearInterpolation) {
     EXPECT_NEAR(left[3], 0.0015f, 1e-6f);
 }
 
-TEST_F(AudioTest, LoopingClipsWrapAndKeepPlaying) {
+TEST_F(Audio, LoopingClipsWrapAndKeepPlaying) {
     source.clip = constantClip("loop", 0.1f, 0.2f);
     source.loop = true;
     source.Play();
@@ -130,7 +130,7 @@ TEST_F(AudioTest, LoopingClipsWrapAndKeepPlaying) {
     EXPECT_NEAR(run(16)[0], 0.2f, 1e-5f);
 }
 
-TEST_F(AudioTest, GlobalPauseSilencesAndHoldsEveryPosition) {
+TEST_F(Audio, GlobalPauseSilencesAndHoldsEveryPosition) {
     source.clip = constantClip("music", 2.0f, 0.2f);
     source.Play();
     run(4410);
@@ -144,7 +144,7 @@ TEST_F(AudioTest, GlobalPauseSilencesAndHoldsEveryPosition) {
     EXPECT_NEAR(source.time(), before + 10.0f / kRate, 1e-6f);
 }
 
-TEST_F(AudioTest, WhileMutedOneShotsAreDroppedAndMainClipsWaitForTheResume) {
+TEST_F(Audio, WhileMutedOneShotsAreDroppedAndMainClipsWaitForTheResume) {
     audio.setPaused(true);
     source.PlayOneShot(constantClip("shot", 0.1f, 0.3f), 1.0f);
     EXPECT_EQ(audio.activeVoices(), 0);
@@ -157,7 +157,7 @@ TEST_F(AudioTest, WhileMutedOneShotsAreDroppedAndMainClipsWaitForTheResume) {
     EXPECT_NEAR(left[0], 0.2f, 1e-5f);  // the one-shot never sounds
 }
 
-TEST_F(AudioTest, ChannelPauseHoldsAndPlayResumes) {
+TEST_F(Audio, ChannelPauseHoldsAndPlayResumes) {
     source.clip = constantClip("music", 1.0f, 0.2f);
     source.Play();
     run(1000);
@@ -176,7 +176,7 @@ TEST_F(AudioTest, ChannelPauseHoldsAndPlayResumes) {
     EXPECT_EQ(source.time(), 0.0f);
 }
 
-TEST_F(AudioTest, StopEndsTheMainClipAndItsOneShotsWithAShortFade) {
+TEST_F(Audio, StopEndsTheMainClipAndItsOneShotsWithAShortFade) {
     source.clip = constantClip("music", 1.0f, 0.2f);
     source.loop = true;
     source.Play();
@@ -191,7 +191,7 @@ TEST_F(AudioTest, StopEndsTheMainClipAndItsOneShotsWithAShortFade) {
     EXPECT_EQ(audio.activeVoices(), 0);
 }
 
-TEST_F(AudioTest, PlayDelayedWaitsInRealTimeToTheFrame) {
+TEST_F(Audio, PlayDelayedWaitsInRealTimeToTheFrame) {
     world.trace.setEnabled(true);
     world.time.timeScale = 0;  // game time stopped: the delay is real time
     source.clip = constantClip("late", 0.1f, 0.2f);
@@ -211,7 +211,7 @@ TEST_F(AudioTest, PlayDelayedWaitsInRealTimeToTheFrame) {
     EXPECT_EQ(ev[0].find("clip")->s, "late");
 }
 
-TEST_F(AudioTest, InactiveChannelsDoNotPlay) {
+TEST_F(Audio, InactiveChannelsDoNotPlay) {
     source.clip = constantClip("fuse", 1.0f, 0.2f);
     source.loop = true;
     object.SetActive(false);
@@ -227,7 +227,7 @@ TEST_F(AudioTest, InactiveChannelsDoNotPlay) {
     EXPECT_FALSE(source.isPlaying());
 }
 
-TEST_F(AudioTest, PlayOnAwakeStartsOnTheFirstActivation) {
+TEST_F(Audio, PlayOnAwakeStartsOnTheFirstActivation) {
     GameObject& o = world.create("Music");
     o.SetActive(false);
     auto& music = o.AddComponent<AudioSource>();
@@ -242,7 +242,7 @@ TEST_F(AudioTest, PlayOnAwakeStartsOnTheFirstActivation) {
     EXPECT_FALSE(music.isPlaying());
 }
 
-TEST_F(AudioTest, TemplateCopiesGetTheSettingsAndTheirOwnPlayback) {
+TEST_F(Audio, TemplateCopiesGetTheSettingsAndTheirOwnPlayback) {
     GameObject& tpl = world.createTemplate("Bomb");
     auto& fuse = tpl.AddComponent<AudioSource>();
     fuse.clip = constantClip("fuse", 1.0f, 0.2f);
@@ -262,7 +262,7 @@ TEST_F(AudioTest, TemplateCopiesGetTheSettingsAndTheirOwnPlayback) {
     EXPECT_NEAR(left[999], 0.1f, 1e-5f);  // the destroyed fuse faded out
 }
 
-TEST_F(AudioTest, MusicChannelsTraceTheirCallsAndOtherChannelsTraceSounds) {
+TEST_F(Audio, MusicChannelsTraceTheirCallsAndOtherChannelsTraceSounds) {
     world.trace.setEnabled(true);
     GameObject& o = world.create("Menu");
     auto& music = o.AddComponent<AudioSource>();
@@ -288,7 +288,7 @@ TEST_F(AudioTest, MusicChannelsTraceTheirCallsAndOtherChannelsTraceSounds) {
     EXPECT_EQ(ev[5].find("clip")->s, "Button-Click");
 }
 
-TEST_F(AudioTest, ManyVoicesStayWithinThePoolAndBelowFullScale) {
+TEST_F(Audio, ManyVoicesStayWithinThePoolAndBelowFullScale) {
     auto loud = constantClip("loud", 0.5f, 0.9f);
     for (int i = 0; i < 3 * AudioSystem::kMaxVoices; ++i) source.PlayOneShot(loud, 1.0f);
     EXPECT_EQ(audio.activeVoices(), AudioSystem::kMaxVoices);
@@ -304,7 +304,7 @@ TEST_F(AudioTest, ManyVoicesStayWithinThePoolAndBelowFullScale) {
     EXPECT_FALSE(source.isPlaying());
 }
 
-TEST_F(AudioTest, QuietSumsPassUntouchedAndLoudOnesAreTurnedDownThenReleased) {
+TEST_F(Audio, QuietSumsPassUntouchedAndLoudOnesAreTurnedDownThenReleased) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = "levels";
     clip->samples.assign(2048, 0.3f);
@@ -321,7 +321,7 @@ TEST_F(AudioTest, QuietSumsPassUntouchedAndLoudOnesAreTurnedDownThenReleased) {
     EXPECT_NEAR(left.back(), 0.3f, 0.003f);     // and back to unity a while later
 }
 
-TEST_F(AudioTest, MixPullsAheadWhenTheSinkWantsMoreAndUpdateCatchesUp) {
+TEST_F(Audio, MixPullsAheadWhenTheSinkWantsMoreAndUpdateCatchesUp) {
     source.clip = constantClip("tone", 1.0f, 0.2f);
     source.Play();
     audio.update(100.0f / kRate);
@@ -338,7 +338,7 @@ TEST_F(AudioTest, MixPullsAheadWhenTheSinkWantsMoreAndUpdateCatchesUp) {
     EXPECT_NEAR(source.time(), 400.0f / kRate, 1e-6f);
 }
 
-TEST_F(AudioTest, UntakenFramesAreKeptOnlyUpToTheRing) {
+TEST_F(Audio, UntakenFramesAreKeptOnlyUpToTheRing) {
     source.clip = constantClip("tone", 1.0f, 0.2f);
     source.Play();
     audio.update(0.25f);
@@ -346,7 +346,7 @@ TEST_F(AudioTest, UntakenFramesAreKeptOnlyUpToTheRing) {
     EXPECT_NEAR(source.time(), 0.25f, 1e-5f);  // playback kept real time all the same
 }
 
-TEST_F(AudioTest, AnOutputRateChangeKeepsDelaysInSeconds) {
+TEST_F(Audio, AnOutputRateChangeKeepsDelaysInSeconds) {
     source.clip = constantClip("tone", 1.0f, 0.2f);
     source.PlayDelayed(0.1f);
     std::vector<float> buf(2);
@@ -358,7 +358,7 @@ TEST_F(AudioTest, AnOutputRateChangeKeepsDelaysInSeconds) {
     EXPECT_NEAR(source.time(), 0.01f, 1e-4f);
 }
 
-TEST_F(AudioTest, AFullPoolGivesTheOldestVoicesPlaceToTheNewOne) {
+TEST_F(Audio, AFullPoolGivesTheOldestVoicesPlaceToTheNewOne) {
     auto first = constantClip("first", 1.0f, 0.1f);
     auto quiet = constantClip("quiet", 1.0f, 0.004f);
     source.PlayOneShot(first, 1.0f);

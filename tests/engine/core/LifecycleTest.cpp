@@ -38,7 +38,7 @@ private:
     }
 };
 
-class LifecycleTest : public ::testing::Test {
+class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override { gLog = &log; }
     void TearDown() override { gLog = nullptr; }
@@ -52,7 +52,7 @@ protected:
     World world;
 };
 
-TEST_F(LifecycleTest, BuilderFieldsAreSetBeforeAwakeAndStartComesBeforeTheFirstUpdate) {
+TEST_F(Lifecycle, BuilderFieldsAreSetBeforeAwakeAndStartComesBeforeTheFirstUpdate) {
     {
         World::BuildScope scope(world);
         world.create("a").AddComponent<Recorder>();
@@ -66,7 +66,7 @@ TEST_F(LifecycleTest, BuilderFieldsAreSetBeforeAwakeAndStartComesBeforeTheFirstU
     EXPECT_EQ(take(), (Calls{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
-TEST_F(LifecycleTest, InactiveObjectAwakesWhenFirstSwitchedOn) {
+TEST_F(Lifecycle, InactiveObjectAwakesWhenFirstSwitchedOn) {
     GameObject& parent = world.create("p");
     parent.SetActive(false);
     world.create("c", &parent).AddComponent<Recorder>();
@@ -79,7 +79,7 @@ TEST_F(LifecycleTest, InactiveObjectAwakesWhenFirstSwitchedOn) {
     EXPECT_EQ(take(), (Calls{"c.OnDisable", "c.OnEnable"}));
 }
 
-TEST_F(LifecycleTest, SwitchedOffDuringUpdateGetsNoMoreCallsThatFrame) {
+TEST_F(Lifecycle, SwitchedOffDuringUpdateGetsNoMoreCallsThatFrame) {
     auto& a = world.create("a").AddComponent<Recorder>();
     auto& b = world.create("b").AddComponent<Recorder>();
     world.frame(1 / 60.0f);
@@ -89,7 +89,7 @@ TEST_F(LifecycleTest, SwitchedOffDuringUpdateGetsNoMoreCallsThatFrame) {
     EXPECT_EQ(take(), (Calls{"a.Update", "b.OnDisable", "a.LateUpdate"}));
 }
 
-TEST_F(LifecycleTest, DestroyDuringUpdateRunsOnDestroyAtTheEndOfTheFrameAndStalesTheHandle) {
+TEST_F(Lifecycle, DestroyDuringUpdateRunsOnDestroyAtTheEndOfTheFrameAndStalesTheHandle) {
     auto& a = world.create("a").AddComponent<Recorder>();
     GameObject& bObj = world.create("b");
     bObj.AddComponent<Recorder>();
@@ -114,7 +114,7 @@ TEST_F(LifecycleTest, DestroyDuringUpdateRunsOnDestroyAtTheEndOfTheFrameAndStale
     EXPECT_EQ(world.find(reused.id()), &reused);
 }
 
-TEST_F(LifecycleTest, DelayedDestroyWaitsInGameTime) {
+TEST_F(Lifecycle, DelayedDestroyWaitsInGameTime) {
     GameObject& o = world.create("o");
     ObjectId id = o.id();
     world.Destroy(o, 0.5f);
@@ -128,7 +128,7 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsInGameTime) {
     EXPECT_EQ(world.find(id), nullptr);
 }
 
-TEST_F(LifecycleTest, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
+TEST_F(Lifecycle, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
     GameObject& tmpl = world.createTemplate("Fruit");
     tmpl.setTag("fruit");
     GameObject& half = world.createTemplate("Half", &tmpl);
@@ -151,7 +151,7 @@ TEST_F(LifecycleTest, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
     EXPECT_EQ(take(), (Calls{"Fruit(Clone).Awake", "Fruit(Clone).OnEnable"}));
 }
 
-TEST_F(LifecycleTest, SceneLoadRebuildsAllButKeptObjects) {
+TEST_F(Lifecycle, SceneLoadRebuildsAllButKeptObjects) {
     int builds = 0;
     world.registerScene("Game", [&](World& w) {
         ++builds;
@@ -174,7 +174,7 @@ TEST_F(LifecycleTest, SceneLoadRebuildsAllButKeptObjects) {
     EXPECT_NE(world.findPath("Scene"), nullptr);
 }
 
-TEST_F(LifecycleTest, ASceneLoadFreesTheTemplatesOfTheSceneBefore) {
+TEST_F(Lifecycle, ASceneLoadFreesTheTemplatesOfTheSceneBefore) {
     std::vector<ObjectId> templates;
     world.registerScene("Game", [&](World& w) {
         GameObject& fruit = w.createTemplate("Fruit");
@@ -208,7 +208,7 @@ struct Focus : Behaviour {
     void OnApplicationFocus(bool f) override { seen.push_back(f); }
 };
 
-TEST_F(LifecycleTest, FocusChangesReachEveryActiveBehaviour) {
+TEST_F(Lifecycle, FocusChangesReachEveryActiveBehaviour) {
     auto& on = world.create("on").AddComponent<Focus>();
     GameObject& offObj = world.create("off");
     auto& off = offObj.AddComponent<Focus>();

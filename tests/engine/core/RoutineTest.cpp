@@ -67,9 +67,9 @@ struct ScaleCase {
     int gameFrames;  // frames until a 1 s game-time wait ends (-1: never within the limit)
 };
 
-class TimeScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+class TimeScale : public ::testing::TestWithParam<ScaleCase> {};
 
-TEST_P(TimeScaleTest, GameTimeWaitsFollowTheScaleAndRealTimeWaitsDoNot) {
+TEST_P(TimeScale, GameTimeWaitsFollowTheScaleAndRealTimeWaitsDoNot) {
     Fixture f;
     f.world.time.timeScale = GetParam().scale;
     f.host->StartCoroutine(f.host->WaitGame(1.0f));
@@ -89,7 +89,7 @@ TEST_P(TimeScaleTest, GameTimeWaitsFollowTheScaleAndRealTimeWaitsDoNot) {
     }
 }
 
-TEST_P(TimeScaleTest, FixedStepsRunAtFiftyPerSecondOfGameTime) {
+TEST_P(TimeScale, FixedStepsRunAtFiftyPerSecondOfGameTime) {
     Fixture f;
     f.world.time.timeScale = GetParam().scale;
     f.host->fixedSteps = 0;
@@ -97,7 +97,7 @@ TEST_P(TimeScaleTest, FixedStepsRunAtFiftyPerSecondOfGameTime) {
     EXPECT_NEAR(f.host->fixedSteps, std::round(100 * GetParam().scale), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, TimeScaleTest,
+INSTANTIATE_TEST_SUITE_P(Scales, TimeScale,
                          ::testing::Values(ScaleCase{1.0f, 60}, ScaleCase{0.55f, 109}, ScaleCase{0.0f, -1}));
 
 TEST(Routines, FirstStepRunsAtOnceAndNextFrameWaitsOneFrameEach) {

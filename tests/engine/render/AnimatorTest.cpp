@@ -27,9 +27,9 @@ Clip slide(const char* name, float length, bool loop = false) {
     return c;
 }
 
-class AnimatorTest : public ::testing::Test {
+class Animators : public ::testing::Test {
 protected:
-    AnimatorTest() : root(world.create("Root")), child(world.create("Mark", &world.create("Panel", &root))) {}
+    Animators() : root(world.create("Root")), child(world.create("Mark", &world.create("Panel", &root))) {}
     Animator& animator() { return root.AddComponent<Animator>(); }
     void frames(int n, float dt = 0.25f) {
         for (int i = 0; i < n; ++i) world.frame(dt);
@@ -41,7 +41,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AnimatorTest, PlaySamplesKeyframesAtTimesOnSelfAndChildPaths) {
+TEST_F(Animators, PlaySamplesKeyframesAtTimesOnSelfAndChildPaths) {
     auto clip = std::make_shared<AnimationClip>("Show", 1.0f);
     clip->track("", anim::localPosition, 2).key(0, {0, 0}).key(1, {10, -20});
     clip->track("Panel/Mark", anim::active, 1, AnimationClip::Interpolation::Step).key(0, {0}).key(0.5f, {1});
@@ -81,7 +81,7 @@ TEST_F(AnimatorTest, PlaySamplesKeyframesAtTimesOnSelfAndChildPaths) {
     EXPECT_NEAR(a.normalizedTime(), 1.25f, 1e-5);
 }
 
-TEST_F(AnimatorTest, LoopingClipWrapsAndNormalizedTimeCountsLoops) {
+TEST_F(Animators, LoopingClipWrapsAndNormalizedTimeCountsLoops) {
     Animator& a = animator();
     a.addState("Spin", slide("Spin", 1.0f, true));
     frames(7);  // default state entered on the first frame at time 0, then 6 × 0.25 s
@@ -90,7 +90,7 @@ TEST_F(AnimatorTest, LoopingClipWrapsAndNormalizedTimeCountsLoops) {
     EXPECT_NEAR(root.transform().localPosition.x, 5, 1e-5);
 }
 
-TEST_F(AnimatorTest, TriggerTransitionsAreTakenAndConsumed) {
+TEST_F(Animators, TriggerTransitionsAreTakenAndConsumed) {
     Animator& a = animator();
     std::vector<std::string> entered;
     a.onStateEnter = [&](Animator&, const Animator::State& s) { entered.push_back(s.name); };
@@ -113,7 +113,7 @@ TEST_F(AnimatorTest, TriggerTransitionsAreTakenAndConsumed) {
     EXPECT_EQ(entered, (std::vector<std::string>{"Idle", "Cross"}));
 }
 
-TEST_F(AnimatorTest, ExitTimeTransitionsCarryTheRestOfTheFrameAndTriggersWaitForTheirState) {
+TEST_F(Animators, ExitTimeTransitionsCarryTheRestOfTheFrameAndTriggersWaitForTheirState) {
     Animator& a = animator();
     a.addState("Enter", slide("Enter", 1.0f)).then("Shown");
     a.addState("Shown", slide("Shown", 2.0f)).onTrigger("ContinueExit", "Exit");
@@ -143,7 +143,7 @@ TEST_F(AnimatorTest, ExitTimeTransitionsCarryTheRestOfTheFrameAndTriggersWaitFor
     EXPECT_NEAR(b.stateTime(), 0.25f, 1e-5);
 }
 
-TEST_F(AnimatorTest, InactiveAnimatorIgnoresTriggersAndRestartsFromTheDefaultState) {
+TEST_F(Animators, InactiveAnimatorIgnoresTriggersAndRestartsFromTheDefaultState) {
     Animator& a = animator();
     a.addState("Idle").onTrigger("LifeCross", "Cross");
     a.addState("Cross", slide("Cross", 1.0f));
@@ -160,7 +160,7 @@ TEST_F(AnimatorTest, InactiveAnimatorIgnoresTriggersAndRestartsFromTheDefaultSta
     EXPECT_TRUE(a.isInState("Idle"));
 }
 
-TEST_F(AnimatorTest, UnknownStatesAndMissingTargetsAreReported) {
+TEST_F(Animators, UnknownStatesAndMissingTargetsAreReported) {
     std::vector<std::string> errors;
     world.log.setTap([&](std::string_view text, bool error) {
         if (error) errors.emplace_back(text);

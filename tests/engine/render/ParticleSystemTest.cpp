@@ -11,7 +11,7 @@ using namespace zest;
 
 namespace {
 
-class ParticleSystemTest : public ::testing::Test {
+class ParticleSystems : public ::testing::Test {
 protected:
     /// A system that does not play by itself, with long-lived particles and no rate unless asked.
     ParticleSystem& make(const char* name = "fx") {
@@ -29,7 +29,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ParticleSystemTest, EmitsBurstsAndRateOverEachCycle) {
+TEST_F(ParticleSystems, EmitsBurstsAndRateOverEachCycle) {
     struct Case {
         const char* what;
         float rate;
@@ -64,7 +64,7 @@ TEST_F(ParticleSystemTest, EmitsBurstsAndRateOverEachCycle) {
     }
 }
 
-TEST_F(ParticleSystemTest, ParticlesDieAtTheEndOfTheirLifeAndASingleCycleThenStops) {
+TEST_F(ParticleSystems, ParticlesDieAtTheEndOfTheirLifeAndASingleCycleThenStops) {
     ParticleSystem& ps = make();
     ps.main.startLifetime = 1;
     ps.main.duration = 0.5f;
@@ -84,7 +84,7 @@ TEST_F(ParticleSystemTest, ParticlesDieAtTheEndOfTheirLifeAndASingleCycleThenSto
     EXPECT_EQ(ps.particleCount(), 5);
 }
 
-TEST_F(ParticleSystemTest, StopLetsLiveParticlesFinishAndPlayStartsAgain) {
+TEST_F(ParticleSystems, StopLetsLiveParticlesFinishAndPlayStartsAgain) {
     ParticleSystem& ps = make();
     ps.main.startLifetime = 1;
     ps.main.duration = 0.25f;  // loops several times while stopped: must not burst again
@@ -113,7 +113,7 @@ TEST_F(ParticleSystemTest, StopLetsLiveParticlesFinishAndPlayStartsAgain) {
     EXPECT_EQ(ps.particleCount(), 0);
 }
 
-TEST_F(ParticleSystemTest, SwitchingOffClearsAndPlayOnAwakePlaysWhenSwitchedOn) {
+TEST_F(ParticleSystems, SwitchingOffClearsAndPlayOnAwakePlaysWhenSwitchedOn) {
     ParticleSystem& ps = make();
     ps.main.playOnAwake = true;
     ps.emission.setBurst(0, {0, 6});
@@ -127,7 +127,7 @@ TEST_F(ParticleSystemTest, SwitchingOffClearsAndPlayOnAwakePlaysWhenSwitchedOn) 
     EXPECT_FALSE(ps.isPlaying());
 }
 
-TEST_F(ParticleSystemTest, StopActionRunsOnceTheLastParticleHasDied) {
+TEST_F(ParticleSystems, StopActionRunsOnceTheLastParticleHasDied) {
     struct Case {
         ParticleSystem::StopAction action;
         bool activeAfter, destroyedAfter;
@@ -154,7 +154,7 @@ TEST_F(ParticleSystemTest, StopActionRunsOnceTheLastParticleHasDied) {
     }
 }
 
-TEST_F(ParticleSystemTest, SimulationSpaceGravityAndTimeScale) {
+TEST_F(ParticleSystems, SimulationSpaceGravityAndTimeScale) {
     struct Case {
         ParticleSystem::SimulationSpace space;
         Vec2 expected;  // world position after the object moved by (5, 0)
@@ -197,7 +197,7 @@ TEST_F(ParticleSystemTest, SimulationSpaceGravityAndTimeScale) {
     EXPECT_EQ(real.particleCount(), 8);
 }
 
-TEST_F(ParticleSystemTest, SameSceneGivesSameParticlesWithoutTouchingTheGameRandom) {
+TEST_F(ParticleSystems, SameSceneGivesSameParticlesWithoutTouchingTheGameRandom) {
     auto play = [](World& w) {
         auto& ps = w.create("fx").AddComponent<ParticleSystem>();
         ps.main.playOnAwake = false;

@@ -13,9 +13,9 @@ using namespace zest;
 
 namespace {
 
-class SpriteRendererTest : public ::testing::Test {
+class SpriteRenderers : public ::testing::Test {
 protected:
-    SpriteRendererTest() {
+    SpriteRenderers() {
         Sprite s;
         s.name = "panel";
         s.texture = std::make_shared<Texture2D>(40, 20, "panel", Color(1, 1, 1, 1));
@@ -32,7 +32,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SpriteRendererTest, SimpleModeIsOneQuadAroundThePivot) {
+TEST_F(SpriteRenderers, SimpleModeIsOneQuadAroundThePivot) {
     auto& r = world.create("a").AddComponent<SpriteRenderer>(panel);
     SpriteQuad q[9];
     ASSERT_EQ(r.localQuads(q), 1);
@@ -46,7 +46,7 @@ TEST_F(SpriteRendererTest, SimpleModeIsOneQuadAroundThePivot) {
     EXPECT_EQ(q[0].uv0, Vec2(panel->uv.x, panel->uv.y));
 }
 
-TEST_F(SpriteRendererTest, SlicedModeKeepsBordersAndShrinksThemWhenTooSmall) {
+TEST_F(SpriteRenderers, SlicedModeKeepsBordersAndShrinksThemWhenTooSmall) {
     struct Case {
         Vec2 size;
         float leftCut, bottomCut;  // second cut along each axis, from the left / bottom edge
@@ -73,7 +73,7 @@ TEST_F(SpriteRendererTest, SlicedModeKeepsBordersAndShrinksThemWhenTooSmall) {
     }
 }
 
-TEST_F(SpriteRendererTest, CollectListsVisibleRenderersInLayerOrderThenCreationOrder) {
+TEST_F(SpriteRenderers, CollectListsVisibleRenderersInLayerOrderThenCreationOrder) {
     GameObject& parent = world.create("p");
     auto& a = world.create("a").AddComponent<SpriteRenderer>(panel);
     auto& b = world.create("b", &parent).AddComponent<SpriteRenderer>(panel);
@@ -102,7 +102,7 @@ TEST_F(SpriteRendererTest, CollectListsVisibleRenderersInLayerOrderThenCreationO
     EXPECT_EQ(items[0].sprite, &a);
 }
 
-TEST_F(SpriteRendererTest, CollectListsParticleSystemsWithParticlesAndTrailsWithASegment) {
+TEST_F(SpriteRenderers, CollectListsParticleSystemsWithParticlesAndTrailsWithASegment) {
     auto& sprite = world.create("s").AddComponent<SpriteRenderer>(panel);
     auto& fx = world.create("fx").AddComponent<ParticleSystem>();
     fx.Stop();  // it played on waking

@@ -10,7 +10,7 @@ using namespace zest;
 
 namespace {
 
-class TrailRendererTest : public ::testing::Test {
+class TrailRenderers : public ::testing::Test {
 protected:
     TrailRenderer& make() {
         auto& t = world.create("blade").AddComponent<TrailRenderer>();
@@ -30,7 +30,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TrailRendererTest, PointsExpireAfterTheirTime) {
+TEST_F(TrailRenderers, PointsExpireAfterTheirTime) {
     TrailRenderer& t = make();
     move(t, {1, 0}, 10);
     // Recorded 1/8 s apart and living 0.5 s: the four newest remain, ages 0 to 0.375.
@@ -46,7 +46,7 @@ TEST_F(TrailRendererTest, PointsExpireAfterTheirTime) {
     EXPECT_EQ(t.pointCount(), 0);
 }
 
-TEST_F(TrailRendererTest, RecordsOnlyAfterTheMinimumVertexDistance) {
+TEST_F(TrailRenderers, RecordsOnlyAfterTheMinimumVertexDistance) {
     struct Case {
         float step, minDistance;
         int recorded;  // after 12 frames with points that never expire
@@ -64,7 +64,7 @@ TEST_F(TrailRendererTest, RecordsOnlyAfterTheMinimumVertexDistance) {
     }
 }
 
-TEST_F(TrailRendererTest, RingKeepsTheNewestPointsWhenFullAndClearEmptiesIt) {
+TEST_F(TrailRenderers, RingKeepsTheNewestPointsWhenFullAndClearEmptiesIt) {
     TrailRenderer& t = make();
     t.capacity = 8;
     t.time = 100;
@@ -81,7 +81,7 @@ TEST_F(TrailRendererTest, RingKeepsTheNewestPointsWhenFullAndClearEmptiesIt) {
     EXPECT_EQ(t.pointCount(), 0);  // switched on again: no streak from the old place
 }
 
-TEST_F(TrailRendererTest, StripHasWidthAndColourFromHeadToTail) {
+TEST_F(TrailRenderers, StripHasWidthAndColourFromHeadToTail) {
     TrailRenderer& t = make();
     t.time = 100;
     t.startWidth = 0.4f;
