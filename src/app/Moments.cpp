@@ -11,7 +11,7 @@
 #include "play/CoinBag.hpp"
 #include "play/FruitSpawner.hpp"
 #include "ui/AccountPanel.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest::moments {

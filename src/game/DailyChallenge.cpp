@@ -24,7 +24,7 @@
 #include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
 #include "progress/DailyChallengeDay.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "progress/User.hpp"
 #include "ui/Texts.hpp"
 #include "ui/UIManager.hpp"

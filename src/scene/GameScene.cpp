@@ -17,7 +17,7 @@
 #include "play/BladeManager.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/FruitSpawner.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "scene/BombObjects.hpp"
 #include "scene/InterfaceObjects.hpp"
 #include "scene/PlayObjects.hpp"

@@ -36,7 +36,7 @@
 #include "game/DailyChallenge.hpp"
 #include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "scene/PlayObjects.hpp"
 #include "scene/SceneWidgets.hpp"
 #include "ui/LeaderboardScreen.hpp"

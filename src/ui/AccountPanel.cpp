@@ -8,7 +8,7 @@
 #include "engine/core/World.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/GameManager.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "ui/Texts.hpp"
 #include "ui/UIManager.hpp"
 

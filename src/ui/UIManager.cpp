@@ -23,7 +23,7 @@
 #include "platform/Platform.hpp"
 #include "play/BladeManager.hpp"
 #include "progress/Analytics.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "progress/User.hpp"
 #include "ui/LeaderboardScreen.hpp"
 #include "ui/RotationUpdate.hpp"

@@ -16,7 +16,7 @@
 #include "game/GameRecorder.hpp"
 #include "engine/ui/UISystem.hpp"
 #include "progress/DailyChallengeDay.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "ui/UIManager.hpp"
 #include "sim/SimOptions.hpp"

@@ -8,7 +8,7 @@
 #include "ZestServer.hpp"
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 
 using namespace zest;
 using namespace zest::testing;

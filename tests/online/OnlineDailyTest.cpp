@@ -9,7 +9,7 @@
 #include "app/App.hpp"
 #include "game/DailyChallenge.hpp"
 #include "game/GameRecorder.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 
 using namespace zest;
 using namespace zest::testing;

@@ -9,7 +9,7 @@
 #include "platform/services/Analytics.hpp"
 #include "platform/services/Services.hpp"
 #include "game/GameManager.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;

@@ -5,7 +5,7 @@
 #include "../game/GameWorld.hpp"
 #include "game/GameManager.hpp"
 #include "progress/KeptAside.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
 #include "engine/ui/Text.hpp"

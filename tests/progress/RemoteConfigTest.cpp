@@ -6,7 +6,7 @@
 #include "OnlineSim.hpp"
 #include "ads/AdManager.hpp"
 #include "game/GameManager.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "ui/UIManager.hpp"

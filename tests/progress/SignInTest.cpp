@@ -9,7 +9,7 @@
 #include "platform/services/Services.hpp"
 #include "game/GameManager.hpp"
 #include "progress/CloudPath.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 
 using namespace zest;
 using zest::services::ScoreOutcome;

@@ -6,7 +6,7 @@
 
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
 #include "verify/Verify.hpp"

@@ -1,4 +1,4 @@
-#include "progress/PlayConsoleManager.hpp"
+#include "game/PlayConsoleManager.hpp"
 
 #include <algorithm>
 #include <cstdio>
