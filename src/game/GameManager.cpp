@@ -79,7 +79,7 @@ void GameManager::Awake() {
     if (!MainCamera) MainCamera = &w.camera;
     cameraRest_ = MainCamera->position;
     canMuteInteract = true;
-    if (UIM) UIM->loading(true);
+    if (UIM) UIM->loading(true);  // a second controller, which destroys its own object, is wired to nothing
 }
 
 void GameManager::Start() {
@@ -93,14 +93,14 @@ void GameManager::OnDestroy() {
     withdraw(*this);
 }
 
-// ---- the referee of play
+// [SECTION] the referee of play
 
 bool GameManager::missCounts() const {
-    return GMM && GMM->ClassicModeEnabled && MISSED_FRUITS <= 2 && !GAMEOVER;
+    return GMM->ClassicModeEnabled && MISSED_FRUITS <= 2 && !GAMEOVER;
 }
 
 void GameManager::showScoreMessage(std::string text, Vec2 at, Color color) {
-    if (UIM) UIM->ScoreMessageGenerator(std::move(text), at, color);
+    UIM->ScoreMessageGenerator(std::move(text), at, color);
 }
 
 void GameManager::vibrate(int milliseconds) { Haptics::Vibrate(world(), milliseconds); }
@@ -113,29 +113,23 @@ void GameManager::MuteCheck() {
 
 Routine GameManager::StartFruitSpawnDelay() {
     co_await WaitForSeconds{0.4f};
-    if (FS && StartFruitGameOption) FS->startGameFruitSpawn(StartFruitGameOption->transform().position());
+    if (StartFruitGameOption) FS->startGameFruitSpawn(StartFruitGameOption->transform().position());
 }
 
 Routine GameManager::GameModeFruitsSpawnDelay() {
     co_await WaitForSeconds{1.2f};
-    if (FS && GMM) FS->SpawnGamemodeFruits(GMM->noOfGameModes);
+    FS->SpawnGamemodeFruits(GMM->noOfGameModes);
 }
 
 void GameManager::updateCurrentUser(User& user) {
-    if (UIM) {
-        UIM->loading(false);
-        UIM->GameStartUIEnter();
-        UIM->setUserCoins(user.coins);
-    }
+    UIM->loading(false);
+    UIM->GameStartUIEnter();
+    UIM->setUserCoins(user.coins);
     currentLocalUser = &user;
-    if (BGM) {
-        BGM->UpdateBgData();
-        BGM->updateBackground(user.selectedBackgroundIndex);
-    }
-    if (BBSM) {
-        BBSM->UpdateBladeData();
-        BBSM->updateBladeFx(user.selectedBladeIndex);
-    }
+    BGM->UpdateBgData();
+    BGM->updateBackground(user.selectedBackgroundIndex);
+    BBSM->UpdateBladeData();
+    BBSM->updateBladeFx(user.selectedBladeIndex);
 }
 
 // [SECTION] setting up a game
@@ -144,9 +138,9 @@ void GameManager::InitData() {
     World& w = world();
     if (CONTINUED_GAME) {
         w.log.line("You continued your game");
-        if (UIM) UIM->EnableGameModeStartText("continue", 3);
+        UIM->EnableGameModeStartText("continue", 3);
         Sound::Play("continued-game", 1, true);
-        if (UIM) UIM->continueTimerEnabled = false;
+        UIM->continueTimerEnabled = false;
         MAIN_LIVES = 1;
         requestedInterstitialAd = false;
         totalGameModeTime = 20;
@@ -155,7 +149,7 @@ void GameManager::InitData() {
     } else {
         w.log.line("PLAYED AGAIN");
         if (GAME_PAUSED) ResumeGame();
-        if (UIM) UIM->EnableGameModeStartText("start", 3);
+        UIM->EnableGameModeStartText("start", 3);
         requestedInterstitialAd = requestedRewardAd = false;
         SINGLE_SLASH_FRUIT_CUT = 0;
         MAIN_LIVES = 3;
@@ -165,17 +159,15 @@ void GameManager::InitData() {
         MAX_BOMBS_TO_SPAWN = 6;
         SCORE = 0;
         TTL_FRUITS_CUT = 0;
-        if (UIM) UIM->UpdateFruitCutCount(0);
+        UIM->UpdateFruitCutCount(0);
         FRUITS_CUT_IN_1GAME = COINS_IN_1GAME = CRITICAL_FRUIT_SLICED_1GAME = 0;
     }
     MISSED_FRUITS = 0;
     GAMEOVER = false;
     GAME_PAUSED = false;
-    if (BM) BM->gameObject().SetActive(true);
-    if (UIM) {
-        UIM->UpdateLivesUI(MISSED_FRUITS);
-        UIM->ClearGameOverDetails();
-    }
+    BM->gameObject().SetActive(true);
+    UIM->UpdateLivesUI(MISSED_FRUITS);
+    UIM->ClearGameOverDetails();
     CURRENT_LIVES = MAIN_LIVES;
 }
 
@@ -187,12 +179,12 @@ void GameManager::GameStart() {
 void GameManager::RestartGame() { Analytics::Log(world(), "RestartedTheGame"); }
 
 void GameManager::StartFruitSliced() {
-    if (UIM) UIM->delayFunctionCall("GameStartUIExit", 0.5f);
+    UIM->delayFunctionCall("GameStartUIExit", 0.5f);
     StartCoroutine(GameModeFruitsSpawnDelay());
 }
 
 void GameManager::EnableGameModeName(int GameModeIndex, Vec2 positionToEnableAt) {
-    if (UIM) UIM->EnableGameModeName(GameModeIndex, positionToEnableAt);
+    UIM->EnableGameModeName(GameModeIndex, positionToEnableAt);
 }
 
 void GameManager::GameModeFruitSliced(int gameModeIndex) {
@@ -201,21 +193,19 @@ void GameManager::GameModeFruitSliced(int gameModeIndex) {
         Sound::Play("Game-Mode-Select", 1, true);
     }
     InitData();
-    if (UIM) {
-        UIM->EnableGameModeUI(gameModeIndex);
-        UIM->DisableGameModeNames(3);
-        UIM->GameModeSelectionEnd(gameModeIndex);
-    }
+    UIM->EnableGameModeUI(gameModeIndex);
+    UIM->DisableGameModeNames(3);
+    UIM->GameModeSelectionEnd(gameModeIndex);
     if (MainMenuSound) MainMenuSound->Stop();
     switch (gameModeIndex) {
     case GameMode::Zen:
-        if (GMM) GMM->enableZenMode();
+        GMM->enableZenMode();
         currentGameModeTime_ = totalGameModeTime;
         CONTINUED_GAME = false;
         canContinueGame = false;
         break;
     case GameMode::Arcade:
-        if (GMM) GMM->enableAracedMode();
+        GMM->enableAracedMode();
         if (ArcadeModeMusic) {
             ArcadeModeMusic->volume = 1;
             ArcadeModeMusic->PlayDelayed(1.2f);
@@ -223,7 +213,7 @@ void GameManager::GameModeFruitSliced(int gameModeIndex) {
         currentGameModeTime_ = totalGameModeTime;
         break;
     case GameMode::Classic:
-        if (GMM) GMM->enableClassicMode();
+        GMM->enableClassicMode();
         GameModeTimerEnabled = false;
         break;
     default:
@@ -244,8 +234,8 @@ Routine GameManager::FruitSpawnerEnableDelay(float delay) {
     co_await WaitForSeconds{delay};
     RequestInterAd();
     ActivateFruitSpawner();
-    if (GMM && (GMM->ArcadeModeEnabled || GMM->ZenModeEnabled)) {
-        if (UIM && UIM->GameModeTimer) UIM->GameModeTimer->SetActive(true);
+    if (GMM->ArcadeModeEnabled || GMM->ZenModeEnabled) {
+        UIM->GameModeTimer->SetActive(true);
         GameModeTimerEnabled = true;
     }
 }
@@ -268,13 +258,11 @@ void GameManager::modeTimer() {
             RequestInterAd();
             RequestRewardAd();
         }
-        if (UIM) {
-            auto [minutes, seconds] = timerText(currentGameModeTime_);
-            UIM->GameTimerUpdate(std::move(minutes), std::move(seconds));
-        }
+        auto [minutes, seconds] = timerText(currentGameModeTime_);
+        UIM->GameTimerUpdate(std::move(minutes), std::move(seconds));
     } else if (currentGameModeTime_ <= 0) {
         GameOver();
-        if (UIM) UIM->GameTimerUpdate("00", "00");
+        UIM->GameTimerUpdate("00", "00");
         GameModeTimerEnabled = false;
     }
 }
@@ -299,24 +287,22 @@ void GameManager::RequestRewardAd() {
 void GameManager::GameOver() {
     if (GAMEOVER) return;
     bool offerContinue = canContinueGame && AdManager::instance && AdManager::instance->REWARD_AD_LOADED;
-    if (UIM) UIM->delayFunctionCall(offerContinue ? "ContinueGame" : "EnableGameoverScreen", 2);
+    UIM->delayFunctionCall(offerContinue ? "ContinueGame" : "EnableGameoverScreen", 2);
     DeactivateBombSpawner();
     DeactivateFruitSpawner();
     // Routines stopped here never run their last steps: what they would restore is put back now.
     stopSpecialModes();
     stopCameraShake();
     StopAllCoroutines();
-    if (UIM) {
-        UIM->DisableGeneralGameModeUI();
-        UIM->DisablePauseMenu();
-    }
+    UIM->DisableGeneralGameModeUI();
+    UIM->DisablePauseMenu();
     // A freeze stopped above never reaches its own reset, so the fixed step comes back here too.
     world().time.timeScale = 1;
     world().time.fixedDeltaTime = kFixedStep;
-    if (UIM) UIM->EnableGameModeStartText("gameOver", 3);
+    UIM->EnableGameModeStartText("gameOver", 3);
     Sound::Play("time-up", 1, false);
     GAMEOVER = true;
-    if (BM) BM->gameObject().SetActive(false);
+    BM->gameObject().SetActive(false);
 }
 
 // [SECTION] pause and resume
@@ -327,9 +313,9 @@ void GameManager::PauseGame() {
     Haptics::Vibrate(w, kButtonVibration);
     Sound::Play("Button-Click", 1, false);
     DeactivateFruitSpawner();
-    if (GMM && GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Pause();
+    if (GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Pause();
     GAME_PAUSED = true;
-    if (UIM) UIM->EnablePauseMenu();
+    UIM->EnablePauseMenu();
 }
 
 void GameManager::ResumeGame() {
@@ -337,8 +323,8 @@ void GameManager::ResumeGame() {
     Analytics::Log(w, "ResumeFromPause");
     Sound::Play("Button-Click", 1, false);
     Haptics::Vibrate(w, kButtonVibration);
-    if (GMM && GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Play();
-    if (UIM) UIM->DisablePauseMenu();
+    if (GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Play();
+    UIM->DisablePauseMenu();
     GAME_PAUSED = false;
     if (specialGameModeActive_ && FreezeModeParticle && FreezeModeParticle->isPlaying() &&
         !(FrenzyModeParticle && FrenzyModeParticle->isPlaying())) {
@@ -353,8 +339,8 @@ void GameManager::ResumeGame() {
 void GameManager::resumeClick() { world().log.line("Resume button clicked"); }
 
 void GameManager::OnApplicationFocus(bool /*hasFocus*/) {
-    if (FS && FS->canSpawn) PauseGame();
-    if (UIM && UIM->ContinueGameUI && UIM->ContinueGameUI->activeInHierarchy()) {
+    if (FS->canSpawn) PauseGame();
+    if (UIM->ContinueGameUI->activeInHierarchy()) {
         UIM->DisableContinueUI();
         UIM->EnableGameoverScreen();
     }
@@ -367,11 +353,9 @@ void GameManager::PlayAgain() {
     Analytics::Log(w, "PlayAgain");
     Sound::Play("Button-Click", 1, false);
     Haptics::Vibrate(w, kButtonVibration);
-    if (UIM) {
-        UIM->DisableGameOverScreen();
-        UIM->DisableContinueUI();
-        UIM->DisablePauseMenu();
-    }
+    UIM->DisableGameOverScreen();
+    UIM->DisableContinueUI();
+    UIM->DisablePauseMenu();
     if (!CONTINUED_GAME && AdManager::instance) AdManager::instance->DisplayInterstitialAd();
     // While an advertisement covers the screen the new game waits: its lead-in (title, HUD, the
     // first throws, the timer) starts when the advertisement closes.
@@ -387,7 +371,7 @@ void GameManager::startNextGame() {
     // A daily challenge plays the day's game again, from the day's seed; a continued one goes on.
     if (DailyChallenge::instance && DailyChallenge::instance->playing() && !CONTINUED_GAME)
         return DailyChallenge::instance->beginGame();
-    GameModeFruitSliced(GMM ? GMM->currentModeIndex() : GameMode::Zen);
+    GameModeFruitSliced(GMM->currentModeIndex());
 }
 
 void GameManager::endRunningGame() {
@@ -395,8 +379,8 @@ void GameManager::endRunningGame() {
     stopSpecialModes();
     stopCameraShake();
     StopCoroutine(leadIn_);
-    if (FS) FS->RetireFruitsInPlay();
-    if (UIM) UIM->ResetLivesUI();
+    FS->RetireFruitsInPlay();
+    UIM->ResetLivesUI();
 }
 
 void GameManager::ContinueGame() {
@@ -407,11 +391,9 @@ void GameManager::ContinueGame() {
 void GameManager::DidNotContinue() {
     CONTINUED_GAME = false;
     canContinueGame = false;
-    if (UIM) {
-        UIM->continueTimerEnabled = false;
-        UIM->DisableContinueUI();
-        UIM->delayFunctionCall("EnableGameoverScreen", 0.5f);
-    }
+    UIM->continueTimerEnabled = false;
+    UIM->DisableContinueUI();
+    UIM->delayFunctionCall("EnableGameoverScreen", 0.5f);
 }
 
 void GameManager::ExitGameToHome() {
@@ -434,7 +416,6 @@ void GameManager::MuteAllSound() {
 }
 
 void GameManager::internetNotAvailable() {
-    if (!UIM) return;
     UIM->ShowPopUp(false,
                    "Your data might get lost if you play offline, please connect to the internet to unlock "
                    "items in the shop");
@@ -444,10 +425,10 @@ void GameManager::internetNotAvailable() {
 // [SECTION] the throwers
 
 void GameManager::ActivateFruitSpawner() {
-    if (FS) FS->canSpawn = true;
+    FS->canSpawn = true;
 }
 void GameManager::DeactivateFruitSpawner() {
-    if (FS) FS->canSpawn = false;
+    FS->canSpawn = false;
 }
 void GameManager::ActivateBombSpawner() {
     if (BS) BS->ActivateBombSpawner = true;
@@ -459,8 +440,8 @@ void GameManager::DeactivateBombSpawner() {
 // [SECTION] special fruits
 
 void GameManager::SpecialFruitSliced(int SpecialGameModeIndex) {
-    if (FS) FS->SpecialFruitSpawned = false;
-    if (UIM) UIM->SpecialFruitNameSelector(SpecialGameModeIndex);
+    FS->SpecialFruitSpawned = false;
+    UIM->SpecialFruitNameSelector(SpecialGameModeIndex);
     if (SpecialGameModeIndex == 1) {
         PREV_MAX_FRUIT_SPAWN_DELAY = MAX_FRUIT_SPAWN_DELAY;
         MAX_FRUIT_SPAWN_DELAY = 0.1f;
@@ -529,21 +510,20 @@ bool multipleOf(int score, int k) { return score % k == 0; }
 
 void GameManager::UpdateFruitCutCount(int fruitCount, Vec2 scoreMessagePosition, bool toShow) {
     TTL_FRUITS_CUT += fruitCount;
-    if (UIM) UIM->UpdateFruitCutCount(TTL_FRUITS_CUT);
+    UIM->UpdateFruitCutCount(TTL_FRUITS_CUT);
     if (toShow) {
         if (fruitCount < kCriticalPoints) {
             std::string text = fruitCount >= 0 ? "+" + std::to_string(fruitCount) : std::to_string(fruitCount);
-            if (UIM) UIM->ScoreMessageGenerator(std::move(text), scoreMessagePosition, kMessageWhite);
+            UIM->ScoreMessageGenerator(std::move(text), scoreMessagePosition, kMessageWhite);
         } else if (fruitCount == kCriticalPoints) {
             world().log.line("CRITICAL STRIKE");
-            if (UIM) UIM->ScoreMessageGenerator("+10", scoreMessagePosition, kMessageMagenta);
+            UIM->ScoreMessageGenerator("+10", scoreMessagePosition, kMessageMagenta);
         }
     }
     scoreRules();
 }
 
 void GameManager::scoreRules() {
-    if (!GMM) return;
     if (GMM->ClassicModeEnabled)
         classicScoreRules();
     else if (GMM->ArcadeModeEnabled)
@@ -577,21 +557,21 @@ void GameManager::arcadeScoreRules() {
     if (multipleOf(score, rnd.Range(10, 40)) && MAX_FRUIT_SPAWN_DELAY > kArcadeFastestPace &&
         !specialGameModeActive_ && currentGameModeTime_ < 60)
         MAX_FRUIT_SPAWN_DELAY -= kPaceStep;
-    if (multipleOf(score, 10) && FS && !FS->SpecialFruitSpawned && !specialGameModeActive_ &&
+    if (multipleOf(score, 10) && !FS->SpecialFruitSpawned && !specialGameModeActive_ &&
         currentGameModeTime_ > 20)
         FS->SPECIAL_FRUIT = true;
 }
 
 void GameManager::fruitsCutInOneSlashUpdate(int noOfFruitsCut, Vec2 LastCutFruitPos) {
     if (noOfFruitsCut <= 2) return;
-    if (UIM) UIM->ComboGenerator(noOfFruitsCut);
+    UIM->ComboGenerator(noOfFruitsCut);
     SINGLE_SLASH_FRUIT_CUT = noOfFruitsCut;
     UpdateFruitCutCount(noOfFruitsCut, LastCutFruitPos, false);
 }
 
 void GameManager::FruitMiss() {
-    if (!GMM || !GMM->ClassicModeEnabled) return;
-    if (UIM) UIM->UpdateLivesUI(MISSED_FRUITS);
+    if (!GMM->ClassicModeEnabled) return;
+    UIM->UpdateLivesUI(MISSED_FRUITS);
     MISSED_FRUITS += 1;
     if (CURRENT_LIVES >= 2) CURRENT_LIVES -= 1;
     if (MISSED_FRUITS == 3) GameOver();
@@ -600,7 +580,6 @@ void GameManager::FruitMiss() {
 void GameManager::UpdateLives() { CURRENT_LIVES -= 1; }
 
 void GameManager::Bombsliced(Vec2 bombSlicePosition) {
-    if (!GMM) return;
     if (GMM->ClassicModeEnabled) {
         Sound::Play("Bomb-explode", 1, true);
         world().log.line("GAME OVER AMIGO");
@@ -612,7 +591,7 @@ void GameManager::Bombsliced(Vec2 bombSlicePosition) {
             UpdateFruitCutCount(-kBombPenalty, bombSlicePosition, true);
         } else {
             TTL_FRUITS_CUT = 0;  // no message and no score rules
-            if (UIM) UIM->UpdateFruitCutCount(0);
+            UIM->UpdateFruitCutCount(0);
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A small play field for the slicing tests: the game controller, the mode flags, the fruit thrower
 // with its pool and the blade, built by the real play-object builder with test pictures whose juice
-// colours are known.
+// colours are known, and the real interface the game controller shows the game on.
 #include <memory>
 #include <vector>
 
@@ -14,7 +14,9 @@
 #include "play/BladeManager.hpp"
 #include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
+#include "scene/InterfaceObjects.hpp"
 #include "scene/PlayObjects.hpp"
+#include "ui/UIManager.hpp"
 
 namespace zest::testing {
 
@@ -53,8 +55,10 @@ struct PlayRig {
             // No start-option marker: the start fruit is placed only by the tests that want it.
             start = &world.create("StartFruitGameOption");
             start->transform().localPosition = {0, 1};
+            buildInterfaceObjects(world, *gm);
         }
         step();
+        gm->UIM->loading(false);  // as when the record has come in: the field is open to the blade
     }
 
     void step(int frames = 1) {

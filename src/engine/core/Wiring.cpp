@@ -37,7 +37,7 @@ int reportMissingReferences(World& world, const char* scene) {
     std::vector<std::string> missing = missingReferences(world);
     for (const std::string& m : missing)
         world.log.error(std::string("The ") + scene + " scene was built without " + m +
-                        ": what needs it is skipped until it is set");
+                        ": the code that reaches through it takes it as set");
     return int(missing.size());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The wiring check: a scene's behaviours describe their references to other objects among their
-// fields (`Behaviour::inspect`); one left unset when the scene is built is named once, instead of
-// being skipped in silence every frame by the code that reaches through it.
+// fields (`ref`); one left unset when the scene is built is named once. The code that reaches
+// through a checked reference takes it as set and does not test it.
 #include <string>
 #include <vector>
 
