@@ -284,6 +284,23 @@ bool AdManager::driveHouseAd(std::string_view event, std::string& error) {
     return overlay_->driveHouse(event, error);
 }
 
+std::vector<int64_t> AdManager::carried() const {
+    return {USE_ADMOB, INTER_AD_CLOSED, INTER_AD_LOADED, REWARD_AD_LOADED, AdMob_canReward, houseAdsShown_};
+}
+
+bool AdManager::resume(const std::vector<int64_t>& c) {
+    if (c.size() != 6 || c[5] < 0 || c[5] > INT32_MAX) return false;
+    for (size_t i = 0; i < 5; ++i)
+        if (c[i] != 0 && c[i] != 1) return false;
+    USE_ADMOB = c[0];
+    INTER_AD_CLOSED = c[1];
+    INTER_AD_LOADED = c[2];
+    REWARD_AD_LOADED = c[3];
+    AdMob_canReward = c[4];
+    houseAdsShown_ = int(c[5]);
+    return true;
+}
+
 void AdManager::fields(FieldVisitor& in) {
     in.field("USE_ADMOB", USE_ADMOB);
     in.field("ADMOB_BANNER", ADMOB_BANNER);

@@ -9,9 +9,11 @@
 // handled here on the frame loop, at the start of the next Update, so every flag is only ever
 // touched by the frame loop; the continuation after an earned reward goes through the network's
 // own executor as well.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ads/FirstNetworkAdapter.hpp"
 #include "engine/core/Behaviour.hpp"
@@ -62,6 +64,12 @@ public:
     /// The house advertisement is on screen, and how a tool ends it ("watched", "closed").
     bool houseAdShowing() const;
     bool driveHouseAd(std::string_view event, std::string& error);
+
+    /// What it keeps across scene loads that play depends on (its flags, the house ads shown), for a
+    /// recording that starts at a later build of the game scene; `resume` takes it back (false for
+    /// values that are not one).
+    std::vector<int64_t> carried() const;
+    bool resume(const std::vector<int64_t>& carried);
 
     Shown shownAs() const override { return Shown::AsController; }
     void fields(FieldVisitor& in) override;

@@ -1,5 +1,7 @@
 #include "app/RecordingPlayer.hpp"
 
+#include "ads/AdManager.hpp"
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/core/World.hpp"
 #include "engine/ui/UISystem.hpp"
 
@@ -9,7 +11,9 @@ RecordingPlayer::RecordingPlayer(World& w, const Recording& r, std::function<voi
                                  std::function<void(const std::string&)> ad, std::function<void(int, int)> resize)
     : w_(w), r_(r), frame_(std::move(frame)), ad_(std::move(ad)), resize_(std::move(resize)) {}
 
-void RecordingPlayer::prepare(World& w, const Recording& r) {
+namespace {
+
+void startFrom(World& w, const Recording& r) {
     w.random.setState(r.random[0], r.random[1]);
     Time& t = w.time;
     t.time = r.time;
@@ -19,6 +23,31 @@ void RecordingPlayer::prepare(World& w, const Recording& r) {
     t.timeScale = r.timeScale;
     t.fixedDeltaTime = r.fixedDeltaTime;
     t.frameCount = r.frameCount;
+}
+
+}  // namespace
+
+void RecordingPlayer::prepare(World& w, const Recording& r) {
+    if (!r.rebuilt) startFrom(w, r);
+}
+
+bool RecordingPlayer::rebuild(World& w, const Recording& r, std::string& error) {
+    if (!r.rebuilt) return true;
+    if (!AdManager::instance || !AdManager::instance->resume(r.ads)) return error = "no ad manager to take its flags", false;
+    w.audio().setPaused(r.soundPaused);
+    bool fits = true;
+    w.loadSceneNow("Game", [&](World& world) {
+        fits = world.setIdState(r.ids);
+        startFrom(world, r);
+        world.time.frameInProgress = r.builtInFrame;
+    });
+    if (r.builtInFrame) {
+        // The recorded build ended its frame.
+        ++w.time.frameCount;
+        w.time.frameInProgress = false;
+    }
+    if (!fits) return error = "the objects kept across scene loads are not where the recording has them", false;
+    return true;
 }
 
 bool RecordingPlayer::step() {

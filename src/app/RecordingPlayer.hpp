@@ -24,6 +24,11 @@ public:
 
     /// Puts the recorded start in a world whose scene is not built yet (its random generator, its clock).
     static void prepare(World& w, const Recording& r);
+    /// For a recording of a later build of the game scene: once the world's first scene is built,
+    /// gives the world what the recorded launch had made before that build (which ids new objects
+    /// take, the ad manager's flags, the sound muted) and builds the game scene again from the recorded
+    /// start. False with the reason when this world cannot take it. Nothing to do for a first build.
+    static bool rebuild(World& w, const Recording& r, std::string& error);
 
     /// Plays the next recorded frame; false when the recording's frames up to its game over are done.
     bool step();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "ads/AdManager.hpp"
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
@@ -100,6 +102,128 @@ Json inputJson(const RecordedInput& in, int64_t previousFrame) {
 
 size_t textSize(const std::string& s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace).size(); }
 
+// The sizes of values in the text, worked out without making it (an input must not allocate).
+size_t intSize(int64_t v) {
+    size_t n = v < 0 ? 2 : 1;
+    for (uint64_t u = v < 0 ? 0 - uint64_t(v) : uint64_t(v); u >= 10; u /= 10) ++n;
+    return n;
+}
+
+size_t numberSize(double v) {
+    char buf[64];
+    return size_t(nlohmann::detail::to_chars(buf, buf + sizeof buf, v) - buf);
+}
+
+size_t stringSize(const std::string& s) {
+    size_t n = 2;
+    for (unsigned char c : s) {
+        if (c >= 0x80) return textSize(s);  // the writer's own count where it may replace bytes
+        n += c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t' ? 2 : c < 0x20 ? 6 : 1;
+    }
+    return n;
+}
+
+/// The size of `inputJson(in, previousFrame)`'s text.
+size_t inputSize(const RecordedInput& in, int64_t previousFrame) {
+    size_t n = 2 + intSize(in.frame - previousFrame) + 4;  // [delta,"k"]
+    auto plus = [&n](size_t value) { n += 1 + value; };
+    switch (in.kind) {
+        case RecordedInput::Touch:
+            plus(intSize(in.a));
+            plus(intSize(in.b));
+            plus(numberSize(shortest(in.at.x)));
+            plus(numberSize(shortest(in.at.y)));
+            break;
+        case RecordedInput::MouseButton:
+        case RecordedInput::Screen:
+            plus(intSize(in.a));
+            plus(intSize(in.b));
+            break;
+        case RecordedInput::MouseMove:
+            plus(numberSize(shortest(in.at.x)));
+            plus(numberSize(shortest(in.at.y)));
+            break;
+        case RecordedInput::Nav:
+        case RecordedInput::Focus: plus(intSize(in.a)); break;
+        case RecordedInput::Press:
+            plus(intSize(in.a));
+            plus(intSize(in.b));
+            plus(stringSize(in.text));
+            break;
+        case RecordedInput::Ad: plus(stringSize(in.text)); break;
+        case RecordedInput::Back: break;
+    }
+    return n;
+}
+
+// Runs: generations as [value, count, …]; free lists as [step, count, …], each entry the one before
+// it (0 at first) plus the step.
+Json valueRuns(const std::vector<uint32_t>& v) {
+    Json out = Json::array();
+    for (size_t i = 0; i < v.size();) {
+        size_t n = 1;
+        while (i + n < v.size() && v[i + n] == v[i]) ++n;
+        out.push_back(v[i]);
+        out.push_back(n);
+        i += n;
+    }
+    return out;
+}
+
+Json stepRuns(const std::vector<uint32_t>& v) {
+    Json out = Json::array();
+    int64_t prev = 0;
+    for (size_t i = 0; i < v.size();) {
+        const int64_t step = int64_t(v[i]) - prev;
+        size_t n = 1;
+        while (i + n < v.size() && int64_t(v[i + n]) - int64_t(v[i + n - 1]) == step) ++n;
+        out.push_back(step);
+        out.push_back(n);
+        prev = int64_t(v[i + n - 1]);
+        i += n;
+    }
+    return out;
+}
+
+constexpr int64_t kMaxSlots = 1 << 20;  // object slots of a scene built again (a launch has a few thousand)
+
+bool readValueRuns(const Json& j, std::vector<uint32_t>& out) {
+    if (!j.is_array() || j.size() % 2 != 0) return false;
+    for (size_t i = 0; i < j.size(); i += 2) {
+        int64_t v = 0, n = 0;
+        if (!wholeIn(j[i], 1, int64_t(UINT32_MAX), v) || !wholeIn(j[i + 1], 1, kMaxSlots, n) ||
+            int64_t(out.size()) + n > kMaxSlots)
+            return false;
+        out.insert(out.end(), size_t(n), uint32_t(v));
+    }
+    return true;
+}
+
+bool readStepRuns(const Json& j, std::vector<uint32_t>& out) {
+    if (!j.is_array() || j.size() % 2 != 0) return false;
+    int64_t prev = 0;
+    for (size_t i = 0; i < j.size(); i += 2) {
+        int64_t step = 0, n = 0;
+        if (!wholeIn(j[i], -kMaxSlots, kMaxSlots, step) || !wholeIn(j[i + 1], 1, kMaxSlots, n) ||
+            int64_t(out.size()) + n > kMaxSlots)
+            return false;
+        for (int64_t k = 0; k < n; ++k) {
+            prev += step;
+            if (prev < 0 || prev >= kMaxSlots) return false;
+            out.push_back(uint32_t(prev));
+        }
+    }
+    return true;
+}
+
+Json rebuiltJson(const Recording& r) {
+    return Json{{"inFrame", r.builtInFrame},
+                {"ids", Json::array({valueRuns(r.ids.generations), stepRuns(r.ids.free), valueRuns(r.ids.asideGenerations),
+                                     stepRuns(r.ids.asideFree)})},
+                {"ads", r.ads},
+                {"soundPaused", r.soundPaused}};
+}
+
 }  // namespace
 
 // [SECTION] the text form
@@ -117,6 +241,7 @@ std::string Recording::toJson() const {
     j["record"] = record;
     j["settings"] = settings;
     j["services"] = services;
+    if (rebuilt) j["rebuilt"] = rebuiltJson(*this);
     Json times = Json::array();
     for (size_t i = 0; i < frameTimes.size();) {
         size_t n = 1;
@@ -190,6 +315,23 @@ bool Recording::fromJson(std::string_view text, Recording& out, std::string& err
     out.fixedDeltaTime = float(clock[5]);
     if (!text_("record", out.record, true) || !text_("settings", out.settings, true)) return bad("no record or settings");
     if (!text_("services", out.services, true)) return bad("no services");
+    if (auto it = j.find("rebuilt"); it != j.end()) {
+        const Json& b = *it;
+        out.rebuilt = true;
+        if (!b.is_object() || !b.contains("inFrame") || !b["inFrame"].is_boolean() || !b.contains("soundPaused") ||
+            !b["soundPaused"].is_boolean() || !b.contains("ids") || !b["ids"].is_array() || b["ids"].size() != 4 ||
+            !readValueRuns(b["ids"][0], out.ids.generations) || !readStepRuns(b["ids"][1], out.ids.free) ||
+            !readValueRuns(b["ids"][2], out.ids.asideGenerations) || !readStepRuns(b["ids"][3], out.ids.asideFree) ||
+            !b.contains("ads") || !b["ads"].is_array() || b["ads"].size() > 16)
+            return bad("no start of a scene built again");
+        out.builtInFrame = b["inFrame"].get<bool>();
+        out.soundPaused = b["soundPaused"].get<bool>();
+        for (const Json& a : b["ads"]) {
+            int64_t v = 0;
+            if (!wholeIn(a, INT32_MIN, INT32_MAX, v)) return bad("no start of a scene built again");
+            out.ads.push_back(v);
+        }
+    }
 
     const Json* times = j.contains("frameTimes") ? &j["frameTimes"] : nullptr;
     if (!times || !times->is_array() || times->size() % 2 != 0) return bad("no frame times");
@@ -292,15 +434,22 @@ void GameRecorder::attach(World& w) { w.observer = this; }
 GameRecorder* GameRecorder::of(World& w) { return dynamic_cast<GameRecorder*>(w.observer); }
 
 void GameRecorder::sceneBuilding(World& w, std::string_view name) {
-    // A scene built again keeps what the launch made before it (the ad networks' state and more),
-    // which a replay could not make again: the recording runs from the first build on.
-    if (started_) {
-        inGame_ = false;
-        return;
-    }
+    // Every build of the game scene starts a recording: its play depends on no earlier frame, only on
+    // the state the build starts from, which the recording carries.
+    const bool rebuilt = started_;
     started_ = true;
+    inGame_ = false;
     recording_ = name == "Game";
     if (!recording_) return;
+    Recording fresh;
+    fresh.services = std::move(rec_.services);
+    fresh.frameTimes = std::move(rec_.frameTimes);
+    fresh.frameTimes.clear();
+    fresh.inputs = std::move(rec_.inputs);
+    fresh.inputs.clear();
+    rec_ = std::move(fresh);
+    full_ = false;
+    scores_.clear();
     rec_.build = kBuild;
     rec_.random[0] = w.random.stateWord(0);
     rec_.random[1] = w.random.stateWord(1);
@@ -318,6 +467,14 @@ void GameRecorder::sceneBuilding(World& w, std::string_view name) {
         rec_.settings = w.platform->store->get("settings").value_or("");
     }
     bytes_ = kHeaderBytes + textSize(rec_.record) + textSize(rec_.settings) + textSize(rec_.services);
+    if (rebuilt) {
+        rec_.rebuilt = true;
+        rec_.builtInFrame = w.time.frameInProgress;
+        rec_.ids = w.idState();
+        if (AdManager::instance) rec_.ads = AdManager::instance->carried();
+        rec_.soundPaused = w.audio().paused();
+        bytes_ += rebuiltJson(rec_).dump().size() + 12;
+    }
     if (bytes_ > kMaxBytes) full_ = true;
 }
 
@@ -331,7 +488,7 @@ void GameRecorder::add(RecordedInput in) {
     if (!recording_ || full_) return;
     // The entry's own text and its comma: the recording's size is known as it grows (a replay
     // that writes no text keeps no count).
-    if (writing_) bytes_ += inputJson(in, rec_.inputs.empty() ? 0 : rec_.inputs.back().frame).dump(-1, ' ', false, Json::error_handler_t::replace).size() + 1;
+    if (writing_) bytes_ += inputSize(in, rec_.inputs.empty() ? 0 : rec_.inputs.back().frame) + 1;
     if (bytes_ > kMaxBytes || rec_.inputs.size() >= kMaxInputs) {
         full_ = true;
         return;

@@ -2,16 +2,17 @@
 // The recording of the game in progress, made for the leaderboards: a replay of it on the server
 // must reach the same game over with the same score.
 //
-// The recorder watches the world (a FrameObserver) from the launch's first build of the game scene
-// on (a scene built again inherits state of the launch that a replay could not make afresh, such as
-// the ad networks'): the random generator's state, the clock and the screen at that build, the player record and settings read from
-// the store then, and after that every frame's real time and every input the frame was given
-// (touches, mouse, back and navigation keys, focus changes, buttons a tool pressed, ad outcomes a
-// tool drove). Watching changes nothing in play. The game tells it when a game starts (the mode
-// choice) and when a game's score is reported (the game over); at that report the recording of
-// everything from the first build to that game over is written as a compact JSON text of at most
-// kMaxBytes, which goes with the score. Once a launch's play no longer fits, it is no longer
-// recorded (its later reports come without a recording).
+// The recorder watches the world (a FrameObserver) and starts afresh at every build of the game
+// scene: the random generator's state, the clock and the screen at that build, the player record and
+// settings read from the store then, and for a build after the launch's first what the launch made
+// before it that play depends on (which ids new objects take, the ad manager's flags, the sound
+// muted); after that every frame's real time and every input the frame was given (touches, mouse,
+// back and navigation keys, focus changes, buttons a tool pressed, ad outcomes a tool drove).
+// Watching changes nothing in play. The game tells it when a game starts (the mode choice) and when
+// a game's score is reported (the game over); at that report the recording of everything from the
+// scene's build to that game over is written as a compact JSON text of at most kMaxBytes, which goes
+// with the score. Once a scene's play no longer fits, it is no longer recorded until the next build
+// (its later reports come without a recording).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/FrameObserver.hpp"
+#include "engine/core/IdState.hpp"
 #include "engine/core/Math.hpp"
 
 namespace zest {
@@ -36,7 +38,7 @@ struct RecordedInput {
         Ad = 'a',         ///< text: the ad event ("loaded", "failed", "shown", "watched", "closed")
         Screen = 's',     ///< a, b: the screen's new width and height in pixels (a window resized)
     };
-    int64_t frame = 0;  ///< index of the frame (from the first build) it was given before
+    int64_t frame = 0;  ///< index of the frame (from the scene's build) it was given before
     Kind kind = Touch;
     int64_t a = 0, b = 0;
     Vec2 at{};
@@ -50,10 +52,10 @@ struct Recording {
     std::string build;
     std::string mode;   ///< "classic", "arcade" or "zen"
     std::string daily;  ///< "YYYY-MM-DD" for a daily-challenge game, else empty
-    uint64_t random[2] = {0, 0};  ///< the generator's state when the first scene was built
+    uint64_t random[2] = {0, 0};  ///< the generator's state when the scene was built
     int width = 0, height = 0;    ///< the screen in pixels
-    /// The world's clock when the first scene was built: game, real and fixed time, the fixed
-    /// steps' remainder, the time scale, the fixed step, the frame count.
+    /// The world's clock when the scene was built: game, real and fixed time, the fixed steps'
+    /// remainder, the time scale, the fixed step, the frame count.
     double time = 0, unscaledTime = 0, fixedTime = 0, fixedAccumulator = 0;
     float timeScale = 1, fixedDeltaTime = 0.02f;
     int64_t frameCount = 0;
@@ -63,6 +65,12 @@ struct Recording {
     /// replay answers the same way with: "" the offline services, "{}" a game server's (every call
     /// answered), or the scenario the simulator was given.
     std::string services;
+    /// A build of the game scene after the launch's first: it inherits what the launch made before it.
+    bool rebuilt = false;
+    bool builtInFrame = false;  ///< (rebuilt) the build ran at the end of a frame (a return home)
+    IdState ids;                ///< (rebuilt) which ids new objects took
+    std::vector<int64_t> ads;   ///< (rebuilt) the ad manager's flags (`AdManager::carried`)
+    bool soundPaused = false;   ///< (rebuilt) the sound was muted
     std::vector<float> frameTimes;  ///< the real time of each frame, in seconds, as the world got it
     std::vector<RecordedInput> inputs;  ///< in the order given, frames never decreasing
     int64_t gameFrame = -1;  ///< the frame in which the mode of the reported game was chosen
@@ -84,7 +92,7 @@ class World;
 
 class GameRecorder : public FrameObserver {
 public:
-    /// The longest recording's text; the frames of one launch are bounded with it.
+    /// The longest recording's text; the frames of one build of the scene are bounded with it.
     static constexpr size_t kMaxBytes = 256 * 1024;
     /// The game build that makes and replays recordings: a recording of another build is not
     /// replayed. Its second part names the rules of play; it changes whenever play does (when the
@@ -113,19 +121,22 @@ public:
 
     /// Whether a report writes the recording's text (a replay being verified only needs its reports).
     void setWriting(bool on) { writing_ = on; }
-    /// The recording written at the last report ("" when none was, or the launch's play was too long).
+    /// The recording written at the last report ("" when none was, or the scene's play was too long).
     const std::string& lastRecording() const { return last_; }
-    /// Reports seen since the recording began: the frame of the report, the game's start frame, its
-    /// mode, its score timeline.
+    /// Reports seen: the frame of the report and the game's start frame (counted from the build of
+    /// the scene it was played in), its mode, its score timeline.
     struct Report {
         int64_t frame = -1, gameFrame = -1;
         std::string mode;
         std::vector<std::pair<int64_t, int64_t>> scores;
     };
     const std::vector<Report>& reports() const { return reports_; }
-    /// Frames watched since the recording began.
+    /// Frames watched since the recording began (the scene's build).
     int64_t frames() const { return int64_t(rec_.frameTimes.size()); }
-    /// The launch's play no longer fits a recording.
+    /// The size of the recording's text so far (never below it: frame times and scores are counted at
+    /// their longest).
+    size_t size() const { return bytes_; }
+    /// The scene's play no longer fits a recording.
     bool full() const { return full_; }
 
     void beforeFrame(World& w, float realDelta) override;
@@ -137,12 +148,12 @@ private:
     void add(RecordedInput in);
 
     Recording rec_;
-    bool started_ = false;    ///< the first scene was built
+    bool started_ = false;    ///< a scene was built
     bool recording_ = false;  ///< it was the game scene: its play is being recorded
     bool full_ = false;
     bool inGame_ = false;
     bool writing_ = true;
-    size_t bytes_ = 0;  ///< an upper estimate of the text's size so far
+    size_t bytes_ = 0;  ///< the text's size so far (a little above it: frame times and scores at most)
     std::string daily_;
     int lastScore_ = 0;
     std::vector<std::pair<int64_t, int64_t>> scores_;

@@ -64,6 +64,10 @@ Verdict replay(const Recording& r, int64_t claimedScore) {
     }
     App& app = sim->app();
     app.platform().audio = nullptr;  // no sink to fill
+    if (!RecordingPlayer::rebuild(app.world(), r, error)) {
+        v.reason = "the replay could not start: " + error;
+        return v;
+    }
     Simulator* s = sim.get();
     RecordingPlayer player(
         app.world(), r, [&app](float dt) { app.frame(dt); },

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "../platform/TempDir.hpp"
@@ -184,34 +186,72 @@ TEST(Verify, TheVerifierProcessAnswersEachJobOnItsLineAndGoesOn) {
     EXPECT_EQ(dir.read("version.txt"), std::string(zest::verify::build()) + "\n");
 }
 
-TEST(Verify, ALaunchsPlayIsRecordedUpToItsBoundAndNoFurther) {
-    zest::SimOptions o;
-    o.seed = 12;
-    std::string error;
-    auto sim = zest::Simulator::create(o, error);
-    ASSERT_TRUE(sim) << error;
-    GameRecorder& recorder = sim->app().recorder();
-    std::string largest;
-    int64_t largestScore = 0;
-    std::string largestBoard;
-    for (int i = 0; i < 300 && !recorder.full(); ++i) {
-        sim->handle(R"({"cmd":"autoplay","frames":300,"skill":0.6})");
-        const std::string& text = recorder.lastRecording();
-        EXPECT_LE(text.size(), GameRecorder::kMaxBytes);
-        if (text.size() > largest.size()) {
-            largest = text;
-            const GameRecorder::Report& last = recorder.reports().back();
-            largestScore = last.scores.empty() ? 0 : last.scores.back().second;
-            largestBoard = boardOf(last.mode);
+namespace {
+
+/// A launch whose start screen's recording is filled quickly by presses of the mute button, in pairs.
+struct FilledLaunch {
+    std::unique_ptr<zest::Simulator> sim;
+    GameRecorder* recorder = nullptr;
+    explicit FilledLaunch(uint64_t seed) {
+        zest::SimOptions o;
+        o.seed = seed;
+        std::string error;
+        sim = zest::Simulator::create(o, error);
+        EXPECT_TRUE(sim) << error;
+        if (!sim) return;
+        recorder = &sim->app().recorder();
+        sim->handle(R"({"cmd":"step","frames":120})");  // the start screen comes in
+    }
+    void fillTo(size_t bytes) {
+        for (int i = 0; i < 20000 && recorder->size() < bytes && !recorder->full(); ++i) {
+            for (int k = 0; k < 2; ++k)
+                EXPECT_TRUE(sim->handle(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/MuteToggle"})")
+                                .find("\"ok\":true") != std::string::npos);
+            sim->handle(R"({"cmd":"step","frames":1})");
         }
     }
-    ASSERT_TRUE(recorder.full()) << "the play outgrew the bound";
-    EXPECT_GT(largest.size(), GameRecorder::kMaxBytes * 3 / 4) << "the bound is the text's size, not a guess far above it";
-    // Games that end after the bound come without a recording.
-    sim->handle(R"({"cmd":"autoplay","frames":18000,"skill":0.6})");
-    EXPECT_EQ(recorder.lastRecording(), "");
-    sim.reset();
-    Verdict v = verify(largest, largestBoard, largestScore);
+    Played nextReport() {
+        const size_t seen = recorder->reports().size();
+        for (int i = 0; i < 2000 && recorder->reports().size() == seen; ++i)
+            sim->handle(R"({"cmd":"autoplay","frames":30,"mode":"classic","skill":0.6})");
+        EXPECT_GT(recorder->reports().size(), seen);
+        const GameRecorder::Report& r = recorder->reports().back();
+        return Played{recorder->lastRecording(), r.scores.empty() ? 0 : r.scores.back().second};
+    }
+};
+
+}  // namespace
+
+TEST(Verify, AScenesPlayIsRecordedUpToItsBoundAndTheNextBuildRecordsAfresh) {
+    FilledLaunch nearly(12);
+    ASSERT_TRUE(nearly.sim);
+    nearly.fillTo(GameRecorder::kMaxBytes * 3 / 4);
+    const Played nearlyFull = nearly.nextReport();
+    EXPECT_GT(nearlyFull.recording.size(), GameRecorder::kMaxBytes * 3 / 4) << "the bound is the text's size, not a guess far above it";
+    EXPECT_LE(nearlyFull.recording.size(), GameRecorder::kMaxBytes);
+    EXPECT_LE(nearlyFull.recording.size(), nearly.recorder->size()) << "the size counted as it grew is never below the text's";
+    nearly.sim.reset();
+    Verdict v = verify(nearlyFull.recording, "classic", nearlyFull.score);
+    EXPECT_TRUE(v.accepted) << v.reason;
+
+    // Games that end in a scene whose play outgrew the bound come without a recording; the scene
+    // built again records afresh.
+    FilledLaunch over(12);
+    ASSERT_TRUE(over.sim);
+    over.fillTo(GameRecorder::kMaxBytes + 1);
+    ASSERT_TRUE(over.recorder->full()) << "the play outgrew the bound";
+    int gamesWhileFull = 0;
+    for (int i = 0; i < 4000 && over.recorder->full(); ++i) {
+        json reply = json::parse(over.sim->handle(R"({"cmd":"autoplay","frames":30,"mode":"classic","skill":0.6})"));
+        gamesWhileFull += reply["autoplay"]["games"].get<int>();
+        if (over.recorder->full()) EXPECT_EQ(over.recorder->lastRecording(), "");
+    }
+    EXPECT_GE(gamesWhileFull, 1) << "a game ended in the scene whose play outgrew the bound";
+    ASSERT_FALSE(over.recorder->full()) << "the scene was built again";
+    const Played afresh = over.nextReport();
+    ASSERT_FALSE(afresh.recording.empty());
+    over.sim.reset();
+    v = verify(afresh.recording, "classic", afresh.score);
     EXPECT_TRUE(v.accepted) << v.reason;
 }
 
@@ -239,4 +279,87 @@ TEST(Verify, AWindowResizedDuringTheGameIsPartOfItsRecording) {
     });
     ASSERT_NE(unresized, text) << "the resize was recorded";
     EXPECT_FALSE(verify(unresized, boardOf(report.mode), score).accepted);
+}
+
+namespace {
+
+struct Posted {
+    std::string recording, mode;
+    int64_t score = 0;
+    bool rebuilt = false;
+};
+
+/// Autoplays one launch of `minutes` of play in every mode, going home between games now and then
+/// (each return builds the game scene again), and keeps each game's recording.
+std::vector<Posted> longLaunch(uint64_t seed, std::optional<std::string> services, int minutes) {
+    zest::SimOptions o;
+    o.seed = seed;
+    o.servicesText = services;
+    std::string error;
+    auto sim = zest::Simulator::create(o, error);
+    EXPECT_TRUE(sim) << error;
+    std::vector<Posted> games;
+    if (!sim) return games;
+    GameRecorder& recorder = sim->app().recorder();
+    size_t seen = 0;
+    const char* modes[] = {"classic", "arcade", "zen"};
+    for (int chunk = 0; chunk < minutes * 30; ++chunk) {
+        json step{{"cmd", "autoplay"}, {"frames", 120}, {"mode", modes[(chunk / 15) % 3]}, {"skill", 0.6}};
+        sim->handle(step.dump());
+        // Each game's report writes its recording; a chunk may end more than one game, so the
+        // recordings are read at every report.
+        if (recorder.reports().size() == seen) continue;
+        EXPECT_EQ(recorder.reports().size(), seen + 1) << "one game per chunk at most";
+        seen = recorder.reports().size();
+        const GameRecorder::Report& rep = recorder.reports().back();
+        Posted p;
+        p.recording = recorder.lastRecording();
+        p.mode = rep.mode;
+        p.score = rep.scores.empty() ? 0 : rep.scores.back().second;
+        p.rebuilt = p.recording.find("\"rebuilt\"") != std::string::npos;
+        games.push_back(std::move(p));
+    }
+    return games;
+}
+
+}  // namespace
+
+TEST(Verify, EveryGameOfALongLaunchIsVerified) {
+    for (auto services : {std::optional<std::string>{}, std::optional<std::string>{"{}"}}) {
+        std::vector<Posted> games = longLaunch(21, services, 45);
+        int rebuilt = 0;
+        std::set<std::string> modes;
+        for (const Posted& g : games) {
+            ASSERT_FALSE(g.recording.empty());
+            EXPECT_LE(g.recording.size(), GameRecorder::kMaxBytes);
+            rebuilt += g.rebuilt;
+            modes.insert(g.mode);
+            Verdict v = verify(g.recording, boardOf(g.mode), g.score);
+            EXPECT_TRUE(v.accepted) << g.mode << " " << g.score << " rebuilt " << g.rebuilt << ": " << v.reason << " (replay "
+                                    << v.mode << " " << v.score << ")";
+        }
+        EXPECT_GE(games.size(), 20u);
+        EXPECT_GE(rebuilt, 10);
+        EXPECT_EQ(modes.size(), 3u);
+    }
+}
+
+TEST(Verify, AGameOfASceneBuiltAgainReplaysOnlyWithWhatTheBuildInherited) {
+    std::vector<Posted> games = longLaunch(21, std::nullopt, 8);
+    std::erase_if(games, [](const Posted& g) { return !g.rebuilt; });
+    ASSERT_GE(games.size(), 4u);
+    games.resize(4);
+    struct Lost {
+        const char* what;
+        std::function<void(zest::Recording&)> edit;
+        int refused = 0;
+    } lost[] = {
+        {"the fixed steps' remainder", [](zest::Recording& r) { r.fixedAccumulator = r.fixedAccumulator > 0.01 ? 0 : 0.015; }},
+        {"the rewarded ad's flag", [](zest::Recording& r) { r.ads[3] = !r.ads[3]; }},
+    };
+    for (const Posted& g : games) {
+        ASSERT_TRUE(verify(g.recording, boardOf(g.mode), g.score).accepted);
+        for (Lost& l : lost) l.refused += !verify(forged(g.recording, l.edit), boardOf(g.mode), g.score).accepted;
+    }
+    for (const Lost& l : lost) EXPECT_GE(l.refused, 2) << "without " << l.what << " the replay plays the same";
 }

@@ -46,6 +46,15 @@ public:
         free_.reserve(n);
     }
 
+    /// The free indices; the last is taken first.
+    const std::vector<uint32_t>& freeIndices() const { return free_; }
+    /// Takes the free list and slot count of another pool: `size` slots (growing, never shrinking),
+    /// `free` taken from the back. The caller sees that no slot in use is in `free`.
+    void setFree(uint32_t size, std::vector<uint32_t> free) {
+        while (slots_.size() < size) slots_.emplace_back();
+        free_ = std::move(free);
+    }
+
     Slot& operator[](uint32_t index) { return slots_[index]; }
     const Slot& operator[](uint32_t index) const { return slots_[index]; }
     uint32_t size() const { return uint32_t(slots_.size()); }

@@ -310,11 +310,12 @@ void World::unloadScene() {
     compact();
 }
 
-void World::loadSceneNow(std::string_view name) {
+void World::loadSceneNow(std::string_view name, const SceneBuilder& beforeBuild) {
     for (auto& s : scenes_) {
         if (s.first != name) continue;
         unloadScene();
         sceneName_ = s.first;
+        if (beforeBuild) beforeBuild(*this);
         if (observer) observer->sceneBuilding(*this, sceneName_);
         {
             BuildScope scope(*this);
@@ -326,6 +327,54 @@ void World::loadSceneNow(std::string_view name) {
         return;
     }
     log.error("No scene named " + std::string(name));
+}
+
+// [SECTION] ids
+
+namespace {
+
+template <class Pool>
+void readIds(const Pool& pool, std::vector<uint32_t>& generations, std::vector<uint32_t>& free) {
+    generations.clear();
+    for (uint32_t i = 0; i < pool.size(); ++i) generations.push_back(pool[i].generation);
+    free = pool.freeIndices();
+}
+
+template <class Pool>
+bool idsFit(const Pool& pool, const std::vector<uint32_t>& generations, const std::vector<uint32_t>& free) {
+    if (generations.size() < pool.size()) return false;
+    std::vector<bool> isFree(generations.size(), false);
+    for (uint32_t f : free) {
+        if (f >= generations.size() || isFree[f]) return false;
+        isFree[f] = true;
+    }
+    for (uint32_t i = 0; i < pool.size(); ++i)
+        if (pool[i].obj && (isFree[i] || pool[i].generation != generations[i])) return false;
+    return true;
+}
+
+template <class Pool>
+void writeIds(Pool& pool, const std::vector<uint32_t>& generations, const std::vector<uint32_t>& free) {
+    pool.setFree(uint32_t(generations.size()), free);
+    for (uint32_t i = 0; i < pool.size(); ++i) pool[i].generation = generations[i];
+}
+
+}  // namespace
+
+IdState World::idState() const {
+    IdState s;
+    readIds(slots_, s.generations, s.free);
+    readIds(asideSlots_, s.asideGenerations, s.asideFree);
+    return s;
+}
+
+bool World::setIdState(const IdState& s) {
+    if (s.generations.empty() || s.free.end() != std::find(s.free.begin(), s.free.end(), 0u) ||
+        !idsFit(slots_, s.generations, s.free) || !idsFit(asideSlots_, s.asideGenerations, s.asideFree))
+        return false;
+    writeIds(slots_, s.generations, s.free);
+    writeIds(asideSlots_, s.asideGenerations, s.asideFree);
+    return true;
 }
 
 // [SECTION] scheduled operations

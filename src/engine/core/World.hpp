@@ -17,6 +17,7 @@
 
 #include "engine/render/Camera.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/IdState.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SlotPool.hpp"
@@ -70,8 +71,8 @@ public:
     /// Reloads at the end of the frame: every object not kept by DontDestroyOnLoad is destroyed, then
     /// the scene's builder runs.
     void LoadScene(std::string_view name);
-    /// Loads at once (start-up).
-    void loadSceneNow(std::string_view name);
+    /// Loads at once (start-up). `beforeBuild` runs once the old scene is gone, before the builder.
+    void loadSceneNow(std::string_view name, const SceneBuilder& beforeBuild = {});
     const std::string& sceneName() const { return sceneName_; }
     /// The game asks to end the application; front ends close once they see `quitRequested`.
     void Quit() { quitRequested_ = true; }
@@ -102,6 +103,13 @@ public:
         World& w_;
     };
     static constexpr uint32_t kAsideIds = 1u << 31;
+
+    /// Which ids new objects take.
+    IdState idState() const;
+    /// New objects take their ids as they would in the world `state` was read from. Refused (false,
+    /// nothing changed) unless every object of this world holds a slot `state` has in use with the
+    /// same generation, and `state` names each free slot once.
+    bool setIdState(const IdState& state);
 
     // ---- the frame
     /// Steps 1–5 of a frame of `realDelta` seconds.
