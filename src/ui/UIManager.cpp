@@ -85,16 +85,16 @@ void UIManager::Update() {
     } else if (w.input.backKeyDown() && LeaderboardScreen::instance && LeaderboardScreen::instance->backKey()) {
         // the back key closes the leaderboards, as their close button does
     } else if (w.input.backKeyDown() && !shopBackKey()) {
-        if (GameStartUI && GameStartUI->activeInHierarchy()) {
+        if (GameStartUI->activeInHierarchy()) {
             w.log.line("On home screen, show exit pop up");
             ShowPopUp(true, "Are you sure you want to exit?");
-        } else if (GamePauseUI && GamePauseUI->activeInHierarchy()) {
+        } else if (GamePauseUI->activeInHierarchy()) {
             // The pause menu's back key resumes, as its resume button does.
             if (GameManager::instance) {
                 GameManager::instance->resumeClick();
                 GameManager::instance->ResumeGame();
             }
-        } else if (GeneralGameModeUI && GeneralGameModeUI->activeInHierarchy()) {
+        } else if (GeneralGameModeUI->activeInHierarchy()) {
             if (GameManager::instance) GameManager::instance->PauseGame();
         }
     }
@@ -104,7 +104,7 @@ void UIManager::Update() {
             // Rounded to the nearest second, never below 0: 05 for the first half second, 00 for the last.
             long shown = std::lround(std::max(continueShowTime_, 0.0f)) % 60;
             setText(continueTimerText, twoDigits(shown));
-        } else if (ContinueGameUI && ContinueGameUI->activeInHierarchy()) {
+        } else if (ContinueGameUI->activeInHierarchy()) {
             continueTimerEnabled = false;
             DisableContinueUI();
             delayFunctionCall("EnableGameoverScreen", 0.5f);
@@ -130,7 +130,6 @@ void UIManager::GameTimerUpdate(std::string minutes, std::string seconds) {
 }
 
 void UIManager::ResetLivesUI() {
-    if (!GeneralGameModeUI) return;
     GeneralGameModeUI->SetActive(false);
     if (auto* rt = RectTransform::find(*GeneralGameModeUI)) rt->setAnchoredPositionY(kHudHiddenY);
 }
@@ -141,11 +140,10 @@ void UIManager::ComboGenerator(int comboNumber) {
     setActive(FruitComboParent, true);
     StartCoroutine(FruitComboDeactivator());
     Sound::PlayRandom({"Combo", "combo-3"}, 0.8f, false);
-    if (FruitCutCombo && comboNumber >= 3 && comboNumber <= 5 && size_t(comboNumber - 3) < ComboNumbers.size())
+    if (comboNumber >= 3 && comboNumber <= 5 && size_t(comboNumber - 3) < ComboNumbers.size())
         FruitCutCombo->sprite = ComboNumbers[size_t(comboNumber - 3)];
     // The badge pops again for every further fruit of the swipe (the layout's own animation).
-    if (FruitComboParent)
-        if (auto* anim = FruitComboParent->GetComponent<Animator>()) anim->Play("ComboEnter");
+    if (auto* anim = FruitComboParent->GetComponent<Animator>()) anim->Play("ComboEnter");
 }
 
 void UIManager::ShowSaveProblem(std::string text) {
@@ -173,7 +171,6 @@ Routine UIManager::FruitComboDeactivator() {
 void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePosition, Color textColor) {
     World& w = world();
     float r = w.random.Range(-0.5f, 0.6f);
-    if (!FruitCutScoreIndicator) return;
     GameObject& message =
         w.Instantiate(*FruitCutScoreIndicator, Vec2{MessagePosition.x + r, MessagePosition.y + 0.4f}, 0, ScoreOnFruit);
     localFruitCutScoreIndicator_ = message.id();
@@ -219,8 +216,7 @@ GameObject* UIManager::localFruitCutScoreIndicator() const { return world().find
 
 int UIManager::scoreMessages() const {
     int n = 0;
-    if (ScoreOnFruit)
-        for (const GameObject* m : ScoreOnFruit->children()) n += m->activeSelf() && !m->destroyed();
+    for (const GameObject* m : ScoreOnFruit->children()) n += m->activeSelf() && !m->destroyed();
     return n;
 }
 
@@ -238,9 +234,9 @@ Color UIManager::lastScoreMessageColor() const {
 
 void UIManager::SpecialFruitNameSelector(int index) {
     setActive(SpecialFruitNameParent, true);
-    if (SpecialFruitName && index >= 0 && size_t(index) < SpecialFruitNames.size())
+    if (index >= 0 && size_t(index) < SpecialFruitNames.size())
         SpecialFruitName->sprite = SpecialFruitNames[size_t(index)];
-    if (SpecialModeFruitAnim) SpecialModeFruitAnim->Play("SpecialFruitNameEnter");
+    SpecialModeFruitAnim->Play("SpecialFruitNameEnter");
     StartCoroutine(DisableSpecialFruitName());
 }
 
@@ -323,7 +319,6 @@ void UIManager::EnableGameModeUI(int GameModeIndex) {
 
 Routine UIManager::GeneralGameModeUIEnableDelay() {
     co_await WaitForSeconds{2.5f};
-    if (!GeneralGameModeUI) co_return;
     GeneralGameModeUI->SetActive(true);
     anchorMoveY(world().tweens(), RectTransform::of(*GeneralGameModeUI), kHudShownY, 1.0f);
 }
@@ -331,8 +326,7 @@ Routine UIManager::GeneralGameModeUIEnableDelay() {
 void UIManager::DisableGeneralGameModeUI() { StartCoroutine(GeneralGameModeUIDisableDelay()); }
 
 Routine UIManager::GeneralGameModeUIDisableDelay() {
-    if (GeneralGameModeUI)
-        anchorMoveY(world().tweens(), RectTransform::of(*GeneralGameModeUI), kHudHiddenY, 0.5f).delay(1.0f);
+    anchorMoveY(world().tweens(), RectTransform::of(*GeneralGameModeUI), kHudHiddenY, 0.5f).delay(1.0f);
     co_await WaitForSeconds{3.0f};
     setActive(GeneralGameModeUI, false);
 }
@@ -367,7 +361,6 @@ void UIManager::loading(bool isLoading) {
 }
 
 void UIManager::GameStartUIEnter() {
-    if (!GameStartUI) return;
     GameStartUI->SetActive(true);
     TweenSystem& tw = world().tweens();
     if (GameObject* menu = childNamed(GameStartUI, "StartMenuOptions")) tw.scale(*menu, 10, 0.3f).from(Vec2{12, 12});
@@ -398,14 +391,11 @@ void UIManager::setUserCoins(int coins) {
 void UIManager::EnableGameoverScreen() {
     World& w = world();
     GameManager* gm = GameManager::instance;
-    if (GameOverUI) {
-        Transform& t = GameOverUI->transform();
-        t.localPosition.y = -1600;
-        TweenSystem& tw = w.tweens();
-        GameObject* screen = GameOverUI;
-        tw.localMoveY(*screen, 200, 0.5f).onComplete([&tw, screen] { tw.localMoveY(*screen, 0, 0.2f); });
-        screen->SetActive(true);
-    }
+    GameOverUI->transform().localPosition.y = -1600;
+    TweenSystem& tw = w.tweens();
+    GameObject* screen = GameOverUI;
+    tw.localMoveY(*screen, 200, 0.5f).onComplete([&tw, screen] { tw.localMoveY(*screen, 0, 0.2f); });
+    screen->SetActive(true);
     if (!gm) return;
     UpdateBestScore(gm->TTL_FRUITS_CUT, true);
     destroyRows();  // the rows are built afresh on every showing of the screen
@@ -458,15 +448,13 @@ void UIManager::UpdateBestScore(int /*scoreToUpdate*/, bool newBestEffect) {
     } else {
         return;  // the zen mode keeps no best score
     }
-    if (NewHighScoreTitle) {
-        NewHighScoreTitle->SetActive(true);
-        TweenSystem& tw = w.tweens();
-        tw.killTarget(NewHighScoreTitle->id());  // one wobble, however often the best is shown
-        NewHighScoreTitle->transform().localRotation = 0;
-        if (!w.renderables().reducedMotion)  // an endless wobble is motion the player asked to be spared
-            tw.localRotate(*NewHighScoreTitle, 5, 0.5f).from(0.0f).shortestRotation().loops(-1, LoopType::Yoyo);
-    }
-    if (newBestEffect && newHighScoreEffect) newHighScoreEffect->Play();
+    NewHighScoreTitle->SetActive(true);
+    TweenSystem& tw = w.tweens();
+    tw.killTarget(NewHighScoreTitle->id());  // one wobble, however often the best is shown
+    NewHighScoreTitle->transform().localRotation = 0;
+    if (!w.renderables().reducedMotion)  // an endless wobble is motion the player asked to be spared
+        tw.localRotate(*NewHighScoreTitle, 5, 0.5f).from(0.0f).shortestRotation().loops(-1, LoopType::Yoyo);
+    if (newBestEffect) newHighScoreEffect->Play();
     if (PlayConsoleManager::instance) PlayConsoleManager::instance->SaveDataLocally();
 }
 
@@ -481,7 +469,6 @@ void UIManager::DisplayGameOverDetails(std::string detailName, std::string detai
 }
 
 void UIManager::destroyRows() {
-    if (!GameOverDetailsParent) return;
     World& w = world();
     for (GameObject* row : GameOverDetailsParent->gameObject().children()) {
         row->SetActive(false);  // gone from the layout and the tools at once, destroyed at the frame's end
@@ -528,7 +515,7 @@ void UIManager::DisableGameOverScreen() { setActive(GameOverUI, false); }
 
 void UIManager::EnablePauseMenu() {
     setActive(GamePauseUI, true);
-    if (PauseMenuButtons) PauseMenuButtons->interactable = true;
+    PauseMenuButtons->interactable = true;
     world().time.timeScale = 0;
     setText(PAUSE_MENU_SCORE, FRUIT_CUT_COUNT ? FRUIT_CUT_COUNT->text : std::string("0"));
     // The menu's panel pops in on real time: game time stands still while it shows.
@@ -537,7 +524,7 @@ void UIManager::EnablePauseMenu() {
 }
 
 void UIManager::DisablePauseMenu() {
-    if (PauseMenuButtons) PauseMenuButtons->interactable = false;
+    PauseMenuButtons->interactable = false;
     setActive(GamePauseUI, false);
 }
 
@@ -545,7 +532,7 @@ void UIManager::DisablePauseMenu() {
 
 void UIManager::ContinueGame() {
     setActive(ContinueGameUI, true);
-    if (ContinueGameAnim) ContinueGameAnim->Play("ContinueScreenEnter");
+    ContinueGameAnim->Play("ContinueScreenEnter");
     continueTimerEnabled = true;
     continueShowTime_ = 5;
     setText(continueTimerText, "05");
@@ -554,7 +541,7 @@ void UIManager::ContinueGame() {
 
 void UIManager::DisableContinueUI() {
     setActive(ContinueGameUI, false);
-    if (ContinueGameAnim) ContinueGameAnim->SetTrigger("ContinueExit");
+    ContinueGameAnim->SetTrigger("ContinueExit");
 }
 
 // [SECTION] popup
