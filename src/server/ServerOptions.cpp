@@ -1,5 +1,8 @@
 #include "server/ServerOptions.hpp"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -80,8 +83,9 @@ options:
                           database whenever it is empty, and ranks stay right without it
   --verifier PROGRAM      the zest-verify that replays posted games (default: the one beside
                           zest-server)
-  --verifiers N           zest-verify processes replaying at once (default 2; 0: none here, posts
-                          wait for another server sharing the database)
+  --verifiers N           zest-verify processes replaying at once (default 2, or 1 where the
+                          server may use one core only: two replays would share it; 0: none
+                          here, posts wait for another server sharing the database)
   --verify-timeout-ms N   the longest one replay may take (default 5000)
   --verify-wait-ms N      how long a score post waits for its replay before it answers "queued"
                           (default 2000)
@@ -98,6 +102,8 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
     auto& o = cmd.server;
     if (const char* db = std::getenv("ZEST_DB")) o.dbUrl = db;
     if (const char* token = std::getenv("ZEST_ADMIN_TOKEN")) o.api.adminToken = token;
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) o.verifier.processes = std::min(o.verifier.processes, CPU_COUNT(&cores));
     size_t i = 0;
     bool verifierGiven = false;
     if (!args.empty() && args[0] == "config") {

@@ -1,6 +1,7 @@
 // The real program: --help, a refused option, the operator's commands, a log without secrets, and
 // SIGTERM finishing a request in flight.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "ServerFixture.hpp"
+#include "server/ServerOptions.hpp"
 
 extern char** environ;
 
@@ -48,6 +50,30 @@ TEST(Program, HelpListsEveryOptionAndBadOptionsAreRefused) {
     std::string bad = runCapture(std::string(ZEST_SERVER_PATH) + " --port 99999", status);
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_NE(bad.find("--port takes a number from 0 to 65535"), std::string::npos) << bad;
+}
+
+// Two replays on one core would each take twice as long: a server that may use one core replays
+// one game at a time unless told otherwise.
+TEST(Program, VerifiersFitTheCoresTheServerMayUse) {
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    struct Case {
+        bool oneCore;
+        std::vector<std::string> args;
+        int processes;
+    };
+    const int many = CPU_COUNT(&all) >= 2 ? 2 : 1;
+    for (const Case& c : {Case{false, {}, many}, Case{true, {}, 1}, Case{true, {"--verifiers", "3"}, 3}, Case{true, {"--verifiers", "0"}, 0}}) {
+        ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), c.oneCore ? &one : &all), 0);
+        EXPECT_EQ(parseServerCommand(c.args).server.verifier.processes, c.processes) << c.oneCore << " " << c.args.size();
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 TEST(Program, ConfigSetAndListKeepJsonValues) {
