@@ -104,6 +104,33 @@ Text& label(World& w, GameObject& parent, const char* name, std::string s, int s
     return text(stretched(w, name, parent), std::move(s), size, font, c, align);
 }
 
+/// How a screen with a panel looks: the dimming of what is under it, the panel's size, and its
+/// title in a header at the top.
+struct PanelLook {
+    const char* title;
+    float dim;
+    Vec2 size;
+    Vec2 headerAt;
+    Vec2 header;
+    int titleSize = 96;
+};
+
+/// A screen of its own over the game, made inactive (its controller shows it): a dimming layer and
+/// a panel in the middle with its title; the panel (whose parent is the screen). `underPopUp`: the
+/// screen goes under the popup layer made before it.
+GameObject& panelScreen(World& w, GameObject& canvas, const char* name, const char* panelName, const PanelLook& look,
+                        bool underPopUp = false) {
+    GameObject& screen = stretched(w, name, canvas, Made::Inactive);
+    if (GameObject* popUp = underPopUp ? canvas.find("PopUpLayer") : nullptr)
+        screen.setSiblingIndex(popUp->siblingIndex());
+    dim(w, screen, look.dim);
+    GameObject& panel = centred(w, panelName, screen, {0.5f, 0.5f}, {0, 0}, look.size);
+    image(panel, "panel", Color::white(), true);
+    label(w, placed(w, "Header", panel, {0.5f, 1}, look.headerAt, look.header), "Title", look.title, look.titleSize,
+          "title", kCream);
+    return panel;
+}
+
 /// A chunky button with an icon at its left and a caption.
 Button& button(World& w, GameObject& parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size, const char* look,
                const char* icon, const char* caption) {
@@ -419,12 +446,11 @@ void buildStartScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
 }
 
 void buildPauseScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
-    GameObject& pause = stretched(w, "GamePauseUI", canvas, Made::Inactive);
+    GameObject& panel =
+        panelScreen(w, canvas, "GamePauseUI", "PausePanel",
+                    {.title = "Paused", .dim = 0.55f, .size = {860, 640}, .headerAt = {0, -30}, .header = {700, 130}});
+    GameObject& pause = *panel.parent();
     ui.GamePauseUI = &pause;
-    dim(w, pause, 0.55f);
-    GameObject& panel = centred(w, "PausePanel", pause, {0.5f, 0.5f}, {0, 0}, {860, 640});
-    image(panel, "panel", Color::white(), true);
-    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -30}, {700, 130}), "Title", "Paused", 96, "title", kCream);
     text(placed(w, "ScoreLabel", panel, {0.5f, 1}, {0, -170}, {600, 56}), "Score", 40, "ui", kBrown,
          TextAnchor::MiddleCenter, kPlainText);
     ui.PAUSE_MENU_SCORE = &text(placed(w, "PAUSE_MENU_SCORE", panel, {0.5f, 1}, {0, -222}, {600, 110}), "0", 96, "ui",
@@ -445,12 +471,11 @@ void buildPauseScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& 
 }
 
 void buildContinueScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
-    GameObject& screen = stretched(w, "ContinueGameUI", canvas, Made::Inactive);
+    GameObject& panel = panelScreen(
+        w, canvas, "ContinueGameUI", "ContinuePanel",
+        {.title = "Continue?", .dim = 0.6f, .size = {820, 660}, .headerAt = {0, -30}, .header = {700, 130}});
+    GameObject& screen = *panel.parent();
     ui.ContinueGameUI = &screen;
-    dim(w, screen, 0.6f);
-    GameObject& panel = centred(w, "ContinuePanel", screen, {0.5f, 0.5f}, {0, 0}, {820, 660});
-    image(panel, "panel", Color::white(), true);
-    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -30}, {700, 130}), "Title", "Continue?", 96, "title", kCream);
 
     GameObject& countdown = centred(w, "Countdown", panel, {0.5f, 0.5f}, {0, 40}, {230, 230});
     GameObject& ring = stretched(w, "Ring", countdown);
@@ -467,12 +492,11 @@ void buildContinueScreen(World& w, GameObject& canvas, UIManager& ui, GameManage
 }
 
 void buildGameOverScreen(World& w, GameObject& canvas, UIManager& ui, GameManager& gm) {
-    GameObject& screen = stretched(w, "GameOverUI", canvas, Made::Inactive);
+    GameObject& panel = panelScreen(
+        w, canvas, "GameOverUI", "GameOverPanel",
+        {.title = "Game Over", .dim = 0.45f, .size = {900, 860}, .headerAt = {0, -26}, .header = {760, 130}});
+    GameObject& screen = *panel.parent();
     ui.GameOverUI = &screen;
-    dim(w, screen, 0.45f);
-    GameObject& panel = centred(w, "GameOverPanel", screen, {0.5f, 0.5f}, {0, 0}, {900, 860});
-    image(panel, "panel", Color::white(), true);
-    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -26}, {760, 130}), "Title", "Game Over", 96, "title", kCream);
     text(placed(w, "ScoreLabel", panel, {0.5f, 1}, {0, -160}, {600, 50}), "Score", 40, "ui", kBrown,
          TextAnchor::MiddleCenter, kPlainText);
     ui.Final_Score_Text = &text(placed(w, "Final_Score_Text", panel, {0.5f, 1}, {0, -205}, {600, 130}), "0", 120, "ui",
@@ -628,13 +652,11 @@ SettingsManager& buildSettingsObjects(World& w, GameManager& gm, UIManager& ui) 
     GameObject& canvas = *w.findPath("Canvas");
     SettingsManager& sm = w.create("SettingsManager").AddComponent<SettingsManager>();
 
-    GameObject& screen = stretched(w, "SettingsUI", canvas, Made::Inactive);
-    if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
+    GameObject& panel = panelScreen(
+        w, canvas, "SettingsUI", "SettingsPanel",
+        {.title = "Settings", .dim = 0.6f, .size = {900, 860}, .headerAt = {0, -26}, .header = {700, 130}}, true);
+    GameObject& screen = *panel.parent();
     sm.SettingsUI = &screen;
-    dim(w, screen, 0.6f);
-    GameObject& panel = centred(w, "SettingsPanel", screen, {0.5f, 0.5f}, {0, 0}, {900, 860});
-    image(panel, "panel", Color::white(), true);
-    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -26}, {700, 130}), "Title", "Settings", 96, "title", kCream);
     roundButton(w, panel, "CloseButton", {1, 1}, {-62, -62}, 92, "button_round_red", "icon_close")
         .onClick.add([&sm] { sm.CloseSettings(); });
 
@@ -697,13 +719,16 @@ AccountPanel& buildAccountObjects(World& w, UIManager& ui) {
     }
 
     // The screen: over the settings, under the popup. It fits a 21:9 screen's 940 units of height.
-    GameObject& screen = stretched(w, "RestoreUI", canvas, Made::Inactive);
-    if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
+    GameObject& panel = panelScreen(w, canvas, "RestoreUI", "RestorePanel",
+                                    {.title = "Restore a player",
+                                     .dim = 0.7f,
+                                     .size = {1480, 900},
+                                     .headerAt = {0, -20},
+                                     .header = {1100, 110},
+                                     .titleSize = 80},
+                                    true);
+    GameObject& screen = *panel.parent();
     ap.RestoreUI = &screen;
-    dim(w, screen, 0.7f);
-    GameObject& panel = centred(w, "RestorePanel", screen, {0.5f, 0.5f}, {0, 0}, {1480, 900});
-    image(panel, "panel", Color::white(), true);
-    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -20}, {1100, 110}), "Title", "Restore a player", 80, "title", kCream);
     roundButton(w, panel, "CloseButton", {1, 1}, {-62, -62}, 92, "button_round_red", "icon_close")
         .onClick.add([&ap] { ap.CloseRestore(); });
     text(placed(w, "Help", panel, {0.5f, 1}, {0, -122}, {1300, 46}), "Your display name and the recovery code you wrote down",
@@ -772,14 +797,17 @@ LeaderboardScreen& buildLeaderboardObjects(World& w, UIManager& ui) {
     GameObject& canvas = *w.findPath("Canvas");
     LeaderboardScreen& lb = w.create("LeaderboardScreen").AddComponent<LeaderboardScreen>();
 
-    GameObject& screen = stretched(w, "LeaderboardUI", canvas, Made::Inactive);
-    if (GameObject* popUp = canvas.find("PopUpLayer")) screen.setSiblingIndex(popUp->siblingIndex());
-    lb.BoardUI = &screen;
-    dim(w, screen, 0.6f);
     // 1200 × 860 fits the shortest canvas (21:9, about 943 units tall) and the narrowest (4:3, 1663).
-    GameObject& panel = centred(w, "LeaderboardPanel", screen, {0.5f, 0.5f}, {0, 0}, {1200, 860});
-    image(panel, "panel", Color::white(), true);
-    label(w, placed(w, "Header", panel, {0.5f, 1}, {0, -22}, {800, 120}), "Title", "Leaderboards", 84, "title", kCream);
+    GameObject& panel = panelScreen(w, canvas, "LeaderboardUI", "LeaderboardPanel",
+                                    {.title = "Leaderboards",
+                                     .dim = 0.6f,
+                                     .size = {1200, 860},
+                                     .headerAt = {0, -22},
+                                     .header = {800, 120},
+                                     .titleSize = 84},
+                                    true);
+    GameObject& screen = *panel.parent();
+    lb.BoardUI = &screen;
     roundButton(w, panel, "CloseButton", {1, 1}, {-62, -62}, 92, "button_round_red", "icon_close").onClick.add([&lb] {
         lb.CloseBoards();
     });
