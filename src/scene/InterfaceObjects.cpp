@@ -55,6 +55,8 @@ namespace zest {
 namespace {
 
 using scene::image;
+using scene::kCream;
+using scene::kGold;
 using scene::kPlainText;
 using scene::Made;
 using scene::node;
@@ -66,9 +68,7 @@ using art::GameArt;
 using Clip = std::shared_ptr<AnimationClip>;
 
 constexpr float kMargin = 36;  // canvas units between the safe area's edge and the HUD
-constexpr Color kCream{1.0f, 0.97f, 0.9f, 1};
 constexpr Color kBrown{0.36f, 0.2f, 0.09f, 1};
-constexpr Color kGold{1, 0.9f, 0.3f, 1};
 
 // [SECTION] helpers
 

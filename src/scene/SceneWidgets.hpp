@@ -22,6 +22,10 @@ const Sprite* sprite(std::string_view name);
 /// keeping its aspect.
 Image& image(GameObject& o, std::string_view name, Color c = Color::white(), bool sliced = false);
 
+/// The interface's colours: titles and captions on the panels, amounts of coins and scores.
+inline constexpr Color kCream{1.0f, 0.97f, 0.9f, 1};
+inline constexpr Color kGold{1, 0.9f, 0.3f, 1};
+
 /// How a piece of the interface is made: switched on, switched off (its controller shows it), or as
 /// part of a template (made live only in copies).
 enum class Made { Active, Inactive, Template };

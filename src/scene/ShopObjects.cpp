@@ -37,6 +37,8 @@ namespace zest {
 namespace {
 
 using scene::image;
+using scene::kCream;
+using scene::kGold;
 using scene::Made;
 using scene::node;
 using scene::placed;
@@ -55,8 +57,6 @@ constexpr Vec2 kBladeCell{kCellWidth, 430};
 constexpr Vec2 kBackgroundCell{kCellWidth, 166};  // 16:9
 constexpr int kBackdropOrder = -10;  // the backdrop canvas draws behind the world
 
-constexpr Color kCream{1.0f, 0.97f, 0.9f, 1};
-constexpr Color kGold{1, 0.9f, 0.3f, 1};
 constexpr Color kDim{0.03f, 0.02f, 0.08f, 1};
 constexpr Color kBoard{0.11f, 0.12f, 0.26f, 1};
 // The shop's captions: smaller than the game's, on one line.
