@@ -453,18 +453,24 @@ void PlayConsoleManager::CheckAndLoadUserData() {
     }));
 }
 
-void PlayConsoleManager::LoadUserData(const std::string& userName) {
+std::optional<std::string> PlayConsoleManager::entryPath(const std::string& name, const char* use) {
     World& w = world();
     std::string why;
-    std::optional<std::string> path = CloudPath::forUser(userName, why);
+    std::optional<std::string> path = CloudPath::forUser(name, why);
     if (!path) {
         w.log.line("The cloud entry is skipped: " + why + "; the record stays on this device");
-        return;
+        return std::nullopt;
     }
     if (!newUser || !dbRef) {
-        w.log.line("The cloud entry is not read: there is no authentication-service session");
-        return;
+        w.log.line(std::string("The cloud entry is not ") + use + ": there is no authentication-service session");
+        return std::nullopt;
     }
+    return path;
+}
+
+void PlayConsoleManager::LoadUserData(const std::string& userName) {
+    std::optional<std::string> path = entryPath(userName, "read");
+    if (!path) return;
     dbRef->read(*path, whileAlive([this](const services::DbRead& read) {
         if (read.status == services::TaskStatus::Succeeded)
             world().log.line("THE SNAP THAT WE GOT IS " + (read.exists ? read.json : std::string("null")));
@@ -475,16 +481,8 @@ void PlayConsoleManager::LoadUserData(const std::string& userName) {
 
 void PlayConsoleManager::SaveUserData(const std::string& displayname) {
     World& w = world();
-    std::string why;
-    std::optional<std::string> path = CloudPath::forUser(displayname, why);
-    if (!path) {
-        w.log.line("The cloud entry is skipped: " + why + "; the record stays on this device");
-        return;
-    }
-    if (!newUser || !dbRef) {
-        w.log.line("The cloud entry is not written: there is no authentication-service session");
-        return;
-    }
+    std::optional<std::string> path = entryPath(displayname, "written");
+    if (!path) return;
     Analytics::Log(w, "FirebaseSaveData");
     w.log.line("did not find the user, adding the user to db");
     dbRef->write(*path, currentUser.toJson(),
