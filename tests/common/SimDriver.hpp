@@ -1,16 +1,16 @@
 #pragma once
 // Driving the simulator from tests: the library in-process (one line in, one reply out) and the real
 // zest-sim binary (a script in, its reply lines and exit status out).
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "../platform/TempDir.hpp"
+#include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
 
 namespace zest::testing {
@@ -36,6 +36,37 @@ inline std::vector<nlohmann::json> eventsOfType(const nlohmann::json& r, const s
         if (e["type"] == type) out.push_back(e);
     return out;
 }
+
+/// The simulator library in the test's process, driven one command at a time: every reply's events
+/// are kept in order, and a command that must work and does not fails the test.
+class SimRun {
+public:
+    using json = nlohmann::json;
+
+    explicit SimRun(const SimOptions& options) {
+        std::string error;
+        sim = Simulator::create(options, error);
+        EXPECT_TRUE(sim) << error;
+    }
+    json send(const json& cmd, bool mustWork = true) {
+        json r = json::parse(sim->handle(cmd.dump()));
+        if (mustWork) EXPECT_TRUE(r["ok"].get<bool>()) << cmd.dump() << " -> " << r.dump();
+        for (auto& e : r["events"]) events.push_back(e);
+        return r;
+    }
+    json seconds(double s) { return send({{"cmd", "step"}, {"seconds", s}}); }
+    json frames(int n) { return send({{"cmd", "step"}, {"frames", n}}); }
+    json state() { return send({{"cmd", "state"}}); }
+    /// How many of the events kept are of `type` with `key` equal to `value`.
+    int count(const std::string& type, const std::string& key, const std::string& value) const {
+        int n = 0;
+        for (auto& e : events) n += e["type"] == type && e.value(key, "") == value;
+        return n;
+    }
+
+    std::unique_ptr<Simulator> sim;
+    std::vector<json> events;
+};
 
 /// What the zest-sim binary wrote and how it ended.
 struct SimProcess {

@@ -2,46 +2,31 @@
 // should: a classic game lost to a bomb, an arcade game with a freeze and a frenzy run to 00:00, a
 // zen game without bombs; and set pieces: a five-fruit swipe worth 17, a critical strike worth 10,
 // two bombs in one swipe, a bomb cut in the frame of the third miss.
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/physics/Rigidbody2D.hpp"
+#include "../common/SimDriver.hpp"
 #include "engine/core/World.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
 #include "game/GameManager.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
-#include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
 #include "ui/UIManager.hpp"
 
 using namespace zest;
 using nlohmann::json;
+using zest::testing::SimRun;
 
 namespace {
 
-class Game {
+class Game : public SimRun {
 public:
-    explicit Game(uint64_t seed) {
-        SimOptions o;
-        o.seed = seed;
-        o.clock = "2024-01-01T00:00:00Z";
-        std::string error;
-        sim_ = Simulator::create(o, error);
-        EXPECT_TRUE(sim_) << error;
-    }
-    json cmd(const json& c) {
-        json r = json::parse(sim_->handle(c.dump()));
-        EXPECT_TRUE(r["ok"].get<bool>()) << c.dump() << " -> " << r.dump();
-        for (auto& e : r["events"]) events.push_back(e);
-        return r;
-    }
-    json state() { return cmd({{"cmd", "state"}}); }
+    explicit Game(uint64_t seed) : SimRun({.seed = seed, .clock = "2024-01-01T00:00:00Z"}) {}
     json gm() { return state()["controllers"]["GameManager"]; }
-    void seconds(double s) { cmd({{"cmd", "step"}, {"seconds", s}}); }
 
     /// Start-up, the start fruit, then the fruit of `mode`; returns once the lead-in is over.
     void choose(int mode) {
@@ -82,25 +67,18 @@ public:
                 if (clear) target = &t;
             }
             if (target) {
-                cmd({{"cmd", "slice"}, {"id", (*target)["id"]}, {"frames", 3}, {"span", 1.2}, {"angle", 90}});
+                send({{"cmd", "slice"}, {"id", (*target)["id"]}, {"frames", 3}, {"span", 1.2}, {"angle", 90}});
                 frame += 5;
             } else {
-                cmd({{"cmd", "step"}, {"frames", 4}});
+                send({{"cmd", "step"}, {"frames", 4}});
                 frame += 4;
             }
         }
         return state();
     }
 
-    int count(const std::string& type, const std::string& key, const std::string& value) const {
-        int n = 0;
-        for (auto& e : events) n += (e["type"] == type && e.value(key, "") == value) ? 1 : 0;
-        return n;
-    }
     int sounds(const std::string& clip) const { return count("sound", "clip", clip); }
-    World& world() { return sim_->world(); }
-
-    std::vector<json> events;
+    World& world() { return sim->world(); }
 
 private:
     template <class Pred>
@@ -108,12 +86,11 @@ private:
         const json s = state();
         for (auto& o : s["objects"])
             if (pred(o)) {
-                cmd({{"cmd", "slice"}, {"id", o["id"]}});
+                send({{"cmd", "slice"}, {"id", o["id"]}});
                 return;
             }
         ADD_FAILURE() << "nothing to slice";
     }
-    std::unique_ptr<Simulator> sim_;
 };
 
 }  // namespace
@@ -194,7 +171,7 @@ TEST(ScoringGame, AFiveFruitSwipeIsWorthSeventeen) {
     int before = g.gm()["TTL_FRUITS_CUT"].get<int>();
     fruitsInARow(g, 5, 1.0f);
     g.events.clear();
-    g.cmd({{"cmd", "swipe"}, {"from", {-6, 1}}, {"to", {6, 1}}, {"frames", 12}});
+    g.send({{"cmd", "swipe"}, {"from", {-6, 1}}, {"to", {6, 1}}, {"frames", 12}});
     json gm = g.gm();
     EXPECT_EQ(gm["TTL_FRUITS_CUT"].get<int>() - before, 17);
     EXPECT_EQ(gm["SINGLE_SLASH_FRUIT_CUT"], 5);
@@ -215,7 +192,7 @@ TEST(ScoringGame, AFruitCutNearABombIsACriticalStrikeWorthTen) {
     g.seconds(0.1);
     int before = g.gm()["TTL_FRUITS_CUT"].get<int>();
     g.events.clear();
-    g.cmd({{"cmd", "swipe"}, {"from", {-2, 1.0}}, {"to", {4, 1.0}}, {"frames", 10}});
+    g.send({{"cmd", "swipe"}, {"from", {-2, 1.0}}, {"to", {4, 1.0}}, {"frames", 10}});
     json s = g.state();
     EXPECT_EQ(s["controllers"]["GameManager"]["TTL_FRUITS_CUT"].get<int>() - before, 10);
     EXPECT_EQ(s["controllers"]["GameManager"]["CRITICAL_FRUIT_SLICED_1GAME"], 1);
@@ -241,7 +218,7 @@ TEST(ScoringGame, TwoBombsInOneStrokeEachExplodeAndEachCost) {
     }
     g.seconds(0.1);
     g.events.clear();
-    g.cmd({{"cmd", "swipe"}, {"from", {-4, 2}}, {"to", {4, 2}}, {"frames", 8}});
+    g.send({{"cmd", "swipe"}, {"from", {-4, 2}}, {"to", {4, 2}}, {"frames", 8}});
     json s = g.state();
     EXPECT_EQ(s["controllers"]["GameManager"]["TTL_FRUITS_CUT"], 30);
     int exploded = 0;
@@ -268,8 +245,8 @@ TEST(ScoringGame, ABombCutInTheFrameOfTheThirdMissEndsTheGameOnce) {
     bomb->transform().setPosition({0, 0});
     // The blade is pressed and moving to the left of the bomb...
     auto touch = [&](const char* phase, float x) {
-        g.cmd({{"cmd", "touch"}, {"phase", phase}, {"x", x}, {"y", 0}});
-        g.cmd({{"cmd", "step"}, {"frames", 1}});
+        g.send({{"cmd", "touch"}, {"phase", phase}, {"x", x}, {"y", 0}});
+        g.send({{"cmd", "step"}, {"frames", 1}});
     };
     touch("began", -3);
     touch("moved", -2.9f);

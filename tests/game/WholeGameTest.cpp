@@ -2,43 +2,20 @@
 // slice the classic mode fruit, let three fruits fall, see the game-over screen, play again, leave
 // for the start screen.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
+#include "../common/SimDriver.hpp"
 #include "game/GameManager.hpp"
-#include "sim/SimOptions.hpp"
-#include "sim/Simulator.hpp"
 
 using namespace zest;
 using nlohmann::json;
+using zest::testing::SimRun;
 
 namespace {
 
-struct Sim {
-    Sim() {
-        SimOptions options;
-        options.clock = "2024-01-01T00:00:00Z";
-        options.seed = 11;
-        std::string error;
-        sim = Simulator::create(options, error);
-        EXPECT_TRUE(sim) << error;
-    }
-    json send(const json& cmd) {
-        json reply = json::parse(sim->handle(cmd.dump()));
-        EXPECT_TRUE(reply["ok"].get<bool>()) << cmd.dump() << " " << reply.dump();
-        for (auto& e : reply["events"]) events.push_back(e);
-        return reply;
-    }
-    json step(float seconds) { return send({{"cmd", "step"}, {"seconds", seconds}}); }
-    json state() { return send({{"cmd", "state"}}); }
+struct Sim : SimRun {
+    Sim() : SimRun({.seed = 11, .clock = "2024-01-01T00:00:00Z"}) {}
     json gm() { return state()["controllers"]["GameManager"]; }
-    int count(const char* type, const char* key, const char* value) {
-        int n = 0;
-        for (auto& e : events) n += e["type"] == type && e.value(key, "") == value;
-        return n;
-    }
-    std::unique_ptr<Simulator> sim;
-    std::vector<json> events;
 };
 
 /// The name of the highest hanging mode fruit: mode fruit 0 (classic) is thrown highest.
@@ -54,18 +31,18 @@ std::string classicFruit(const json& state) {
 
 TEST(WholeGame, AClassicGameFromTheStartFruitToTheStartScreenAgain) {
     Sim s;
-    s.step(1);
+    s.seconds(1);
     json st = s.state();
     std::string startFruit;
     for (auto& o : st["objects"])
         if (o.value("role", "") == "start") startFruit = o["name"];
     ASSERT_FALSE(startFruit.empty());
     s.send({{"cmd", "slice"}, {"name", startFruit}});
-    s.step(3);
+    s.seconds(3);
     std::string classic = classicFruit(s.state());
     ASSERT_FALSE(classic.empty());
     s.send({{"cmd", "slice"}, {"name", classic}});
-    s.step(1.6f);
+    s.seconds(1.6f);
     json c = s.state()["controllers"];
     EXPECT_TRUE(c["GameModemanager"]["ClassicModeEnabled"].get<bool>());
     EXPECT_TRUE(c["FruitSpawner"]["canSpawn"].get<bool>());
@@ -73,11 +50,11 @@ TEST(WholeGame, AClassicGameFromTheStartFruitToTheStartScreenAgain) {
     EXPECT_EQ(s.count("music", "name", "MainMenuSound"), 2) << "played at start-up, stopped at the choice";
 
     // Nobody slices: the third missed fruit ends the game.
-    for (int i = 0; i < 120 && !s.gm()["GAMEOVER"].get<bool>(); ++i) s.step(0.5f);
+    for (int i = 0; i < 120 && !s.gm()["GAMEOVER"].get<bool>(); ++i) s.seconds(0.5f);
     json gm = s.gm();
     ASSERT_TRUE(gm["GAMEOVER"].get<bool>());
     EXPECT_EQ(gm["MISSED_FRUITS"], 3);
-    s.step(3.5f);
+    s.seconds(3.5f);
     json ui = s.state()["ui"];
     const std::string rows = "Canvas/GameOverUI/GameOverPanel/GameOverDetailsParent/";
     for (const char* row : {"Fruits Cut", "Coins earned", "Critical"}) {
@@ -89,7 +66,7 @@ TEST(WholeGame, AClassicGameFromTheStartFruitToTheStartScreenAgain) {
 
     // Play again in the same mode.
     GameManager::instance->PlayAgain();
-    s.step(1.6f);
+    s.seconds(1.6f);
     c = s.state()["controllers"];
     EXPECT_FALSE(c["GameManager"]["GAMEOVER"].get<bool>());
     EXPECT_EQ(c["GameManager"]["MISSED_FRUITS"], 0);
@@ -99,7 +76,7 @@ TEST(WholeGame, AClassicGameFromTheStartFruitToTheStartScreenAgain) {
     // Leave for the start screen: the scene is built again and the record loaded afresh.
     s.events.clear();
     GameManager::instance->ExitGameToHome();
-    s.step(1);
+    s.seconds(1);
     c = s.state()["controllers"];
     EXPECT_FALSE(c["GameModemanager"]["ClassicModeEnabled"].get<bool>());
     EXPECT_EQ(s.count("analytics", "name", "ExitToHome"), 1);

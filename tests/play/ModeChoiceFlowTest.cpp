@@ -1,39 +1,23 @@
 // Whole flows through the simulator, with fixed seeds: start-up, the start fruit, the mode fruits,
 // each mode up to its first ordinary throw, a scoring cut with its stains, and a fast swipe.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "../common/SimDriver.hpp"
 #include "../platform/TempDir.hpp"
-#include "sim/SimOptions.hpp"
-#include "sim/Simulator.hpp"
 
 using namespace zest;
 using nlohmann::json;
+using zest::testing::SimRun;
 
 namespace {
 
-class Flow {
+class Flow : public SimRun {
 public:
-    explicit Flow(uint64_t seed, const std::string& settingsPath = {}) {
-        SimOptions o;
-        o.seed = seed;
-        o.settingsPath = settingsPath;
-        std::string error;
-        sim_ = Simulator::create(o, error);
-        EXPECT_TRUE(sim_) << error;
-    }
-    json cmd(const json& c) {
-        json r = json::parse(sim_->handle(c.dump()));
-        EXPECT_TRUE(r["ok"].get<bool>()) << c.dump() << " -> " << r.dump();
-        for (auto& e : r["events"]) events.push_back(e);
-        return r;
-    }
-    void seconds(double s) { cmd({{"cmd", "step"}, {"seconds", s}}); }
-    void frames(int n) { cmd({{"cmd", "step"}, {"frames", n}}); }
-    json state() { return cmd({{"cmd", "state"}}); }
+    explicit Flow(uint64_t seed, const std::string& settingsPath = {})
+        : SimRun({.seed = seed, .settingsPath = settingsPath}) {}
     /// Active objects of a tag (and role, for fruits).
     std::vector<json> objects(const std::string& tag, const std::string& role = {}) {
         std::vector<json> out;
@@ -42,7 +26,7 @@ public:
             if (o["tag"] == tag && (role.empty() || o.value("role", "") == role)) out.push_back(o);
         return out;
     }
-    json slice(const json& obj) { return cmd({{"cmd", "slice"}, {"id", obj["id"]}}); }
+    json slice(const json& obj) { return send({{"cmd", "slice"}, {"id", obj["id"]}}); }
     json controller(const std::string& name) { return state()["controllers"][name]; }
     /// Clip names played since the last call.
     std::vector<std::string> sounds() {
@@ -58,11 +42,6 @@ public:
         return false;
     }
     double time() { return state()["time"].get<double>(); }
-
-    std::vector<json> events;
-
-private:
-    std::unique_ptr<Simulator> sim_;
 };
 
 /// Start-up to the three mode fruits hanging in the air.
@@ -174,7 +153,7 @@ bool fastSwipeCutsTheStartFruit(int offset, const std::string& settings = {}) {
     auto start = f.objects("fruit", "start");
     if (start.size() != 1) return false;
     const double y = start[0]["y"].get<double>();
-    f.cmd({{"cmd", "swipe"}, {"from", {-8, y}}, {"to", {8, y}}, {"frames", 1}});
+    f.send({{"cmd", "swipe"}, {"from", {-8, y}}, {"to", {8, y}}, {"frames", 1}});
     return f.objects("fruit", "start").empty();
 }
 

@@ -3,10 +3,10 @@
 // settings and the loudness of the mix. The game is driven by commands; a few tests arrange the
 // play field through the world first (fruits laid in a row, a bomb beside a fruit).
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "../common/SimDriver.hpp"
 #include "engine/core/World.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -15,48 +15,31 @@
 #include "play/BombSpawner.hpp"
 #include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
-#include "sim/SimOptions.hpp"
-#include "sim/Simulator.hpp"
 
 using namespace zest;
 using nlohmann::json;
+using zest::testing::SimRun;
 
 namespace {
 
-class GameSim {
+class GameSim : public SimRun {
 public:
-    explicit GameSim(int width = 1920, int height = 1080) {
-        SimOptions o;
-        o.seed = 4;
-        o.clock = "2024-01-01T00:00:00Z";
-        o.width = width;
-        o.height = height;
-        std::string error;
-        sim = Simulator::create(o, error);
-        EXPECT_TRUE(sim) << error;
-    }
-
-    json run(const json& command) {
-        json r = json::parse(sim->handle(command.dump()));
-        EXPECT_TRUE(r["ok"].get<bool>()) << command.dump() << " -> " << r.dump();
-        return r;
-    }
-    json state() { return run({{"cmd", "state"}}); }
-    json step(double seconds) { return run({{"cmd", "step"}, {"seconds", seconds}}); }
+    explicit GameSim(int width = 1920, int height = 1080)
+        : SimRun({.seed = 4, .clock = "2024-01-01T00:00:00Z", .width = width, .height = height}) {}
 
     /// From start-up to a game of `mode` (0 classic, 1 arcade, 2 zen) with its lead-in over, as a
     /// player gets there: the start fruit, then the mode's fruit.
     void startMode(int mode) {
-        step(1);
-        run({{"cmd", "slice"}, {"name", "Fruit 0"}});
-        step(3);
+        seconds(1);
+        send({{"cmd", "slice"}, {"name", "Fruit 0"}});
+        seconds(3);
         std::string name;
         const json s = state();
         for (const json& o : s["objects"])
             if (o.value("role", "") == "mode" && o["gameModeIndex"] == mode) name = o["name"];
         ASSERT_FALSE(name.empty()) << "no mode fruit for mode " << mode;
-        run({{"cmd", "slice"}, {"name", name}});
-        step(2.6);
+        send({{"cmd", "slice"}, {"name", name}});
+        seconds(2.6);
     }
 
     GameManager& gm() { return *GameManager::instance; }
@@ -67,8 +50,6 @@ public:
         f->transform().setPosition(at);
         return *f;
     }
-
-    std::unique_ptr<Simulator> sim;
 };
 
 }  // namespace
@@ -85,15 +66,15 @@ TEST(SimView, TheFramesTimesAndTheFreezesFixedStep) {
     g.gm().DeactivateFruitSpawner();
     Fruit& freeze = g.standingFruit({-2, 0});
     freeze.SpecialFruitSpawned(g.gm().FS->SpecialFruitEffects[0], 0);
-    g.run({{"cmd", "slice"}, {"name", freeze.gameObject().name()}});
+    g.send({{"cmd", "slice"}, {"name", freeze.gameObject().name()}});
     s = g.state();
     EXPECT_DOUBLE_EQ(s["fixedDeltaTime"].get<double>(), 0.011);
     EXPECT_DOUBLE_EQ(s["timeScale"].get<double>(), 0.55);
     EXPECT_NEAR(s["deltaTime"].get<double>(), 0.55 / 60, 1e-6);
     EXPECT_NEAR(s["realDeltaTime"].get<double>(), 1 / 60.0, 1e-6) << "real time goes on as it was";
 
-    g.run({{"cmd", "press"}, {"path", "Canvas/SafeArea/GeneralGameModeUI/PauseButton"}});
-    g.step(0.1);
+    g.send({{"cmd", "press"}, {"path", "Canvas/SafeArea/GeneralGameModeUI/PauseButton"}});
+    g.seconds(0.1);
     s = g.state();
     EXPECT_EQ(s["deltaTime"].get<double>(), 0.0) << "paused";
     EXPECT_NEAR(s["realDeltaTime"].get<double>(), 1 / 60.0, 1e-6);
@@ -106,15 +87,15 @@ TEST(SimView, TheCameraAtRestAndShaken) {
     EXPECT_EQ(camera["orthographicSize"], 5.0);
     EXPECT_NEAR(camera["halfExtents"][0].get<double>(), 5 * 1920.0 / 1080, 1e-5);
     EXPECT_EQ(camera["halfExtents"][1], 5.0);
-    g.step(1);
+    g.seconds(1);
     g.gm().ShakeCamera(0.5f, 0.5f);
     bool moved = false;
     for (int i = 0; i < 40 && !moved; ++i) {
-        g.run({{"cmd", "step"}, {"frames", 1}});
+        g.send({{"cmd", "step"}, {"frames", 1}});
         moved = g.state()["camera"]["position"] != json::array({0.0, 0.0});
     }
     EXPECT_TRUE(moved) << "the shake moves the camera";
-    g.step(2);
+    g.seconds(2);
     EXPECT_EQ(g.state()["camera"]["position"], json::array({0.0, 0.0})) << "back at rest";
 }
 
@@ -123,9 +104,9 @@ TEST(SimView, InterfaceEntriesGiveTheirRectangleInCanvasUnitsAndPixels) {
         int width, height;
     } cases[] = {{1920, 1080}, {960, 540}, {2400, 1080}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         GameSim g(c.width, c.height);
-        g.step(1);
+        g.seconds(1);
         json ui = g.state()["ui"];
         const json& canvas = ui["Canvas"];
         // The whole canvas covers the screen in pixels.
@@ -142,7 +123,7 @@ TEST(SimView, InterfaceEntriesGiveTheirRectangleInCanvasUnitsAndPixels) {
 
 TEST(SimView, InterfaceEntriesSayWhetherTheyShowAndGiveTheirColourAndPicture) {
     GameSim g;
-    g.step(1);
+    g.seconds(1);
     json ui = g.state()["ui"];
     const json& title = ui["Canvas/GameStartUI/GameTitle"];
     EXPECT_EQ(title["visible"], true);
@@ -159,7 +140,7 @@ TEST(SimView, InterfaceEntriesSayWhetherTheyShowAndGiveTheirColourAndPicture) {
     auto* group = options->GetComponent<CanvasGroup>();
     if (!group) group = &options->AddComponent<CanvasGroup>();
     group->alpha = 0;
-    g.step(0.1);
+    g.seconds(0.1);
     ui = g.state()["ui"];
     EXPECT_EQ(ui["Canvas/GameStartUI/StartMenuOptions"]["visible"], false);
     EXPECT_EQ(ui["Canvas/GameStartUI/StartMenuOptions/CoinsPanel/userCoins"]["visible"], false);
@@ -175,7 +156,7 @@ TEST(SimView, TheComboBadgeShowsThePictureOfThreeFourAndFiveFruits) {
         SCOPED_TRACE(n);
         std::vector<Fruit*> row;
         for (int i = 0; i < n; ++i) row.push_back(&g.standingFruit({-4.0f + 2.0f * float(i), 0}));
-        g.run({{"cmd", "swipe"}, {"from", {-6, 0}}, {"to", {6, 0}}, {"frames", 12}});
+        g.send({{"cmd", "swipe"}, {"from", {-6, 0}}, {"to", {6, 0}}, {"frames", 12}});
         const json badge = g.state()["ui"]["Canvas/FruitComboParent/FruitCutCombo"];
         EXPECT_EQ(badge["sprite"], "combo_" + std::to_string(n));
         EXPECT_EQ(badge["visible"], true);
@@ -183,7 +164,7 @@ TEST(SimView, TheComboBadgeShowsThePictureOfThreeFourAndFiveFruits) {
             EXPECT_TRUE(f->sliced());
             f->ResetFruit();
         }
-        g.step(1.2);
+        g.seconds(1.2);
         EXPECT_FALSE(g.state()["ui"].contains("Canvas/FruitComboParent/FruitCutCombo")) << "gone after its second";
     }
 }
@@ -193,10 +174,10 @@ TEST(SimView, ReadingTheStateEveryFrameChangesNothingInPlay) {
     auto play = [](bool look) {
         GameSim g;
         for (int i = 0; i < 1500; ++i) {
-            g.run({{"cmd", "autoplay"}, {"frames", 1}, {"mode", "arcade"}});
+            g.send({{"cmd", "autoplay"}, {"frames", 1}, {"mode", "arcade"}});
             if (look) g.state();
         }
-        return g.run({{"cmd", "hash"}})["hash"].get<std::string>();
+        return g.send({{"cmd", "hash"}})["hash"].get<std::string>();
     };
     EXPECT_EQ(play(true), play(false));
 }
@@ -206,7 +187,7 @@ TEST(SimView, SoundEventsCarryTheirVolumePitchChannelAndLoop) {
     g.startMode(1);
     g.gm().DeactivateFruitSpawner();
     Fruit& f = g.standingFruit({-3, 2});
-    json cut = g.run({{"cmd", "slice"}, {"name", f.gameObject().name()}});
+    json cut = g.send({{"cmd", "slice"}, {"name", f.gameObject().name()}});
     const std::set<std::string> cutClips{"pome-slice-1",    "pome-slice-2", "pome-slice-3",  "Impact-Banana",
                                          "Impact-kiwifruit", "Impact-Pineapple", "Impact-Plum", "Impact-Watermelon"};
     int cuts = 0, stains = 0;
@@ -234,7 +215,7 @@ TEST(SimView, SoundEventsCarryTheirVolumePitchChannelAndLoop) {
     // A bomb: its throw on a manager's channel, its fuse looping on the bomb's own.
     g.gm().BS->pool()[0]->SetActive(true);
     g.gm().BS->pool()[0]->GetComponent<Bomb>()->BombEnabled();
-    json thrown = g.step(0.05);
+    json thrown = g.seconds(0.05);
     bool fuse = false, throwSound = false;
     for (const json& e : thrown["events"]) {
         if (e["type"] != "sound") continue;
@@ -247,18 +228,18 @@ TEST(SimView, SoundEventsCarryTheirVolumePitchChannelAndLoop) {
 
 TEST(SimView, TheMixSaysHowLoudTheLastSecondWas) {
     GameSim g;
-    g.step(2);  // the start screen's music
+    g.seconds(2);  // the start screen's music
     json mix = g.state()["mix"];
     const double peak = mix["peak"], rms = mix["rms"];
     EXPECT_GT(rms, 0);
     EXPECT_GE(peak, rms);
     EXPECT_LT(peak, 1.0) << "below full scale";
-    g.run({{"cmd", "press"}, {"path", "Canvas/GameStartUI/StartMenuOptions/MuteToggle"}});
-    g.step(0.5);
+    g.send({{"cmd", "press"}, {"path", "Canvas/GameStartUI/StartMenuOptions/MuteToggle"}});
+    g.seconds(0.5);
     mix = g.state()["mix"];
     EXPECT_GT(mix["rms"].get<double>(), 0) << "half of the last second still sounded";
     EXPECT_LT(mix["rms"].get<double>(), rms);
-    g.step(0.6);
+    g.seconds(0.6);
     mix = g.state()["mix"];
     EXPECT_EQ(mix["peak"], 0.0) << "a whole second muted";
     EXPECT_EQ(mix["rms"], 0.0);
@@ -285,7 +266,7 @@ TEST(SimView, AMissMarkerShowsUnderEffectsForThreeSeconds) {
     g.gm().DeactivateFruitSpawner();
     Fruit& f = g.standingFruit({2, -4.95f});
     f.body()->gravityScale = 0.7f;  // it drops out uncut: a miss
-    for (int i = 0; i < 30 && g.gm().MISSED_FRUITS == 0; ++i) g.run({{"cmd", "step"}, {"frames", 1}});
+    for (int i = 0; i < 30 && g.gm().MISSED_FRUITS == 0; ++i) g.send({{"cmd", "step"}, {"frames", 1}});
     ASSERT_EQ(g.gm().MISSED_FRUITS, 1);
     std::vector<json> markers = effectsNamed(g.state(), "sprite", "Miss Marker(Clone)");
     ASSERT_EQ(markers.size(), 1u);
@@ -293,7 +274,7 @@ TEST(SimView, AMissMarkerShowsUnderEffectsForThreeSeconds) {
     EXPECT_EQ(markers[0]["sprite"], "life_x_lost");
     EXPECT_NEAR(markers[0]["x"].get<double>(), 2, 0.01) << "under the fruit";
     EXPECT_NEAR(markers[0]["y"].get<double>(), 0.8 - 5, 1e-4) << "at the bottom of the screen";
-    g.step(2.9);
+    g.seconds(2.9);
     const json later = g.state();
     EXPECT_EQ(effectsNamed(later, "sprite", "Miss Marker(Clone)").size(), 1u) << "2.9 s";
     // The HUD crosses the first life out.
@@ -301,7 +282,7 @@ TEST(SimView, AMissMarkerShowsUnderEffectsForThreeSeconds) {
     EXPECT_EQ(cross["sprite"], "life_x_lost") << later["ui"].dump();
     EXPECT_EQ(cross["visible"], true);
     EXPECT_FALSE(later["ui"].contains("Canvas/SafeArea/GeneralGameModeUI/CurrentLivesGO/Life1/Cross"));
-    g.step(0.15);
+    g.seconds(0.15);
     EXPECT_TRUE(effectsNamed(g.state(), "sprite", "Miss Marker(Clone)").empty()) << "gone after 3 s";
 }
 
@@ -316,9 +297,9 @@ TEST(SimView, ACriticalStrikeShowsAMagentaMessageAndItsMarkerAtTheFruit) {
     bomb.transform().setPosition({1, 1.3f});
     const Vec2 at{1, 0};  // in the bomb's critical-strike area, clear of the bomb itself
     Fruit& f = g.standingFruit(at);
-    g.step(0.1);
+    g.seconds(0.1);
     ASSERT_TRUE(f.FruitNearBomb);
-    g.run({{"cmd", "slice"}, {"name", f.gameObject().name()}});
+    g.send({{"cmd", "slice"}, {"name", f.gameObject().name()}});
     ASSERT_EQ(g.gm().CRITICAL_FRUIT_SLICED_1GAME, 1);
     const json s = g.state();
 
@@ -361,19 +342,19 @@ TEST(SimView, TheBladesTrailShowsWhileTheFingerMovesAndParticleSystemsSayWhether
     EXPECT_EQ(freeze[0]["playing"], false);
     EXPECT_EQ(freeze[0]["particles"], 0);
 
-    g.run({{"cmd", "touch"}, {"phase", "began"}, {"x", -4}, {"y", -2}});
+    g.send({{"cmd", "touch"}, {"phase", "began"}, {"x", -4}, {"y", -2}});
     for (int i = 1; i <= 4; ++i) {
-        g.run({{"cmd", "step"}, {"frames", 1}});
-        g.run({{"cmd", "touch"}, {"phase", "moved"}, {"x", -4 + i}, {"y", -2}});
+        g.send({{"cmd", "step"}, {"frames", 1}});
+        g.send({{"cmd", "touch"}, {"phase", "moved"}, {"x", -4 + i}, {"y", -2}});
     }
-    g.run({{"cmd", "step"}, {"frames", 1}});
+    g.send({{"cmd", "step"}, {"frames", 1}});
     std::vector<json> trails = effectsNamed(g.state(), "trail", "(Clone)");
     ASSERT_EQ(trails.size(), 1u);
     EXPECT_EQ(trails[0]["path"].get<std::string>().rfind("Blade/", 0), 0u);
     EXPECT_EQ(trails[0]["emitting"], true);
     EXPECT_GE(trails[0]["points"].get<int>(), 2);
     EXPECT_NEAR(trails[0]["x"].get<double>(), 0, 0.01) << "at the finger";
-    g.run({{"cmd", "touch"}, {"phase", "ended"}, {"x", 0}, {"y", -2}});
-    g.step(0.1);
+    g.send({{"cmd", "touch"}, {"phase", "ended"}, {"x", 0}, {"y", -2}});
+    g.seconds(0.1);
     EXPECT_TRUE(effectsNamed(g.state(), "trail", "(Clone)").empty()) << "gone with the finger";
 }

@@ -2,37 +2,18 @@
 // The game in the simulator library, read as a player reads it: the interface objects listed by the
 // `state` reply with their texts, buttons pressed by their paths.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "sim/SimOptions.hpp"
-#include "sim/Simulator.hpp"
+#include "../common/SimDriver.hpp"
 
 namespace zest::testing {
 
-class InterfaceSim {
+class InterfaceSim : public SimRun {
 public:
-    using json = nlohmann::json;
+    explicit InterfaceSim(SimOptions options = {}) : SimRun(withDefaults(std::move(options))) {}
 
-    explicit InterfaceSim(SimOptions options = {}) {
-        options.clock = "2024-01-01T00:00:00Z";
-        if (options.seed == 1) options.seed = 5;
-        std::string error;
-        sim = Simulator::create(options, error);
-        EXPECT_TRUE(sim) << error;
-    }
-
-    json send(const json& cmd, bool mustWork = true) {
-        json reply = json::parse(sim->handle(cmd.dump()));
-        if (mustWork) EXPECT_TRUE(reply["ok"].get<bool>()) << cmd.dump() << " " << reply.dump();
-        for (auto& e : reply["events"]) events.push_back(e);
-        return reply;
-    }
-    void seconds(float s) { send({{"cmd", "step"}, {"seconds", s}}); }
-    void frames(int n) { send({{"cmd", "step"}, {"frames", n}}); }
-    json state() { return send({{"cmd", "state"}}); }
     json ui() { return state()["ui"]; }
     json controller(const char* name) { return state()["controllers"][name]; }
     json press(const std::string& path, bool mustWork = true) {
@@ -78,15 +59,15 @@ public:
         }
     }
 
-    int count(const char* type, const char* key, const std::string& value) const {
-        int n = 0;
-        for (auto& e : events) n += e["type"] == type && e.value(key, "") == value;
-        return n;
-    }
     int logged(const std::string& line) const { return count("log", "text", line); }
 
-    std::unique_ptr<Simulator> sim;
-    std::vector<json> events;
+private:
+    /// A fixed clock, and seed 5 unless one is given.
+    static SimOptions withDefaults(SimOptions options) {
+        options.clock = "2024-01-01T00:00:00Z";
+        if (options.seed == 1) options.seed = 5;
+        return options;
+    }
 };
 
 // Paths of the interface, as a player's tools name them.
