@@ -72,6 +72,17 @@ void printTable(const TableReporter& rep) {
                     calls, rep.counter("ClassicPlayDrawFrame", "vertices"),
                     100 * rep.counter("ClassicPlayDrawFrame", "offscreen_quad_share"),
                     verdict(calls <= 1 && rep.counter("ClassicPlayDrawFrame", "offscreen_quad_share") == 0));
+    if (const auto* r = rep.find("ClassicPlayLayoutPass")) {
+        const double laid = rep.counter("ClassicPlayLayoutPass", "rects_laid_out");
+        const double active = rep.counter("ClassicPlayLayoutPass", "rects_active");
+        std::printf("interface layout in classic play: %.0f of %.0f active rectangles laid out per pass, %.2f us; "
+                    "target hidden subtrees not laid out: %s\n",
+                    laid, active, r->GetAdjustedCPUTime(), verdict(laid < active));
+    }
+    if (double ms = rep.counter("VerifyArcadeGame", "cpuMs/60s"); ms >= 0)
+        std::printf("verification of a 60 s game: %.1f ms of CPU (%.1f games of 60 s per second per core); target "
+                    "<= 30 ms: %s\n",
+                    ms, 1000.0 / ms, verdict(ms <= 30));
 }
 
 }  // namespace

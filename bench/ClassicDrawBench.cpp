@@ -1,10 +1,14 @@
 // The GPU frame of classic play as the web and desktop builds draw it: draw calls, vertices, how
-// many quads lie wholly outside the screen, and the cost of building the frame.
+// many quads lie wholly outside the screen, and the cost of building the frame. And the interface's
+// layout pass there: its cost, and how many of the active rectangles it lays out (the closed shop
+// waits below the screen).
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.hpp"
 #include "ClassicPlay.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UISystem.hpp"
 #include "platform/render/SpriteBatch.hpp"
 
 namespace {
@@ -57,5 +61,25 @@ void ClassicPlayDrawFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocations) / n;
 }
 BENCHMARK(ClassicPlayDrawFrame)->Unit(benchmark::kMicrosecond);
+
+size_t activeRects(const zest::GameObject& o) {
+    size_t n = zest::RectTransform::find(o) ? 1 : 0;
+    for (const zest::GameObject* ch : o.children())
+        if (ch->activeInHierarchy()) n += activeRects(*ch);
+    return n;
+}
+
+void ClassicPlayLayoutPass(benchmark::State& state) {
+    bench::ClassicPlay play(false);
+    zest::UISystem& ui = play.world->ui();
+    for (int i = 0; i < 60; ++i) play.next();
+    for (auto _ : state) ui.updateLayout();
+    size_t active = 0;
+    for (const zest::GameObject* r : play.world->roots())
+        if (r->activeInHierarchy()) active += activeRects(*r);
+    state.counters["rects_laid_out"] = double(ui.laidOut());
+    state.counters["rects_active"] = double(active);
+}
+BENCHMARK(ClassicPlayLayoutPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -315,6 +315,7 @@ ShopObjects buildShopObjects(World& w, UIManager& ui, BladeManager& blade) {
     image(panel, "panel_white", kBoard, true);
     image(inset(w, "Frame", panel, 0, 0, 0, 0), "panel_dark", Color::white(), true).raycastTarget = false;
     ui.ShopUI = &RectTransform::of(panel);
+    ui.ShopUI->restsOffscreen = true;  // closed, it waits below the screen
     int at = ui.LoadingScreen ? ui.LoadingScreen->siblingIndex() : int(canvas.childCount()) - 2;
     dimmer.setSiblingIndex(at);
     panel.setSiblingIndex(at + 1);

@@ -2,6 +2,8 @@
 // and the strict "more than" rule, buying, selecting, the saves they make, the tabs and pages.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "../game/GameWorld.hpp"
@@ -231,6 +233,39 @@ TEST(Shops, APressThatIsNoEntryIsIgnored) {
     EXPECT_EQ(s.g.store.sets, sets) << "nothing is saved";
     EXPECT_TRUE(s.g.take({"log", "analytics"}).empty());
     EXPECT_EQ(s.user().coins, 5000);
+}
+
+TEST(ShopPanel, WhileClosedBelowTheScreenItsInsideIsNotLaidOut) {
+    Shop s;
+    UISystem& ui = s.g.world.ui();
+    auto laidOut = [&] {
+        ui.updateLayout();
+        return ui.laidOut();
+    };
+    std::function<size_t(const GameObject&)> rects = [&](const GameObject& o) {
+        size_t n = RectTransform::find(o) ? 1 : 0;
+        for (const GameObject* ch : o.children())
+            if (ch->activeInHierarchy()) n += rects(*ch);
+        return n;
+    };
+    const size_t inside = rects(s.at("Canvas/ShopUI")) - 1;  // all but the panel itself
+    ASSERT_GT(inside, 50u);
+    const size_t closed = laidOut();
+
+    s.press("Canvas/GameStartUI/StartMenuOptions/ShopButton");
+    s.g.seconds(1);
+    EXPECT_GE(laidOut(), closed + inside) << "open, all of it is laid out";
+    const Rect close = s.at("Canvas/ShopUI/CloseButton").GetComponent<RectTransform>()->screenRect();
+    EXPECT_GT(close.y, 0) << "on the screen";
+
+    s.press("Canvas/ShopUI/CloseButton");
+    s.g.seconds(1);
+    EXPECT_EQ(laidOut(), closed);
+    s.press("Canvas/GameStartUI/StartMenuOptions/ShopButton");
+    s.g.seconds(1);
+    const Rect again = s.at("Canvas/ShopUI/CloseButton").GetComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(again.x, close.x, 0.01f) << "back in its place";
+    EXPECT_NEAR(again.y, close.y, 0.01f);
 }
 
 TEST(ShopPanel, OpensOnTheFirstPageAndTabsSwitchPages) {

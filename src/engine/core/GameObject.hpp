@@ -205,6 +205,7 @@ public:
 private:
     friend class World;
     friend class Transform;
+    friend class RectTransform;
     GameObject(World& w, std::string name, bool isTemplate);
     void addComponent(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
@@ -223,6 +224,10 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // The interface rectangle among the components, as RectTransform::find found it among the first
+    // `rectScanned_` (components are only ever added, so only newer ones need a look).
+    mutable Component* rect_ = nullptr;
+    mutable size_t rectScanned_ = 0;
 };
 
 inline Transform& Component::transform() const { return owner_->transform(); }

@@ -37,6 +37,7 @@ RectTransform::RectTransform(const RectTransform& o)
       anchorMax(o.anchorMax),
       pivot(o.pivot),
       sizeDelta(o.sizeDelta),
+      restsOffscreen(o.restsOffscreen),
       lastRef_(o.lastRef_),
       sync_(o.sync_) {}
 
@@ -46,9 +47,10 @@ RectTransform& RectTransform::of(GameObject& obj) {
 }
 
 RectTransform* RectTransform::find(const GameObject& obj) {
-    for (const auto& c : obj.components())
-        if (typeid(*c) == typeid(RectTransform)) return static_cast<RectTransform*>(c.get());
-    return nullptr;
+    const auto& comps = obj.components_;
+    for (; !obj.rect_ && obj.rectScanned_ < comps.size(); ++obj.rectScanned_)
+        if (typeid(*comps[obj.rectScanned_]) == typeid(RectTransform)) obj.rect_ = comps[obj.rectScanned_].get();
+    return static_cast<RectTransform*>(obj.rect_);
 }
 
 const RectTransform::Parts& RectTransform::parts() const {

@@ -52,6 +52,12 @@ public:
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 sizeDelta{100, 100};
+    /// For a panel that slides out of sight and back (the shop): while everything drawn in its
+    /// subtree lies wholly off the screen, the layout pass lays out this rectangle alone and leaves
+    /// the rest as it was (not laid out, drawn or hit). Where the subtree was is known from the last
+    /// pass that laid it out; the panel may move, but while its scale, rotation or the screen
+    /// changes it is laid out in full.
+    bool restsOffscreen = false;
 
     RectTransform() = default;
     RectTransform(const RectTransform& o);
@@ -134,6 +140,12 @@ private:
     Canvas* canvas_ = nullptr;
     float canvasScale_ = 1;
     int64_t laidOutFrame_ = -1;
+    // With restsOffscreen: the screen box of the subtree's graphics at the last pass that laid it
+    // out, with this rectangle's matrix and the screen's size then (`hasBounds_` once there is one).
+    Rect subtreeBounds_{};
+    Affine2 boundsMatrix_{};
+    Vec2 boundsScreen_{};
+    bool hasBounds_ = false;
     mutable Parts parts_;
     mutable size_t partsScanned_ = 0;  // component count when parts_ was filled
 };

@@ -45,6 +45,11 @@ Rect intersect(Rect a, Rect b) {
     float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
+Rect bounding(Rect a, Rect b) {
+    float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 template <class T>
 void erase(std::vector<T*>& v, T* p) {
     v.erase(std::remove(v.begin(), v.end(), p), v.end());
@@ -127,6 +132,7 @@ void UISystem::updateLayout() {
     ++pass_;
     layoutFrame_ = world_.time.frameCount;
     drawList_.clear();
+    laidOut_ = 0;
     // Insertion sort by sorting order, then root order: stable and allocation-free for a few canvases.
     auto before = [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
@@ -181,6 +187,9 @@ void UISystem::visit(RectTransform& rt, const Frame& parent, bool root) {
     rt.canvas_ = parent.canvas;
     rt.canvasScale_ = parent.scale;
     rt.laidOutFrame_ = pass_;
+    ++laidOut_;
+    if (rt.restsOffscreen && restsOffscreen(rt)) return;
+    const size_t drawnBefore = drawList_.size();
 
     if (auto* g = enabled(parts.group)) {
         f.alpha = g->ignoreParentGroups ? g->alpha : f.alpha * g->alpha;
@@ -207,6 +216,29 @@ void UISystem::visit(RectTransform& rt, const Frame& parent, bool root) {
         if (!ch->activeInHierarchy() || ch->destroyed()) continue;
         if (auto* crt = RectTransform::find(*ch)) visit(*crt, f, false);
     }
+    if (rt.restsOffscreen) {
+        Rect box{};
+        for (size_t i = drawnBefore; i < drawList_.size(); ++i) {
+            const Rect r = RectTransform::find(drawList_[i]->gameObject())->screenRect();
+            box = i == drawnBefore ? r : bounding(box, r);
+        }
+        rt.subtreeBounds_ = box;
+        rt.boundsMatrix_ = rt.toScreen_;
+        rt.boundsScreen_ = {float(world_.screen.width), float(world_.screen.height)};
+        rt.hasBounds_ = drawList_.size() > drawnBefore;
+    }
+}
+
+bool UISystem::restsOffscreen(const RectTransform& rt) const {
+    const Affine2& m = rt.toScreen_;
+    const Affine2& then = rt.boundsMatrix_;
+    const Vec2 screen{float(world_.screen.width), float(world_.screen.height)};
+    if (!rt.hasBounds_ || !(screen == rt.boundsScreen_) || m.a != then.a || m.b != then.b || m.c != then.c ||
+        m.d != then.d)
+        return false;
+    const Rect r = rt.subtreeBounds_;
+    const float x = r.x + m.tx - then.tx, y = r.y + m.ty - then.ty;
+    return x >= screen.x || y >= screen.y || x + r.w <= 0 || y + r.h <= 0;
 }
 
 const std::vector<Graphic*>& UISystem::drawList() {

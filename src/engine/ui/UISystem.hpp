@@ -49,6 +49,8 @@ public:
     /// The graphics to draw, back to front, laid out afresh if the frame has run since the last pass
     /// or an interface object came, went or was switched (one pass per drawn frame).
     const std::vector<Graphic*>& drawList();
+    /// Rectangles the last layout pass laid out.
+    size_t laidOut() const { return laidOut_; }
     /// Root canvases in draw order (last layout pass).
     const std::vector<Canvas*>& canvases() const { return canvases_; }
 
@@ -111,6 +113,8 @@ private:
         ObjectId drag{};     // the scroll view or scroll bar the pointer may drag
     };
     void visit(RectTransform& rt, const Frame& parent, bool root);
+    /// Whether a rectangle that rests off screen may leave its subtree as it was this pass.
+    bool restsOffscreen(const RectTransform& rt) const;
     Pointer& pointer(int id);
     void pointerDown(Pointer& p, Vec2 pos);
     void pointerMove(Pointer& p, Vec2 pos);
@@ -129,6 +133,7 @@ private:
     ObjectId selected_{};
     bool dirty_ = true;
     int64_t pass_ = 0;
+    size_t laidOut_ = 0;
     int64_t layoutFrame_ = -1;  // time.frameCount at the last pass
 };
 

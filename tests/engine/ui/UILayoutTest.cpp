@@ -2,6 +2,7 @@
 // positions kept across a resize, world placement, safe areas and layout groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/Canvas.hpp"
@@ -132,6 +133,60 @@ TEST(UIRect, AnchoredPositionsSurviveAResizeAndTheTransformIsTheSamePlace) {
     EXPECT_NEAR(rt.anchoredPosition().y, 25, 0.01f);
     w.ui().updateLayout();
     EXPECT_NEAR(rt.screenRect().center().y, 540 + 25, 0.01f);
+}
+
+TEST(UIRect, APanelRestingOffScreenLeavesItsSubtreeUntilItComesBack) {
+    // What happens while the panel is below the screen; whether its button is laid out then.
+    struct Case {
+        const char* what;
+        bool rests;
+        int width;         // the screen's width meanwhile
+        float scale;       // the panel's scale meanwhile
+        bool laidOut;
+    } cases[] = {
+        {"resting, moved away", true, 1920, 1, false},
+        {"not marked", false, 1920, 1, true},
+        {"the screen resized", true, 2520, 1, true},
+        {"scaled", true, 1920, 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        World w;
+        GameObject& root = w.create("Canvas");
+        root.AddComponent<Canvas>().matchWidthOrHeight = 1;
+        GameObject& panelObj = w.create("Panel", &root);
+        RectTransform& panel = panelObj.AddComponent<RectTransform>();
+        panel.restsOffscreen = c.rests;
+        panel.sizeDelta = {800, 600};
+        Image& back = panelObj.AddComponent<Image>();
+        GameObject& buttonObj = w.create("Button", &panelObj);
+        RectTransform& button = buttonObj.AddComponent<RectTransform>();
+        button.sizeDelta = {100, 100};
+        Image& face = buttonObj.AddComponent<Image>();
+        auto drawn = [&](const Graphic& g) {
+            const auto& list = w.ui().drawList();
+            return std::find(list.begin(), list.end(), &g) != list.end();
+        };
+        w.ui().updateLayout();
+        ASSERT_TRUE(drawn(back) && drawn(face)) << c.what;
+
+        panel.setAnchoredPosition({0, -2000});
+        w.ui().updateLayout();
+        const Rect before = button.screenRect();
+        button.setAnchoredPosition({100, 0});
+        panelObj.transform().localScale = {c.scale, c.scale};
+        w.screen.resize(c.width, 1080);
+        w.ui().updateLayout();
+        const bool moved = std::fabs(button.screenRect().x - before.x) > 1;
+        EXPECT_EQ(moved, c.laidOut) << c.what;
+        EXPECT_EQ(drawn(back) || drawn(face), c.laidOut) << c.what << ": a subtree left as it was is not drawn";
+
+        panel.setAnchoredPosition({0, 0});
+        panelObj.transform().localScale = {1, 1};
+        w.ui().updateLayout();
+        EXPECT_TRUE(drawn(back) && drawn(face)) << c.what;
+        EXPECT_NEAR(button.screenRect().center().x, float(c.width) / 2 + 100, 0.01f) << c.what << ": back in its place";
+        EXPECT_NEAR(button.screenRect().center().y, 540, 0.01f) << c.what;
+    }
 }
 
 TEST(UIRect, WorldPositionsLandOverTheSameScreenPoint) {
