@@ -3,12 +3,14 @@
 // a list of components. Objects are owned by the World; code holds raw pointers to objects of its own
 // scene (they live as long as the scene) and ObjectId handles to anything that may be destroyed first:
 // a stale handle reads as destroyed, never as another object.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -28,8 +30,23 @@ struct ObjectId {
     constexpr bool operator==(const ObjectId&) const = default;
 };
 
-/// Maps objects of a template tree to their copies while `Instantiate` copies it.
-using CloneMap = std::unordered_map<const GameObject*, GameObject*>;
+/// Maps objects of a template tree to their copies while `Instantiate` copies it, in copying order.
+/// A flat list: trees are small, and the world reuses one list for every copy.
+class CloneMap {
+public:
+    using Entry = std::pair<const GameObject*, GameObject*>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+    const_iterator find(const GameObject* from) const {
+        return std::find_if(entries_.begin(), entries_.end(), [from](const Entry& e) { return e.first == from; });
+    }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    void add(const GameObject* from, GameObject* to) { entries_.emplace_back(from, to); }
+    void clear() { entries_.clear(); }
+
+private:
+    std::vector<Entry> entries_;
+};
 
 /// Position, rotation (degrees, counter-clockwise) and scale relative to the parent.
 class Transform {

@@ -71,7 +71,7 @@ GameObject& World::createTemplate(std::string name, GameObject* parent) {
 
 GameObject& World::copyTree(const GameObject& src, GameObject* parent, CloneMap& map) {
     GameObject& obj = newObject(src.name_, parent, false);
-    map[&src] = &obj;
+    map.add(&src, &obj);
     obj.tag_ = src.tag_;
     obj.activeSelf_ = src.activeSelf_;
     obj.activeInHierarchy_ = obj.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
@@ -85,12 +85,12 @@ GameObject& World::copyTree(const GameObject& src, GameObject* parent, CloneMap&
 
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
     BuildScope scope(*this);
-    CloneMap map;
-    GameObject& root = copyTree(original, parent, map);
+    Reused<CloneMap> map(cloneMaps_);
+    GameObject& root = copyTree(original, parent, *map);
     root.name_ += "(Clone)";
-    for (auto& [from, to] : map) {
+    for (auto& [from, to] : *map) {
         (void)from;
-        for (auto& c : to->components_) c->remap(map);
+        for (auto& c : to->components_) c->remap(*map);
     }
     return root;
 }
@@ -109,7 +109,9 @@ void World::Destroy(GameObject& obj, float delay) {
         delayedDestroys_.push_back({obj.id_, time.time + delay});
         return;
     }
-    std::vector<GameObject*> stack{&obj};
+    Reused<std::vector<GameObject*>> list(objectLists_);
+    std::vector<GameObject*>& stack = *list;
+    stack.push_back(&obj);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -183,7 +185,8 @@ World::BuildScope::~BuildScope() {
 }
 
 void World::flushPending() {
-    std::vector<Component*> list;
+    Reused<std::vector<Component*>> taken(componentLists_);
+    std::vector<Component*>& list = *taken;
     list.swap(pending_);
     for (Component* c : list) {
         c->attached_ = true;
@@ -202,8 +205,10 @@ void World::destroyNow(GameObject& root) {
     // Switch the subtree off (OnDisable, routines, trigger exits), then OnDestroy, then free it.
     root.activeSelf_ = false;
     root.refreshActive(false);
-    std::vector<GameObject*> order;
-    std::vector<GameObject*> stack{&root};
+    Reused<std::vector<GameObject*>> orderList(objectLists_), stackList(objectLists_);
+    std::vector<GameObject*>& order = *orderList;
+    std::vector<GameObject*>& stack = *stackList;
+    stack.push_back(&root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -255,8 +260,13 @@ void World::runDestroys() {
             ++i;
         }
     }
+    destroyQueued();
+}
+
+void World::destroyQueued() {
     while (!destroyQueue_.empty()) {
-        std::vector<GameObject*> batch;
+        Reused<std::vector<GameObject*>> taken(objectLists_);
+        std::vector<GameObject*>& batch = *taken;
         batch.swap(destroyQueue_);
         for (GameObject* o : batch) destroyNow(*o);
     }
@@ -294,11 +304,7 @@ void World::unloadScene() {
     for (GameObject* r : roots_)
         if (!r->keepOnLoad_) doomed.push_back(r);
     for (GameObject* r : doomed) Destroy(*r);
-    while (!destroyQueue_.empty()) {
-        std::vector<GameObject*> batch;
-        batch.swap(destroyQueue_);
-        for (GameObject* o : batch) destroyNow(*o);
-    }
+    destroyQueued();
     // The scene's templates go with it; the next build makes its own.
     std::vector<GameObject*> templates;
     templates.swap(templateRoots_);

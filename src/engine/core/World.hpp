@@ -174,6 +174,8 @@ private:
     void destroyNow(GameObject& obj);
     void unloadScene();
     void runDestroys();
+    /// Destroys the queued objects now, and those their callbacks queue.
+    void destroyQueued();
     void runInvokes();
     void compact();
 
@@ -189,6 +191,35 @@ private:
     std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed (compacted later)
     std::vector<Component*> pending_;     // waiting for a BuildScope to close
     std::vector<GameObject*> destroyQueue_;
+    /// Lists the frame's work fills and empties again, kept with their room so steady frames allocate
+    /// nothing; one is lent out at a time (`Reused`), so callbacks that come back in get another.
+    template <class List>
+    class Reused {
+    public:
+        explicit Reused(std::vector<std::unique_ptr<List>>& spare) : spare_(spare) {
+            if (spare_.empty()) {
+                list_ = std::make_unique<List>();
+            } else {
+                list_ = std::move(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        ~Reused() {
+            list_->clear();
+            spare_.push_back(std::move(list_));
+        }
+        Reused(const Reused&) = delete;
+        Reused& operator=(const Reused&) = delete;
+        List& operator*() { return *list_; }
+        List* operator->() { return list_.get(); }
+
+    private:
+        std::vector<std::unique_ptr<List>>& spare_;
+        std::unique_ptr<List> list_;
+    };
+    std::vector<std::unique_ptr<std::vector<GameObject*>>> objectLists_;
+    std::vector<std::unique_ptr<std::vector<Component*>>> componentLists_;
+    std::vector<std::unique_ptr<CloneMap>> cloneMaps_;
     struct DelayedDestroy { ObjectId id; double due; };
     std::vector<DelayedDestroy> delayedDestroys_;
     struct InvokeEntry {

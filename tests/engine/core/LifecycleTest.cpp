@@ -1,6 +1,8 @@
 // Lifecycle order of behaviours: creation, enable, first frame, switching off mid-frame, destroying
 // during an update, copies of templates, scene loads.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ std::vector<std::string>* gLog = nullptr;
 class Recorder : public Behaviour {
     ZEST_COMPONENT(Recorder)
     std::function<void(Recorder&)> onUpdate;
+    std::function<void(Recorder&)> onDestroy;
     GameObject* buddy = nullptr;  // a reference into the same template tree, for remap
 
     void Awake() override { note("Awake"); }
@@ -29,7 +32,10 @@ class Recorder : public Behaviour {
     }
     void LateUpdate() override { note("LateUpdate"); }
     void OnDisable() override { note("OnDisable"); }
-    void OnDestroy() override { note("OnDestroy"); }
+    void OnDestroy() override {
+        note("OnDestroy");
+        if (onDestroy) onDestroy(*this);
+    }
     void fields(FieldVisitor& in) override { in.link(buddy); }
 
 private:
@@ -112,6 +118,32 @@ TEST_F(Lifecycle, DestroyDuringUpdateRunsOnDestroyAtTheEndOfTheFrameAndStalesThe
     EXPECT_EQ(reused.id().index, bId.index);
     EXPECT_EQ(world.find(bId), nullptr);
     EXPECT_EQ(world.find(reused.id()), &reused);
+}
+
+TEST_F(Lifecycle, CallbacksThatDestroyAndCopyWhileObjectsGoAndComeTakeTheirTurn) {
+    GameObject& spark = world.createTemplate("Spark");
+    spark.AddComponent<Recorder>();
+    world.createTemplate("Glow", &spark).AddComponent<Recorder>();
+    auto& a = world.create("a").AddComponent<Recorder>();
+    GameObject& b = world.create("b");
+    b.AddComponent<Recorder>().onDestroy = [&](Recorder&) { world.Instantiate(spark); };
+    world.create("c", &b).AddComponent<Recorder>();
+    a.onDestroy = [&](Recorder&) {
+        world.Destroy(b);
+        world.Instantiate(spark);
+    };
+    world.frame(1 / 60.0f);
+    take();
+    world.Destroy(a.gameObject());
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(take(), (Calls{"b.Update", "c.Update", "b.LateUpdate", "c.LateUpdate", "a.OnDisable", "a.OnDestroy", "Spark(Clone).Awake", "Spark(Clone).OnEnable", "Glow.Awake",
+                             "Glow.OnEnable", "b.OnDisable", "c.OnDisable", "b.OnDestroy", "Spark(Clone).Awake",
+                             "Spark(Clone).OnEnable", "Glow.Awake", "Glow.OnEnable", "c.OnDestroy"}));
+    EXPECT_EQ(world.findPath("b"), nullptr);
+    world.frame(1 / 60.0f);
+    const Calls next = take();
+    EXPECT_EQ(std::count(next.begin(), next.end(), "Spark(Clone).Start"), 2) << "both copies play on";
+    EXPECT_EQ(std::count(next.begin(), next.end(), "Glow.Start"), 2);
 }
 
 TEST_F(Lifecycle, DelayedDestroyWaitsInGameTime) {
