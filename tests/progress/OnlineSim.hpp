@@ -3,55 +3,27 @@
 // the online flows: every reply's events are kept in order, with helpers to pick log lines,
 // analytics names and service calls out of them.
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "../common/SimDriver.hpp"
 #include "../platform/TempDir.hpp"
-#include "sim/SimOptions.hpp"
-#include "sim/Simulator.hpp"
 
 namespace zest::testing {
 
-class OnlineSim {
+class OnlineSim : public SimRun {
 public:
-    using json = nlohmann::json;
-
     /// Starts a run with `scenario` as the services file ("" = offline), `settings` as the settings
     /// file ("" = the built-in ones) and the store kept in `dir` (so a later run is a later launch).
-    OnlineSim(const TempDir& dir, const std::string& scenario, const std::string& settings = "") {
-        SimOptions o;
-        o.clock = "2024-01-01T00:00:00Z";
-        o.seed = 11;
-        o.storePath = dir.file("store.json");
-        if (!scenario.empty()) {
-            dir.write("services.json", scenario);
-            o.servicesPath = dir.file("services.json");
-        }
-        if (!settings.empty()) {
-            dir.write("settings.json", settings);
-            o.settingsPath = dir.file("settings.json");
-        }
-        std::string error;
-        sim = Simulator::create(o, error);
-        EXPECT_TRUE(sim) << error;
-    }
+    OnlineSim(const TempDir& dir, const std::string& scenario, const std::string& settings = "")
+        : SimRun(optionsFor(dir, scenario, settings)) {}
     ~OnlineSim() {
         if (sim) sim->finish();
     }
-
-    json send(const json& cmd) {
-        json reply = json::parse(sim->handle(cmd.dump()));
-        EXPECT_TRUE(reply["ok"].get<bool>()) << cmd.dump() << " " << reply.dump();
-        for (auto& e : reply["events"]) events.push_back(e);
-        return reply;
-    }
-    void seconds(float s) { send({{"cmd", "step"}, {"seconds", s}}); }
     /// Collects what direct calls into the game recorded, running no frame.
     void collect() { send({{"cmd", "step"}, {"frames", 0}}); }
-    json state() { return send({{"cmd", "state"}}); }
     json controller(const char* name) { return state()["controllers"][name]; }
     void ad(const char* event) { send({{"cmd", "ad"}, {"event", event}}); }
 
@@ -91,11 +63,6 @@ public:
             if (e["text"] == line) return e["error"].get<bool>();
         return false;
     }
-    int count(const std::string& type, const std::string& key, const std::string& value) const {
-        int n = 0;
-        for (auto& e : ofType(type)) n += e.value(key, "") == value;
-        return n;
-    }
     /// Frames run until `done` holds, at most `limitSeconds` of them.
     template <class F>
     bool runUntil(F done, float limitSeconds) {
@@ -106,8 +73,22 @@ public:
         return done();
     }
 
-    std::unique_ptr<Simulator> sim;
-    std::vector<json> events;
+private:
+    static SimOptions optionsFor(const TempDir& dir, const std::string& scenario, const std::string& settings) {
+        SimOptions o;
+        o.clock = "2024-01-01T00:00:00Z";
+        o.seed = 11;
+        o.storePath = dir.file("store.json");
+        if (!scenario.empty()) {
+            dir.write("services.json", scenario);
+            o.servicesPath = dir.file("services.json");
+        }
+        if (!settings.empty()) {
+            dir.write("settings.json", settings);
+            o.settingsPath = dir.file("settings.json");
+        }
+        return o;
+    }
 };
 
 }  // namespace zest::testing
