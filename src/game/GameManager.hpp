@@ -129,7 +129,7 @@ public:
 
     // ---- what play reads of the game in progress and counts in it
     bool paused() const override { return GAME_PAUSED; }
-    bool gameOver() const override { return GAMEOVER; }
+    bool isGameOver() const override { return GAMEOVER; }
     Vec2 screenBounds() const override { return ScreenBounds; }
     float fallOutLine() const override { return ScreenBounds.y - 10; }
     float maxFruitSpawnDelay() const override { return MAX_FRUIT_SPAWN_DELAY; }

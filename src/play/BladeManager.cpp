@@ -23,7 +23,7 @@ constexpr float kZeroLength = 0.00001f;
 constexpr int kLeftButton = 0;
 constexpr int kMaxPathSamples = 400;
 
-bool touchEnded(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
+bool endsTouch(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Canceled; }
 }  // namespace
 
 void BladeManager::Awake() {
@@ -113,7 +113,7 @@ void BladeManager::Update() {
 
     const Input& in = world().input;
     bool touchDown = in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began;
-    bool touchUp = in.touchCount() > 0 && touchEnded(in.GetTouch(0).phase);
+    bool touchUp = in.touchCount() > 0 && endsTouch(in.GetTouch(0).phase);
     bool mouseDown = in.GetMouseButtonDown(kLeftButton);
     bool mouseUp = in.GetMouseButtonUp(kLeftButton);
 

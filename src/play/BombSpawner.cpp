@@ -40,7 +40,7 @@ void BombSpawner::spawnBomb(int noOfBombsToSpawn) {
 }
 
 Routine BombSpawner::EachBombSpawnDelay(int noOfBombsToSpawn) {
-    if (Referee::current().gameOver()) co_return;
+    if (Referee::current().isGameOver()) co_return;
     for (int i = 0; i < noOfBombsToSpawn; ++i) {
         co_await WaitForSeconds{world().random.Range(kMinPause, kMaxPause)};
         GameObject* bomb = getPooledBomb();

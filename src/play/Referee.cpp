@@ -9,7 +9,7 @@ namespace {
 class NoReferee final : public Referee {
 public:
     bool paused() const override { return false; }
-    bool gameOver() const override { return false; }
+    bool isGameOver() const override { return false; }
     Vec2 screenBounds() const override { return {}; }
     float fallOutLine() const override { return -std::numeric_limits<float>::infinity(); }
     float maxFruitSpawnDelay() const override { return 1.0f; }

@@ -19,7 +19,7 @@ public:
 
     // ---- the game in progress
     virtual bool paused() const = 0;
-    virtual bool gameOver() const = 0;
+    virtual bool isGameOver() const = 0;
     /// The world position of the screen's top-right corner.
     virtual Vec2 screenBounds() const = 0;
     /// The height below which fruits, halves, bombs and coin bags leave play.
