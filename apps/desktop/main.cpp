@@ -36,6 +36,7 @@
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
 #include "app/Moments.hpp"
+#include "sim/RecordedGame.hpp"
 
 namespace {
 
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
     ao.seed = opt.seedGiven ? opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     ao.scene = opt.scene;
     ao.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
+    ao.watchedGame = zest::RecordedGame::watch;
     zest::App app(platform, ao);
     zest::World& world = app.world();
     // A replay of this launch's games answers their services as these did.

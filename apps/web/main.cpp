@@ -22,6 +22,7 @@
 #include "platform/headless/NullGpu.hpp"
 #include "platform/services/online/OnlineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
+#include "sim/RecordedGame.hpp"
 #include "platform/web/WebAudioSink.hpp"
 #include "platform/web/WebDevice.hpp"
 #include "platform/web/WebHttp.hpp"
@@ -295,14 +296,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_state_json() {
     if (!game->app) return "null";
     std::string ad = game->services->ads().showing();
     if (ad.empty() && zest::AdManager::instance && zest::AdManager::instance->houseAdShowing()) ad = "rewarded";
-    game->stateText = zest::sim::stateJson(game->app->world(), game->store, ad);
+    game->stateText = zest::sim::stateJson(game->app->shownWorld(), game->store, ad);  // what is on the screen
     return game->stateText.c_str();
 }
 
 /// The test hook behind window.zest.rect(path): where an active interface object lies, as
 /// [left, bottom, width, height] in drawable pixels from the canvas' lower-left corner, or "null".
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_rect_json(const char* path) {
-    zest::GameObject* o = game->app->world().findPath(path);
+    zest::GameObject* o = game->app->shownWorld().findPath(path);
     const zest::RectTransform* r = o && o->activeInHierarchy() ? o->GetComponent<zest::RectTransform>() : nullptr;
     if (!r) return "null";
     zest::Rect box = r->screenRect();
@@ -400,6 +401,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
     options.seed = seed >= 0 ? static_cast<uint64_t>(seed)
                              : static_cast<uint64_t>(emscripten_get_now() * 1000.0) ^ 0x5eedULL;
     options.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
+    options.watchedGame = zest::RecordedGame::watch;
     game->app = std::make_unique<zest::App>(p, options);
     // A replay of this visit's games answers their services as a game server did (or offline).
     if (!p.settings.get("serverUrl").empty()) game->app->recorder().setServices("{}");

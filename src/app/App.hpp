@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zest {
@@ -13,6 +14,24 @@ namespace zest {
 class GameRecorder;
 class Platform;
 class World;
+
+/// A recorded game played for the player to watch, in a world of its own, a recorded frame at a
+/// time (made by `AppOptions::watchedGame`).
+class WatchedGame {
+public:
+    virtual ~WatchedGame() = default;
+    virtual World& world() = 0;
+    /// Plays the next recorded frame; false once the frames up to the recorded game over are played.
+    virtual bool step() = 0;
+    /// Recorded frames played so far.
+    virtual int64_t frame() const = 0;
+    /// The recorded frame in which the watched game's mode was chosen.
+    virtual int64_t gameFrame() const = 0;
+    /// The real time the next recorded frame was given, in seconds (0 after the last).
+    virtual float nextFrameSeconds() const = 0;
+    /// A frame of its world without recorded input (after the recorded game over).
+    virtual void idle(float realDeltaSeconds) = 0;
+};
 
 struct AppOptions {
     uint64_t seed = 1;
@@ -23,6 +42,9 @@ struct AppOptions {
     int height = 0;
     /// Runs once the world exists and before any scene is registered or built (tools attach here).
     std::function<void(World&)> onWorldCreated;
+    /// Makes a recorded game to watch from a recording's text, or null with the reason; without it
+    /// nothing can be watched.
+    std::function<std::unique_ptr<WatchedGame>(std::string_view recordingJson, std::string& error)> watchedGame;
 };
 
 class App {
@@ -44,9 +66,31 @@ public:
     /// The scene asked for at start-up (also when it did not exist and nothing was loaded).
     const std::string& startScene() const { return startScene_; }
 
+    /// Shows a recorded game (its JSON text, `title` whose game it is) from the next frame on. The
+    /// player's world stands still meanwhile (no frame, no input, no service answer reaches it, so
+    /// its record, its services and the recording of its own play go on afterwards as if nothing
+    /// had happened); the watched game plays in a world of its own in recorded time, unseen up to
+    /// shortly before its mode choice, with its controls hidden under a "Watching: <title>" banner.
+    /// A tap, a click or the back key ends it, or a moment after its game over; then `finished("")`
+    /// is called, or `finished(reason)` when it could not be shown. False when this app shows no
+    /// recorded games or shows one already.
+    bool watch(std::string recordingJson, std::string title, std::function<void(const std::string&)> finished);
+    bool watching() const { return watch_ != nullptr; }
+    /// The watched game, null when none is shown (also while one waits for the next frame).
+    WatchedGame* watched();
+    const std::string& watchTitle() const;
+    /// The world on the screen: the watched game's while one is shown, else the player's.
+    World& shownWorld();
+
 private:
     void followScreenSize();
-    void mixAudio(float realDeltaSeconds);
+    void mixAudio(World& world, float realDeltaSeconds);
+    void startWatch();
+    void watchFrame(float realDeltaSeconds);
+    void endWatch(const std::string& why);
+
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
 
     Platform& platform_;
     AppOptions options_;

@@ -872,6 +872,26 @@ LeaderboardScreen& buildLeaderboardObjects(World& w, UIManager& ui) {
     return lb;
 }
 
+void buildWatchBanner(World& w, const std::string& title, const std::string& hint) {
+    World::AsideIds aside(w);
+    GameObject* canvas = w.findPath("Canvas");
+    if (!canvas) return;
+    for (const char* path : {"Canvas/SafeArea/GeneralGameModeUI/PauseButton", "Canvas/GameOverUI/GameOverPanel/PlayAgainButton",
+                             "Canvas/GameOverUI/GameOverPanel/HomeButton"})
+        if (GameObject* control = w.findPath(path)) {
+            CanvasGroup* group = control->GetComponent<CanvasGroup>();
+            (group ? *group : control->AddComponent<CanvasGroup>()).alpha = 0;
+        }
+    GameObject& banner = centred(w, "WatchBanner", *canvas, {0.5f, 1}, {0, -80}, {1100, 130});
+    image(banner, "panel", Color{0.03f, 0.02f, 0.08f, 0.72f}, true).raycastTarget = false;
+    // The texts are set as given: they are the watching player's, not the recorded game's language.
+    Text& head = text(placed(w, "Title", banner, {0.5f, 1}, {0, -8}, {1060, 70}), "", 50, "ui", kGold, TextAnchor::MiddleCenter);
+    head.text = title;
+    Text& foot = text(placed(w, "Hint", banner, {0.5f, 0}, {0, 6}, {1060, 44}), "", 32, "ui", kCream, TextAnchor::MiddleCenter, false);
+    foot.text = hint;
+    head.raycastTarget = foot.raycastTarget = false;
+}
+
 UIManager& buildInterfaceObjects(World& w, GameManager& gm) {
     GameArt::shared().install(w);
     GameObject& canvas = w.create("Canvas");

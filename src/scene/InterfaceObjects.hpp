@@ -17,6 +17,8 @@
 //       Keys/{A…Z,0…9,-,_,Shift,Space,Delete,RestoreButton}}
 //   Canvas/LeaderboardUI/LeaderboardPanel/{CloseButton,ClassicTab,ArcadeTab,TodayTab,AllTimeTab,RetryButton,
 //       Rows/Row k/{Rank,Name,Score,ReplayButton}}
+#include <string>
+
 namespace zest {
 
 class AccountPanel;
@@ -46,5 +48,10 @@ AccountPanel& buildAccountObjects(World& world, UIManager& ui);
 /// Builds the game's own leaderboard screen (under the popup) and its controller, and the line of
 /// the game-over screen that tells what became of the score post; ids aside, as the settings'.
 LeaderboardScreen& buildLeaderboardObjects(World& world, UIManager& ui);
+
+/// Over a recorded game being watched: a banner at the top (`title`, "Watching: Ann", and `hint`,
+/// both in the watching player's language) that catches no pointer, and the game's controls drawn
+/// clear (the recording presses them, the player does not); ids aside, so the game plays as recorded.
+void buildWatchBanner(World& world, const std::string& title, const std::string& hint);
 
 }  // namespace zest

@@ -37,6 +37,7 @@
 #include "game/GameModemanager.hpp"
 #include "sim/Autoplayer.hpp"
 #include "sim/JsonForm.hpp"
+#include "sim/RecordedGame.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/StateSnapshot.hpp"
 #include "sim/TraceLogSink.hpp"
@@ -345,7 +346,14 @@ struct Simulator::Impl {
 
     void cmdFocus(const Fields& f, Json&) { world().queueFocus(f.boolean("value")); }
 
+    /// Commands that act on the player's game at once wait until a watched game is left.
+    void notWhileWatching(const char* command) {
+        if (app->watching())
+            fail(std::string(command) + ": a recorded game is being watched (a touch, a click or the back key leaves it)");
+    }
+
     void cmdPress(const Fields& f, Json&) {
+        notWhileWatching("press");
         std::string path = f.text("path");
         GameObject* o = world().findPath(path);
         if (!o) fail("press: no object at \"" + path + "\"");
@@ -368,13 +376,19 @@ struct Simulator::Impl {
     }
 
     void cmdAd(const Fields& f, Json&) {
+        notWhileWatching("ad");
         std::string event = f.text("event");
         std::string error;
         if (!driveAd(event, error)) fail("ad: " + error);
     }
 
     void cmdState(const Fields&, Json& s) {
-        sim::writeState(world(), *store, adShowing(), s);
+        // What is on the screen: a watched game's world while one is shown, with the player's store.
+        sim::writeState(app->shownWorld(), *store, adShowing(), s);
+        Json watch;
+        if (WatchedGame* game = app->watched())
+            watch = {{"title", app->watchTitle()}, {"frame", game->frame()}, {"gameFrame", game->gameFrame()}};
+        s["watch"] = std::move(watch);
         // How loud the last second of mixed output was, as the headless sink received it.
         const HeadlessAudioSink::Level level = audio.lastSecond();
         Json mix = Json::object();
@@ -599,6 +613,7 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     AppOptions ao;
     ao.seed = o.seed;
     ao.scene = o.scene;
+    ao.watchedGame = RecordedGame::watch;
     ao.onWorldCreated = [&s, prepare = o.prepareWorld](World& w) {
         w.trace.setEnabled(true);
         s.log.attach(w.trace);

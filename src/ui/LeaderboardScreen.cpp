@@ -217,19 +217,24 @@ void LeaderboardScreen::Watch(int row) {
                               showStatus("failed", "The game could not be loaded", error);
                               return;
                           }
+                          std::weak_ptr<bool> still = alive_;
+                          bool started = watcher(world(), json, name, [this, still](const std::string& why) {
+                              if (still.expired()) return;
+                              if (why.empty()) {
+                                  OpenBoards();
+                                  return;
+                              }
+                              world().log.line("The game could not be shown: " + why);
+                              setActive(BoardUI, true);
+                              showStatus("failed", "The game could not be shown", why);
+                          });
+                          if (!started) {
+                              showStatus("failed", "The game could not be shown", "");
+                              return;
+                          }
                           shown_ = "watching";
                           setActive(BoardUI, false);
                           world().log.line("Watching the game of " + name);
-                          std::weak_ptr<bool> still = alive_;
-                          bool started = watcher(json, [this, still](const std::string& why) {
-                              if (still.expired()) return;
-                              if (!why.empty()) world().log.line("The game could not be shown: " + why);
-                              OpenBoards();
-                          });
-                          if (!started) {
-                              setActive(BoardUI, true);
-                              showStatus("failed", "The game could not be shown", "");
-                          }
                       });
 }
 

@@ -4,7 +4,7 @@
 // entry highlighted and, when it is not among them, the players around it below a gap. Each tab's
 // page is asked for when the tab is chosen; "Loading", a failure with its reason and a retry, and an
 // empty board each say so. A top entry whose game the server kept can be watched: its recording is
-// fetched and handed to the game's player (`watcher`), and the screen comes back when it ends.
+// fetched and handed to the app (`watcher`), and the screen comes back when the watch ends.
 //
 // It opens over the start screen, catches every pointer under it, and closes with its close button
 // or the back key. One per scene, reached through `instance`; it describes no fields of its own, so
@@ -27,18 +27,19 @@ class Leaderboards;
 class Button;
 class Image;
 class Text;
+class World;
 
 class LeaderboardScreen : public Behaviour {
     ZEST_COMPONENT(LeaderboardScreen)
 public:
     static LeaderboardScreen* instance;
 
-    /// Plays a recording in the game's world with the controls hidden and calls `finished` when it is
-    /// over (also when it could not play: the string says why, "" after a whole game). False when
-    /// it cannot start at all. Set by the front end that has a player; without one, no entry offers
-    /// a watch.
-    using Watcher =
-        std::function<bool(const std::string& recordingJson, std::function<void(const std::string&)> finished)>;
+    /// Shows a recording (its JSON text, `title` whose game it is) to the player of `asking`, the
+    /// game's controls hidden, and calls `finished` when the watch is over (also when the game could
+    /// not be shown: the string says why; "" otherwise). False when it cannot start at all. Set by
+    /// the app (App::watch); the daily challenge's game-over screen watches through it too.
+    using Watcher = std::function<bool(World& asking, const std::string& recordingJson, const std::string& title,
+                                       std::function<void(const std::string&)> finished)>;
     static Watcher watcher;
 
     static constexpr int kRows = 11;       ///< rows on the screen

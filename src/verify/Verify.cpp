@@ -2,17 +2,13 @@
 
 #include <ctime>
 #include <memory>
-#include <nlohmann/json.hpp>
 
-#include "engine/audio/AudioSystem.hpp"
-#include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameRecorder.hpp"
 #include "platform/JsonNesting.hpp"
-#include "sim/SimOptions.hpp"
+#include "sim/RecordedGame.hpp"
 #include "sim/Simulator.hpp"
 #include "app/App.hpp"
-#include "platform/Platform.hpp"
 #include "app/RecordingPlayer.hpp"
 
 namespace zest::verify {
@@ -40,42 +36,14 @@ bool boardTakes(std::string_view board, const Recording& r, std::string& reason)
 
 Verdict replay(const Recording& r, int64_t claimedScore) {
     Verdict v;
-    SimOptions o;
-    o.width = r.width;
-    o.height = r.height;
-    // A fixed clock: nothing of a game's play reads the date, and a replay must not depend on it.
-    o.clock = r.daily.empty() ? "2024-01-01T12:00:00Z" : r.daily + "T12:00:00Z";
-    nlohmann::json store = nlohmann::json::object();
-    if (!r.record.empty()) store["saveData"] = r.record;
-    if (!r.settings.empty()) store["settings"] = r.settings;
-    o.storeText = store.dump();
-    // The services answer as they did in the launch that played it (offline when it had none).
-    if (!r.services.empty()) o.servicesText = r.services;
-    o.prepareWorld = [&r](World& w) {
-        RecordingPlayer::prepare(w, r);
-        w.trace.setEnabled(false);  // nobody reads the events of a replay
-        w.audio().setSilent(true);  // nor hears it: sounds keep their time, nothing is mixed
-    };
     std::string error;
-    std::unique_ptr<Simulator> sim = Simulator::create(o, error);
-    if (!sim) {
+    std::unique_ptr<RecordedGame> game = RecordedGame::create(r, false, error);
+    if (!game) {
         v.reason = "the replay could not start: " + error;
         return v;
     }
-    App& app = sim->app();
-    app.platform().audio = nullptr;  // no sink to fill
-    if (!RecordingPlayer::rebuild(app.world(), r, error)) {
-        v.reason = "the replay could not start: " + error;
-        return v;
-    }
-    Simulator* s = sim.get();
-    RecordingPlayer player(
-        app.world(), r, [&app](float dt) { app.frame(dt); },
-        [s](const std::string& event) {
-            std::string why;
-            s->driveAd(event, why);
-        },
-        [s](int width, int height) { s->resizeScreen(width, height); });
+    RecordingPlayer& player = game->player();
+    App& app = game->sim().app();
     GameRecorder& replayed = app.recorder();
     replayed.setWriting(false);
     // The reports of the games before the recorded one (earlier games of the same visit) are passed.

@@ -36,15 +36,16 @@ void signIn(OnlineRun& run) {
         run.until([&] { return ui(run, "Canvas/GameStartUI/StartMenuOptions/LeaderboardButton").is_object(); }));
 }
 
-/// Autoplays classic play until a game's score has been posted and answered; its score and the
-/// server's word on it.
+/// Autoplays classic play until the launch's next game's score has been posted and answered; its
+/// score and the server's word on it.
 std::pair<int64_t, std::string> playAPostedGame(OnlineRun& run, double skill) {
     GameRecorder& recorder = run.sim->app().recorder();
-    for (int i = 0; i < 3000 && recorder.reports().empty(); ++i)
+    const size_t before = recorder.reports().size();
+    for (int i = 0; i < 3000 && recorder.reports().size() == before; ++i)
         run.send(R"({"cmd":"autoplay","frames":20,"mode":"classic","skill":)" + std::to_string(skill) + "}");
-    if (recorder.reports().empty()) return {-1, "no game over"};
+    if (recorder.reports().size() == before) return {-1, "no game over"};
     run.until([&] { return !PlayConsoleManager::instance->lastScoreOutcome.status.empty(); }, 30);
-    const auto& scores = recorder.reports().front().scores;
+    const auto& scores = recorder.reports().back().scores;
     return {scores.empty() ? 0 : scores.back().second, PlayConsoleManager::instance->lastScoreOutcome.status};
 }
 
@@ -264,5 +265,60 @@ TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted
         ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
         EXPECT_EQ(status(run), "No scores yet");
     }
+}
+TEST(LeaderboardScreen, AKeptTopGameIsWatchedAndThePlayersNextGameIsStillAccepted) {
+    TempDir dir;
+    ZestServer server(dir);
+    server.options = {"--sign-in-rate", "0"};  // two devices from one address
+    std::string why;
+    ASSERT_TRUE(server.start(why)) << why;
+    int64_t topScore = 0;
+    {
+        OnlineRun top(dir, server.url(), "", "store-top.json");
+        signIn(top);
+        auto [score, verdict] = playAPostedGame(top, 0.8);
+        ASSERT_EQ(verdict, "accepted");
+        topScore = score;
+    }
+    OnlineRun run(dir, server.url(), "", "store-viewer.json");
+    signIn(run);
+    ASSERT_EQ(playAPostedGame(run, 0.2).second, "accepted") << "the viewer's own game before the watch";
+    ASSERT_TRUE(toStartScreen(run));
+    run.send(R"({"cmd":"press","path":"Canvas/GameStartUI/StartMenuOptions/LeaderboardButton"})");
+    ASSERT_TRUE(run.until([&] { return ui(run, kPanel + "/Rows/Row 1/Name").is_object(); }, 30)) << status(run);
+    // The other player's row (the viewer's own is the gold one), its game kept: it can be watched.
+    json u = run.state()["ui"];
+    std::string row;
+    for (int i = 0; i < 2 && row.empty(); ++i) {
+        std::string base = kPanel + "/Rows/Row " + std::to_string(i);
+        if (u[base]["color"][2].get<double>() >= 0.5) row = base;
+    }
+    ASSERT_FALSE(row.empty());
+    ASSERT_EQ(u[row + "/Score"]["text"], std::to_string(topScore));
+    ASSERT_TRUE(u.contains(row + "/ReplayButton")) << "its game was kept: it can be watched";
+    const std::string name = u[row + "/Name"]["text"];
+    const std::string record = run.sim->store().get("saveData").value_or("");
+
+    run.send(R"({"cmd":"press","path":")" + row + R"(/ReplayButton"})");
+    ASSERT_TRUE(run.until([&] { return run.state()["watch"].is_object(); }, 20)) << status(run);
+    EXPECT_EQ(run.lines("Watching the game of " + name), 1);
+    int64_t seen = 0;
+    bool banner = false;
+    ASSERT_TRUE(run.until([&] {
+        json s = run.state();
+        if (s["watch"].is_null()) return true;
+        banner = banner || s["ui"].value("Canvas/WatchBanner/Title", json::object()).value("text", "") == "Watching: " + name;
+        if (s["watch"]["frame"].get<int64_t>() >= s["watch"]["gameFrame"].get<int64_t>())  // the watched game, not the launch's earlier ones
+            seen = std::max<int64_t>(seen, s["controllers"]["GameManager"]["TTL_FRUITS_CUT"].get<int64_t>());
+        return false;
+    }, 120)) << "the watch ends after the watched game over";
+    EXPECT_TRUE(banner);
+    EXPECT_EQ(seen, topScore) << "the kept game played to its score";
+    // The board again, and the player's record as it was.
+    EXPECT_TRUE(ui(run, kPanel + "/Rows/Row 0/Name").is_object() || status(run) == "Loading");
+    EXPECT_EQ(run.sim->store().get("saveData").value_or(""), record);
+    ASSERT_TRUE(toStartScreen(run));
+    auto [next, verdict] = playAPostedGame(run, 0.4);
+    EXPECT_EQ(verdict, "accepted") << "the game after the watch replays on the server as it was played (" << next << ")";
 }
 #endif

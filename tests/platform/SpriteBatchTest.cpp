@@ -66,6 +66,28 @@ TEST(Letterbox, KeepsTheGameBetween4to3And21to9) {
     EXPECT_EQ(y, 300);
 }
 
+TEST(Letterbox, AWorldOfAnotherAspectIsShownAtItsOwnInTheGamesArea) {
+    struct Case {
+        Letterbox area;
+        int w, h;
+        Letterbox expected;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, 1920, 1080, {0, 0, 1920, 1080}},  // the same screen
+        {{0, 0, 1920, 1080}, 1280, 720, {0, 0, 1920, 1080}},   // the same aspect, scaled
+        {{0, 0, 1920, 1080}, 1024, 768, {240, 0, 1440, 1080}}, // 4:3 in 16:9: bars at the sides
+        {{0, 0, 1024, 768}, 2100, 900, {0, 164, 1024, 439}},   // 21:9 in 4:3: bars above and below
+        {{333, 0, 2333, 1000}, 1024, 768, {833, 0, 1333, 1000}},  // inside a game area already barred
+        {{0, 0, 1920, 1080}, 0, 0, {0, 0, 1920, 1080}},        // no screen yet
+    };
+    for (const Case& c : cases) {
+        Letterbox b = c.area.fitted(c.w, c.h);
+        EXPECT_EQ(b.x, c.expected.x) << c.w << "x" << c.h;
+        EXPECT_EQ(b.y, c.expected.y) << c.w << "x" << c.h;
+        EXPECT_EQ(b.width, c.expected.width) << c.w << "x" << c.h;
+        EXPECT_EQ(b.height, c.expected.height) << c.w << "x" << c.h;
+    }
+}
+
 TEST(SpriteBatch, TheBusiestSceneIsOneDrawCall) {
     World w(3);
     registerShowcaseScene(w);

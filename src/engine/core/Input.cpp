@@ -17,6 +17,15 @@ void Input::queueMousePosition(Vec2 pixel) {
     mouseMoved_ = true;
 }
 
+void Input::dropQueued() {
+    queued_.clear();
+    for (int b = 0; b < kMouseButtons; ++b) mouseQueuedDown_[b] = mouseQueuedUp_[b] = false;
+    mouseMoved_ = false;
+    backQueued_ = false;
+    navQueuedCount_ = 0;
+    typedQueued_.clear();
+}
+
 void Input::beginFrame() {
     // Mouse.
     if (mouseMoved_) mousePosition_ = queuedMouse_;

@@ -53,6 +53,8 @@ public:
     bool textWanted = false;
     /// Applies everything queued: called once at the start of a frame.
     void beginFrame();
+    /// Forgets everything queued since the last frame (input meant for nothing this world shows).
+    void dropQueued();
 
     /// What is queued for the next frame, for an observer that records a game's input (read before
     /// `beginFrame`; reading changes nothing).

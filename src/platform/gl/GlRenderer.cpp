@@ -227,20 +227,26 @@ void GlRenderer::render(World& world) {
     upload(world);
     batch_.build(world);
 
-    // GL is told only what changed since the last frame: the view and the scale follow the game's
-    // area, the scissor and clear colour are set when they differ.
-    const std::array<int, 4> view{box_.x, box_.y, box_.width, box_.height};
+    // The world at its screen's aspect in the game's area (the same unless it is a watched game of
+    // another screen); vertices are in the world's screen pixels, which that area fills. GL is told
+    // only what changed since the last frame: the view and the scale follow it, the scissor and
+    // clear colour are set when they differ.
+    const Letterbox area = box_.fitted(world.screen.width, world.screen.height);
+    const int sw = world.screen.width > 0 ? world.screen.width : area.width;
+    const int sh = world.screen.height > 0 ? world.screen.height : area.height;
+    const std::array<int, 6> view{area.x, area.y, area.width, area.height, sw, sh};
     if (view != viewport_) {
         viewport_ = view;
-        glViewport(box_.x, box_.y, box_.width, box_.height);
-        glUniform2f(scaleLoc_, 2.0f / float(box_.width), 2.0f / float(box_.height));
+        glViewport(area.x, area.y, area.width, area.height);
+        glUniform2f(scaleLoc_, 2.0f / float(sw), 2.0f / float(sh));
     }
-    // The bars outside the game's area are black; when the game fills the drawable there are none.
-    if (box_.x != 0 || box_.y != 0 || box_.width != drawableW_ || box_.height != drawableH_) {
+    const float kx = float(area.width) / float(sw), ky = float(area.height) / float(sh);
+    // The bars outside it are black; when it fills the drawable there are none.
+    if (area.x != 0 || area.y != 0 || area.width != drawableW_ || area.height != drawableH_) {
         setScissor(0, 0, drawableW_, drawableH_);
         clear(Color{0, 0, 0, 1});
     }
-    setScissor(box_.x, box_.y, box_.width, box_.height);
+    setScissor(area.x, area.y, area.width, area.height);
     clear(world.camera.backgroundColor);
 
     stats_ = {};
@@ -261,11 +267,11 @@ void GlRenderer::render(World& world) {
             if (b.indexCount == 0) continue;
             page = b.page >= 0 && size_t(b.page) < pages_.size() ? b.page : 0;
             if (page != boundPage_) glBindTexture(GL_TEXTURE_2D, pages_[size_t(page)]), boundPage_ = page;
-            if (b.clipped)
-                setScissor(box_.x + int(b.clip.x), box_.y + int(b.clip.y), std::max(0, int(b.clip.w + 0.5f)),
-                           std::max(0, int(b.clip.h + 0.5f)));
+            if (b.clipped)  // the clip is in the world's screen pixels, scaled as the view scales them
+                setScissor(area.x + int(b.clip.x * kx), area.y + int(b.clip.y * ky), std::max(0, int(b.clip.w * kx + 0.5f)),
+                           std::max(0, int(b.clip.h * ky + 0.5f)));
             else
-                setScissor(box_.x, box_.y, box_.width, box_.height);
+                setScissor(area.x, area.y, area.width, area.height);
             glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                            (const void*)(uintptr_t(b.firstIndex) * sizeof(uint32_t)));
             ++stats_.drawCalls;

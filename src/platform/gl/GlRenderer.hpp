@@ -71,7 +71,8 @@ private:
     const void* uploadedAtlas_ = nullptr;
     size_t vboBytes_ = 0, iboBytes_ = 0;
     // What the context holds, so a frame sets only what changed (-1: not known yet).
-    std::array<int, 4> viewport_{-1, -1, -1, -1}, scissor_{-1, -1, -1, -1};
+    std::array<int, 6> viewport_{-1, -1, -1, -1, -1, -1};  // the view and the screen size its scale is for
+    std::array<int, 4> scissor_{-1, -1, -1, -1};
     std::array<float, 3> clearColor_{-1, -1, -1};
     int boundPage_ = -1;
     std::vector<uint32_t> sentIndices_;  // the index store's contents as last sent

@@ -23,6 +23,22 @@ struct Letterbox {
         }
         return b;
     }
+    /// The largest centred part of this area with the aspect of `contentWidth` × `contentHeight`
+    /// (a world whose screen has another aspect, a watched game's, is shown at its own): this area
+    /// itself when the content has no size or the same aspect to a pixel.
+    Letterbox fitted(int contentWidth, int contentHeight) const {
+        if (contentWidth <= 0 || contentHeight <= 0 || width <= 0 || height <= 0) return *this;
+        Letterbox b = *this;
+        const double content = double(contentWidth) / double(contentHeight);
+        if (content > double(width) / double(height)) {
+            b.height = int(double(width) / content + 0.5);
+            b.y = y + (height - b.height) / 2;
+        } else {
+            b.width = int(double(height) * content + 0.5);
+            b.x = x + (width - b.width) / 2;
+        }
+        return b;
+    }
     /// A point of the drawable (origin bottom left) in the game area's pixels.
     void toGame(float& px, float& py) const { px -= float(x), py -= float(y); }
 };
