@@ -19,6 +19,8 @@ const char* DesktopOptions::usage() {
            "  --moment NAME@SECONDS play a moment of the game then (modes, arcade, daily, bomb, freeze, frenzy,\n"
            "                        combo, coins, penalty, popups, end, house, best, shop, backgrounds,\n"
            "                        restore, leaderboard; repeatable), e.g. --moment arcade@1 --moment bomb@4\n"
+           "  --watch FILE          watch the recorded game in FILE (a recording's JSON text, as\n"
+           "                        GET /v1/recordings/{id} gives it) at the start\n"
            "  --version             print the version and quit\n"
            "  --quit-after SECONDS  play SECONDS of real time, then quit\n"
            "  --help                this text\n";
@@ -57,6 +59,8 @@ bool DesktopOptions::parse(const std::vector<std::string>& args, DesktopOptions&
                 return error = "--server wants an http:// or https:// address, not \"" + o.serverUrl + "\"", false;
         } else if (a == "--scene") {
             if (!value(i, o.scene)) return false;
+        } else if (a == "--watch") {
+            if (!value(i, o.watchPath)) return false;
         } else if (a == "--screenshot") {
             if (!value(i, o.screenshotPath)) return false;
         } else if (a == "--after") {

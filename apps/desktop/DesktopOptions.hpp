@@ -20,6 +20,7 @@ struct DesktopOptions {
     std::vector<std::pair<std::string, float>> moments;
     float quitAfter = 0;        ///< above 0: seconds of real time to play, then quit (the record saved)
     std::string scene;  ///< empty: the game
+    std::string watchPath;  ///< a game recording to watch at the start (its JSON text)
     int width = 1280, height = 720;
     bool help = false;
     bool version = false;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -248,6 +249,14 @@ int main(int argc, char** argv) {
         app.recorder().setServices(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
     } else if (!platform.settings.get("serverUrl").empty()) {
         app.recorder().setServices("{}");
+    }
+    if (!opt.watchPath.empty()) {
+        std::ifstream file(opt.watchPath, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(file), {});
+        std::string title = std::filesystem::path(opt.watchPath).stem().string();
+        app.watch(std::move(text), title, [path = opt.watchPath](const std::string& why) {
+            if (!why.empty()) std::fprintf(stderr, "zest: %s cannot be watched: %s\n", path.c_str(), why.c_str());
+        });
     }
 
     using Clock = std::chrono::steady_clock;

@@ -882,12 +882,13 @@ void buildWatchBanner(World& w, const std::string& title, const std::string& hin
             CanvasGroup* group = control->GetComponent<CanvasGroup>();
             (group ? *group : control->AddComponent<CanvasGroup>()).alpha = 0;
         }
-    GameObject& banner = centred(w, "WatchBanner", *canvas, {0.5f, 1}, {0, -80}, {1100, 130});
+    // Between the score and the lives at the top, at the narrowest screen too.
+    GameObject& banner = centred(w, "WatchBanner", *canvas, {0.5f, 1}, {0, -76}, {660, 116});
     image(banner, "panel", Color{0.03f, 0.02f, 0.08f, 0.72f}, true).raycastTarget = false;
     // The texts are set as given: they are the watching player's, not the recorded game's language.
-    Text& head = text(placed(w, "Title", banner, {0.5f, 1}, {0, -8}, {1060, 70}), "", 50, "ui", kGold, TextAnchor::MiddleCenter);
+    Text& head = text(placed(w, "Title", banner, {0.5f, 1}, {0, -6}, {630, 64}), "", 46, "ui", kGold, TextAnchor::MiddleCenter);
     head.text = title;
-    Text& foot = text(placed(w, "Hint", banner, {0.5f, 0}, {0, 6}, {1060, 44}), "", 32, "ui", kCream, TextAnchor::MiddleCenter, false);
+    Text& foot = text(placed(w, "Hint", banner, {0.5f, 0}, {0, 6}, {630, 42}), "", 30, "ui", kCream, TextAnchor::MiddleCenter, false);
     foot.text = hint;
     head.raycastTarget = foot.raycastTarget = false;
 }

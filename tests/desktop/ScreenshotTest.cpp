@@ -173,7 +173,7 @@ TEST(DesktopOptions, BadCommandLinesAreRefusedWithAReason) {
     zest::DesktopOptions o;
     std::string error;
     ASSERT_TRUE(zest::DesktopOptions::parse({"--fullscreen", "--seed", "42", "--size", "800x600", "--scene", "Showcase",
-                                             "--screenshot", "a.png", "--after", "2.5"},
+                                             "--screenshot", "a.png", "--after", "2.5", "--watch", "game.json"},
                                             o, error))
         << error;
     EXPECT_TRUE(o.fullscreen);
@@ -183,4 +183,5 @@ TEST(DesktopOptions, BadCommandLinesAreRefusedWithAReason) {
     EXPECT_EQ(o.scene, "Showcase");
     EXPECT_EQ(o.screenshotPath, "a.png");
     EXPECT_FLOAT_EQ(o.screenshotAfter, 2.5f);
+    EXPECT_EQ(o.watchPath, "game.json");
 }

@@ -17,6 +17,7 @@ using nlohmann::json;
 namespace {
 
 const std::string kPanel = "Canvas/LeaderboardUI/LeaderboardPanel";
+const std::string kOutcome = "Canvas/GameOverUI/GameOverPanel/ScoreOutcome";  // the game-over line of the post
 
 /// The interface entry at `path` ("null" when it is not shown).
 json ui(OnlineRun& run, const std::string& path) {
@@ -172,7 +173,7 @@ TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
     OnlineRun run(dir, server.url());
     signIn(run);
     loseAClassicGame(run);
-    const std::string line = "Canvas/GameOverUI/GameOverPanel/ScoreOutcome";
+    const std::string& line = kOutcome;
     ASSERT_TRUE(run.until([&] { return ui(run, line).is_object(); })) << "the server's answer shown";
     EXPECT_EQ(ui(run, line)["text"].get<std::string>().rfind("Score accepted", 0), 0u) << ui(run, line).dump();
     EXPECT_TRUE(ui(run, line)["visible"].get<bool>());
@@ -187,6 +188,7 @@ TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
     EXPECT_EQ(ui(run, line)["text"].get<std::string>().rfind("Score not sent: the server did not answer", 0), 0u)
         << ui(run, line).dump();
 }
+
 TEST(LeaderboardScreen, AQueuedPostIsAskedAfterUntilTheGameOverLineTellsItsVerdict) {
     TempDir dir;
     ZestServer server(dir);
@@ -196,7 +198,7 @@ TEST(LeaderboardScreen, AQueuedPostIsAskedAfterUntilTheGameOverLineTellsItsVerdi
     OnlineRun run(dir, server.url());
     signIn(run);
     loseAClassicGame(run);
-    const std::string line = "Canvas/GameOverUI/GameOverPanel/ScoreOutcome";
+    const std::string& line = kOutcome;
     ASSERT_TRUE(run.until([&] { return ui(run, line).is_object(); }));
     EXPECT_EQ(ui(run, line)["text"], "Score queued: it is checked soon");
     run.send(R"({"cmd":"step","seconds":3})");  // asked after, still waiting
