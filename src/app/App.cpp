@@ -11,6 +11,7 @@
 #include "game/DailyChallenge.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameRecorder.hpp"
+#include "play/Referee.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Services.hpp"
 #include "game/PlayConsoleManager.hpp"
@@ -55,6 +56,7 @@ struct Controllers {
     DontDestroy* kept = DontDestroy::instance;
     BasicBladeShopManager* blades = BasicBladeShopManager::instance;
     BackgroundShopManager* backgrounds = BackgroundShopManager::instance;
+    Referee* referee = Referee::holder();
     std::string language = Texts::current();
 
     /// The ones now in use, which are then cleared for another world's to take their place.
@@ -71,6 +73,7 @@ struct Controllers {
         DontDestroy::instance = nullptr;
         BasicBladeShopManager::instance = nullptr;
         BackgroundShopManager::instance = nullptr;
+        Referee::reinstate(nullptr);
         return c;
     }
     void putBack() const {
@@ -85,6 +88,7 @@ struct Controllers {
         DontDestroy::instance = kept;
         BasicBladeShopManager::instance = blades;
         BackgroundShopManager::instance = backgrounds;
+        Referee::reinstate(referee);
         Texts::use(language);
     }
 };

@@ -38,6 +38,10 @@ Referee* serving = nullptr;
 
 Referee& Referee::current() { return serving ? *serving : noReferee; }
 
+Referee* Referee::holder() { return serving; }
+
+void Referee::reinstate(Referee* referee) { serving = referee; }
+
 void Referee::serve(Referee& referee) { serving = &referee; }
 
 void Referee::withdraw(Referee& referee) {

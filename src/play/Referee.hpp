@@ -14,6 +14,10 @@ class Referee {
 public:
     /// The scene's game controller, or the referee that counts nothing.
     static Referee& current();
+    /// Who holds the office (null: nobody), and giving it back to one kept aside while another
+    /// world's game held it (a game being watched has a world of its own).
+    static Referee* holder();
+    static void reinstate(Referee* referee);
 
     virtual ~Referee() = default;
 

@@ -888,7 +888,7 @@ void buildWatchBanner(World& w, const std::string& title, const std::string& hin
     // The texts are set as given: they are the watching player's, not the recorded game's language.
     Text& head = text(placed(w, "Title", banner, {0.5f, 1}, {0, -6}, {630, 64}), "", 46, "ui", kGold, TextAnchor::MiddleCenter);
     head.text = title;
-    Text& foot = text(placed(w, "Hint", banner, {0.5f, 0}, {0, 6}, {630, 42}), "", 30, "ui", kCream, TextAnchor::MiddleCenter, false);
+    Text& foot = text(placed(w, "Hint", banner, {0.5f, 0}, {0, 6}, {630, 42}), "", 30, "ui", kCream, TextAnchor::MiddleCenter, kPlainText);
     foot.text = hint;
     head.raycastTarget = foot.raycastTarget = false;
 }
