@@ -26,6 +26,7 @@
 #include "progress/DailyChallengeDay.hpp"
 #include "game/PlayConsoleManager.hpp"
 #include "progress/User.hpp"
+#include "ui/LeaderboardScreen.hpp"
 #include "ui/Texts.hpp"
 #include "ui/UIManager.hpp"
 
@@ -231,6 +232,7 @@ void DailyChallenge::daysBestRecording(const std::string& name, const std::strin
     }
     g->name = name.empty() ? "?" : name;
     serverGhost_ = std::move(g);
+    serverGhostRecording_ = recordingJson;
     w.log.line("The daily challenge's ghost is the day's best game, " + std::to_string(serverGhost_->score) + " by " +
                serverGhost_->name);
 }
@@ -241,11 +243,15 @@ void DailyChallenge::showGhost() {
 }
 
 void DailyChallenge::Update() {
+    GameManager* gm = GameManager::instance;
+    // The day's best game can be watched from the game-over screen of a daily game, once it is there.
+    const bool offer = playing_ && overScreen_ && gm && gm->GAMEOVER && serverGhost_ && serverGhost_->day == day_ &&
+                       !serverGhostRecording_.empty() && LeaderboardScreen::watcher;
+    if (WatchBest && WatchBest->activeSelf() != offer) WatchBest->SetActive(offer);
     if (!playing_) {
         refreshEntry();
         return;
     }
-    GameManager* gm = GameManager::instance;
     if (!gm) return;
     showRankOfTheDay();
     // Every frame from the game's start counts, as the recordings of the game server count them:
@@ -354,6 +360,19 @@ void DailyChallenge::gameOverScreen(UIManager& ui) {
     // The game becomes the ghost of the day's next games; the record keeps the best.
     if (w.platform && w.platform->store) w.platform->store->set(kGhostKey, capture_.toJson());
     if (PlayConsoleManager::instance) PlayConsoleManager::instance->SaveDataLocally();
+}
+
+void DailyChallenge::WatchDaysBest() {
+    if (!serverGhost_ || serverGhostRecording_.empty() || !LeaderboardScreen::watcher) return;
+    World& w = world();
+    const std::string name = serverGhost_->name;
+    std::weak_ptr<bool> alive = alive_;
+    if (!LeaderboardScreen::watcher(w, serverGhostRecording_, name, [this, alive](const std::string& why) {
+            if (alive.expired() || why.empty()) return;
+            world().log.line("The day's best game could not be shown: " + why);
+        }))
+        return;
+    w.log.line("Watching the day's best game, by " + name);
 }
 
 void DailyChallenge::showRankOfTheDay() {

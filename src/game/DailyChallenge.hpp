@@ -40,6 +40,7 @@ public:
     GameObject* GhostBlade = nullptr;   ///< carries the ghost's trail; off while the ghost's finger is up
     GameObject* GhostScorePanel = nullptr;  ///< in the HUD, shown while a ghost races
     Text* GhostScore = nullptr;
+    GameObject* WatchBest = nullptr;  ///< on the daily game-over screen: its button watches the day's best game
 
     DailyChallenge() = default;
     ~DailyChallenge() override;
@@ -58,6 +59,9 @@ public:
     /// The game-over screen of a daily game: keeps a new best of the day (record and ghost), adds the
     /// gap to the ghost to the screen's rows.
     void gameOverScreen(UIManager& ui);
+    /// The game-over screen's offer: the day's best verified game (the game server's ghost) watched
+    /// as a kept game of the boards is (LeaderboardScreen::watcher); the screen is there again after.
+    void WatchDaysBest();
 
     /// A daily game is being played (from its start to the way home).
     bool playing() const { return playing_; }
@@ -110,6 +114,7 @@ private:
     int32_t lastScore_ = 0;
     std::optional<DailyGhost> ghost_;
     std::optional<DailyGhost> serverGhost_;  ///< the day's best from the game server
+    std::string serverGhostRecording_;       ///< its recording, to watch
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     DailyGhost capture_;
     bool ghostDown_ = false;

@@ -987,6 +987,16 @@ DailyChallenge& buildDailyObjects(World& w, GameManager& gm, UIManager& ui) {
     trail.blend = BlendMode::Additive;
     trail.sortingOrder = play_order::kTrail - 1;  // under the player's own
     daily.GhostBlade = &ghost;
+
+    // The offer to watch the day's best game, at the daily game-over panel's top right.
+    if (GameObject* over = ui.GameOverUI ? ui.GameOverUI->find("GameOverPanel") : nullptr) {
+        GameObject& offer = placed(w, "WatchBest", *over, {1, 1}, {-20, -20}, {300, 150}, Made::Inactive);
+        roundButton(w, offer, "WatchBestButton", {1, 1}, {-52, -52}, 92, "button_round_green", "icon_play")
+            .onClick.add([&daily] { daily.WatchDaysBest(); });
+        text(placed(w, "Label", offer, {0.5f, 0}, {0, 0}, {300, 44}), "Watch the day's best", 26, "ui", kCream,
+             TextAnchor::MiddleRight);
+        daily.WatchBest = &offer;
+    }
     (void)gm;
     return daily;
 }

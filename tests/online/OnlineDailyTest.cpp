@@ -23,6 +23,11 @@ struct DailyResult {
     int64_t rank = 0;
     json daily;  ///< the state's `daily` when the game began
     json rankRow;  ///< the game-over screen's rank of the day, as `ui` shows it
+    bool offered = false;       ///< the game-over screen offered to watch the day's best game
+    std::string watchedTitle;   ///< whose game was watched from it
+    int64_t watchedScore = -1;  ///< the watched game's score at its end
+    bool recordKept = false;    ///< the record was the same after the watch
+    bool screenBack = false;    ///< the game-over screen was there again after it
 };
 
 /// One launch on its own store: signs in, plays the daily challenge to its game over and waits for
@@ -53,6 +58,23 @@ DailyResult playDaily(const TempDir& dir, const std::string& url, const std::str
     const json ui = run.state()["ui"];
     const char* row = "Canvas/GameOverUI/GameOverPanel/GameOverDetailsParent/Rank of the day/Value";
     if (ui.contains(row)) out.rankRow = ui[row];
+
+    // The day's best game watched from the game-over screen, when it offers it.
+    const std::string watch = "Canvas/GameOverUI/GameOverPanel/WatchBest/WatchBestButton";
+    out.offered = ui.contains(watch);
+    if (!out.offered) return out;
+    const std::string record = run.sim->store().get("saveData").value_or("");
+    run.send(R"({"cmd":"press","path":")" + watch + R"("})");
+    run.until([&] {
+        json s = run.state();
+        if (s["watch"].is_null()) return !out.watchedTitle.empty();
+        out.watchedTitle = s["watch"]["title"];
+        if (s["watch"]["frame"].get<int64_t>() >= s["watch"]["gameFrame"].get<int64_t>())
+            out.watchedScore = std::max<int64_t>(out.watchedScore, s["controllers"]["GameManager"]["TTL_FRUITS_CUT"]);
+        return false;
+    }, 120);
+    out.recordKept = run.sim->store().get("saveData").value_or("") == record;
+    out.screenBack = run.state()["ui"].contains("Canvas/GameOverUI/GameOverPanel/PlayAgainButton");
     return out;
 }
 
@@ -70,6 +92,7 @@ TEST(OnlineDaily, TheDaysGamesAreRankedOnTheDailyBoardAndTheBestIsTheNextPlayers
     EXPECT_EQ(first.rank, 1) << "the day's first result";
     EXPECT_EQ(first.rankRow["text"], "1") << "the game-over screen shows the rank of the day";
     EXPECT_FALSE(first.daily["ghost"].get<bool>()) << "nobody had played the day's game";
+    EXPECT_FALSE(first.offered) << "no day's best to watch yet";
 
     // Another device the same day: the first game, verified, is its ghost.
     DailyResult second = playDaily(dir, server.url(), "second.json", 3);
@@ -82,6 +105,12 @@ TEST(OnlineDaily, TheDaysGamesAreRankedOnTheDailyBoardAndTheBestIsTheNextPlayers
     EXPECT_EQ(second.status, "accepted");
     EXPECT_EQ(second.rank, second.score >= first.score ? 1 : 2) << second.score << " against " << first.score;
     EXPECT_EQ(second.rankRow["text"], std::to_string(second.rank));
+    // Its game-over screen offered the day's best game, the ghost's, and played it to its score.
+    ASSERT_TRUE(second.offered);
+    EXPECT_EQ(second.watchedTitle, second.daily["ghostName"]);
+    EXPECT_EQ(second.watchedScore, first.score);
+    EXPECT_TRUE(second.recordKept);
+    EXPECT_TRUE(second.screenBack) << "the game-over screen again after the watch";
 }
 
 #endif
