@@ -101,7 +101,7 @@ loadtest: build
 	@scripts/loadtest $(LOAD_SECONDS)
 
 # The long fault tests: servers killed during writes, PostgreSQL restarted and failed over under
-# load, a full disk under either engine, the Redis rank cache flushed and lost; the short ones run
+# load (promoted by the test, and by Patroni with etcd), a full disk under either engine, the Redis rank cache flushed and lost; the short ones run
 # in make test.
 faults: build
 	@scripts/install-deps --bench
