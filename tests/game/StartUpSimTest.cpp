@@ -7,19 +7,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "../common/Records.hpp"
 #include "../common/SimDriver.hpp"
 #include "../platform/TempDir.hpp"
 
 using nlohmann::json;
+using zest::testing::kBrandNewRecord;
 using zest::testing::TempDir;
 
 namespace {
-
-constexpr const char* kBrandNew =
-    R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":0,"bestClassicScore":0,)"
-    R"("bestArcadeScore":0,"coins":400,"selectedBladeIndex":0,"selectedBladeName":"",)"
-    R"("dataTimeStamp":-8584975396854775808,"selectedBackgroundIndex":0,"selectedBackgroundName":"",)"
-    R"("unlockedBgIndexes":[0],"unlockedBladeIndexes":[0]})";
 
 /// Steps two seconds and asks for the state; returns the two replies.
 std::vector<json> run(const TempDir& dir, const char* timeZone) {
@@ -45,14 +41,14 @@ TEST(StartUpSim, FirstAndLaterLaunchInAnyTimeZone) {
         ASSERT_EQ(first.size(), 3u) << zone;
         EXPECT_EQ(analytics(first[0]),
                   (std::vector<std::string>{"NoSaveLocal", "LocalDataSave", "LocalDataLoad", "offlinePlay"}));
-        EXPECT_EQ(first[1]["store"]["saveData"], kBrandNew) << zone;
+        EXPECT_EQ(first[1]["store"]["saveData"], kBrandNewRecord) << zone;
         EXPECT_EQ(first[1]["user"]["dataTimeStamp"].get<int64_t>(), -8584975396854775807LL - 1);
         EXPECT_EQ(first[1]["controllers"]["PlayConsoleManager"]["NO_SAVE"], true);
 
         std::vector<json> later = run(dir, zone);
         ASSERT_EQ(later.size(), 3u);
         EXPECT_EQ(analytics(later[0]), (std::vector<std::string>{"LocalDataLoad", "offlinePlay"})) << zone;
-        EXPECT_EQ(later[1]["store"]["saveData"], kBrandNew);
+        EXPECT_EQ(later[1]["store"]["saveData"], kBrandNewRecord);
         EXPECT_EQ(later[1]["controllers"]["PlayConsoleManager"]["NO_SAVE"], false);
     }
 }
@@ -63,7 +59,7 @@ TEST(StartUpSim, ADamagedRecordIsKeptAside) {
     std::vector<json> replies = run(dir, "UTC");
     ASSERT_EQ(replies.size(), 3u);
     EXPECT_EQ(replies[1]["store"]["saveData.corrupt.2024-01-01T00:00:00Z"], R"({"coins":12,"unlockedBladeIndexes":[0,)");
-    EXPECT_EQ(replies[1]["store"]["saveData"], kBrandNew);
+    EXPECT_EQ(replies[1]["store"]["saveData"], kBrandNewRecord);
     bool told = false;
     for (auto& e : replies[0]["events"])
         told |= e["type"] == "log" && e["text"].get<std::string>().find("kept aside") != std::string::npos;

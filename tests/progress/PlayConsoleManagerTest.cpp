@@ -2,6 +2,7 @@
 // their order, corrupt saves, refused writes and stored selections out of range.
 #include <gtest/gtest.h>
 
+#include "../common/Records.hpp"
 #include "../game/GameWorld.hpp"
 #include "game/GameManager.hpp"
 #include "progress/KeptAside.hpp"
@@ -14,15 +15,10 @@
 #include "ui/UIManager.hpp"
 
 using namespace zest;
+using zest::testing::kBrandNewRecord;
 using zest::testing::GameWorld;
 
 namespace {
-
-constexpr const char* kBrandNew =
-    R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":0,"bestClassicScore":0,)"
-    R"("bestArcadeScore":0,"coins":400,"selectedBladeIndex":0,"selectedBladeName":"",)"
-    R"("dataTimeStamp":-8584975396854775808,"selectedBackgroundIndex":0,"selectedBackgroundName":"",)"
-    R"("unlockedBgIndexes":[0],"unlockedBladeIndexes":[0]})";
 
 using Lines = std::vector<std::string>;
 
@@ -50,7 +46,7 @@ int countLinesContaining(const Lines& lines, const std::string& part) {
 TEST(LocalSave, FirstLaunchOfflineCreatesAndStoresABrandNewRecord) {
     GameWorld g;
     g.seconds(2);
-    EXPECT_EQ(g.store.get("saveData").value_or(""), kBrandNew);
+    EXPECT_EQ(g.store.get("saveData").value_or(""), kBrandNewRecord);
     EXPECT_EQ(g.take({"analytics", "store"}),
               (Lines{"analytics:NoSaveLocal", "analytics:LocalDataSave", "store:saveData",
                      "analytics:LocalDataLoad", "analytics:offlinePlay"}));
@@ -85,7 +81,7 @@ TEST(LocalSave, FirstLaunchWritesTheLogLinesInOrder) {
         "log:The blade index is = 0",
         "log:The blade list container size is = bladeListContainer",
         "log:FX NAME is = Silver(Clone)",
-        std::string("log:The data that is saved is = ") + kBrandNew,
+        std::string("log:The data that is saved is = ") + kBrandNewRecord,
         "log:Error",
         "analytics:offlinePlay",
     };
@@ -120,7 +116,7 @@ TEST(LocalSave, UnreadableSaveIsKeptAsideAndANewRecordStarts) {
         g.start();
         g.seconds(1);
         EXPECT_EQ(keptAside(g.store), Lines{text});
-        EXPECT_EQ(g.store.get("saveData").value_or(""), kBrandNew) << text;
+        EXPECT_EQ(g.store.get("saveData").value_or(""), kBrandNewRecord) << text;
         Lines events = g.take({"log", "analytics"});
         EXPECT_EQ(countLinesContaining(events, "kept aside"), 1) << text;
         EXPECT_EQ(countLinesContaining(events, "analytics:NoSaveLocal"), 1) << text;

@@ -3,6 +3,7 @@
 // nothing, failures stay local, and no credential or code ever reaches the log or the state.
 #include <gtest/gtest.h>
 
+#include "../common/Records.hpp"
 #include "../game/GameWorld.hpp"
 #include "OnlineSim.hpp"
 #include "platform/services/GameService.hpp"
@@ -12,6 +13,7 @@
 #include "game/PlayConsoleManager.hpp"
 
 using namespace zest;
+using zest::testing::kBrandNewRecord;
 using zest::services::ScoreOutcome;
 using zest::services::ScoreReport;
 using zest::testing::OnlineSim;
@@ -30,11 +32,6 @@ std::string annScenario(const std::string& extra = "") {
         "auth": {"signIn": {"result": "ok"}, "userId": "u-ann"})" + extra + "}";
 }
 
-const std::string kRecordOf400 =
-    R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":0,"bestClassicScore":0,)"
-    R"("bestArcadeScore":0,"coins":400,"selectedBladeIndex":0,"selectedBladeName":"",)"
-    R"("dataTimeStamp":-8584975396854775808,"selectedBackgroundIndex":0,"selectedBackgroundName":"",)"
-    R"("unlockedBgIndexes":[0],"unlockedBladeIndexes":[0]})";
 
 /// The remote configuration answers late, so its lines follow the sign-in's.
 const char* kLateConfig = R"(, "remoteConfig": {"defaults": {"frames": 90}})";
@@ -256,7 +253,7 @@ TEST(SignIn, TheOfflineDefaultPlaysOnTheLocalRecordAlone) {
     json pcm = s.controller("PlayConsoleManager");
     EXPECT_EQ(pcm["internetAvailable"], false);
     EXPECT_EQ(pcm["isConnected"], false);
-    EXPECT_EQ(s.state()["store"]["saveData"], kRecordOf400);
+    EXPECT_EQ(s.state()["store"]["saveData"], kBrandNewRecord);
 }
 
 namespace {

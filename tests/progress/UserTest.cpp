@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "../common/Records.hpp"
 #include "progress/User.hpp"
 
 using namespace zest;
+using zest::testing::kBrandNewRecord;
 
 namespace {
 
 constexpr int64_t k2024Micros = 1704067200LL * 1000000;  // 2024-01-01 00:00:00 UTC
-constexpr const char* kBrandNew =
-    R"({"userName":"","userId":"","randomUserId":"","noOfFruitsCut":0,"bestClassicScore":0,)"
-    R"("bestArcadeScore":0,"coins":400,"selectedBladeIndex":0,"selectedBladeName":"",)"
-    R"("dataTimeStamp":-8584975396854775808,"selectedBackgroundIndex":0,"selectedBackgroundName":"",)"
-    R"("unlockedBgIndexes":[0],"unlockedBladeIndexes":[0]})";
 
 /// Runs with TZ set to `zone` and puts the old value back afterwards.
 class ScopedTimeZone {
@@ -44,7 +41,7 @@ TEST(User, BrandNewRecordAsFirstSavedIsTheExactLine) {
     User u;
     u.localAddUser();
     u.dataTimeStamp = User::localSaveStamp(k2024Micros);
-    EXPECT_EQ(u.toJson(), kBrandNew);
+    EXPECT_EQ(u.toJson(), kBrandNewRecord);
 }
 
 TEST(User, LocalAddUserAddsIndexZeroOnlyWhenMissing) {
