@@ -10,6 +10,7 @@
 
 #include "assets/Image.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/render/ScreenPicture.hpp"
 
 namespace zest::art {
 
@@ -63,6 +64,9 @@ public:
     /// Draws every sprite. `type` sets the titles drawn as pictures (logo, banners, combo
     /// badges); without one those sprites are left out.
     static ArtBook generate(const Typesetter* type = nullptr);
+    /// The painter of a background (one of `ArtBook::backgrounds`' sprites) at width × height
+    /// pixels, the same picture as its sprite at that size; null for another name.
+    static std::unique_ptr<ScreenPicture::Painter> backgroundPainter(std::string_view sprite, int width, int height);
     /// Side of a fruit image in texels, and the drawn rect inside it.
     static constexpr int kFruitImage = 140;
     static constexpr int kFruitRectOrigin = 12;

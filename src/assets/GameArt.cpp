@@ -16,6 +16,13 @@ GameArt::GameArt() {
     ArtAtlas::moveTo(atlas_, book_);  // the book keeps names and sizes; the pixels live in the sprites
     FontBaker::bakeGameFonts(fonts_, atlas_);
     atlas_.pack();
+    coverBackgrounds();
+}
+
+void GameArt::coverBackgrounds() {
+    for (const BackgroundArt& b : book_.backgrounds)
+        if (const Sprite* small = atlas_.find(b.sprite))
+            picture_->add(*small, [name = b.sprite](int w, int h) { return Art::backgroundPainter(name, w, h); });
 }
 
 namespace {
@@ -36,6 +43,7 @@ std::unique_ptr<GameArt> GameArt::restore(const ArtCache::Source& saved, size_t 
     std::unique_ptr<GameArt> art(new GameArt(Restoring{}));
     if (!ArtCache::read(saved, total, art->book_, art->atlas_, art->fonts_, error)) return nullptr;
     art->atlas_.pack();
+    art->coverBackgrounds();
     return art;
 }
 
@@ -43,6 +51,7 @@ std::unique_ptr<GameArt> GameArt::restore(std::span<const uint8_t> saved, std::s
     std::unique_ptr<GameArt> art(new GameArt(Restoring{}));
     if (!ArtCache::read(saved, art->book_, art->atlas_, art->fonts_, error)) return nullptr;
     art->atlas_.pack();
+    art->coverBackgrounds();
     return art;
 }
 
@@ -67,6 +76,7 @@ void GameArt::releaseUploadedPixels() { instance().atlas_.releasePagePixels(); }
 void GameArt::install(World& world) const {
     world.renderables().atlas = &atlas_;
     world.renderables().fonts = &fonts_;
+    world.renderables().screenPicture = picture_.get();
 }
 
 }  // namespace zest::art

@@ -11,6 +11,7 @@
 #include "assets/Art.hpp"
 #include "assets/ArtCache.hpp"
 #include "engine/render/FontLibrary.hpp"
+#include "engine/render/ScreenPicture.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 
 namespace zest {
@@ -46,16 +47,22 @@ public:
     const SpriteAtlas& atlas() const { return atlas_; }
     const FontLibrary& fonts() const { return fonts_; }
     const Sprite& sprite(std::string_view name) const { return atlas_.sprite(name); }
-    /// Sets the world's render registry to draw from this atlas and these fonts.
+    /// The play field's backgrounds drawn again at the screen's resolution (drawn only where a
+    /// renderer shows one over the whole screen).
+    ScreenPicture& screenPicture() const { return *picture_; }
+    /// Sets the world's render registry to draw from this atlas, these fonts and this screen picture.
     void install(World& world) const;
 
 private:
     struct Restoring {};
     explicit GameArt(Restoring) {}
     static GameArt& instance();
+    /// Gives each background sprite its drawing at the screen's resolution (once the atlas is packed).
+    void coverBackgrounds();
     ArtBook book_;
     SpriteAtlas atlas_;
     FontLibrary fonts_;
+    std::unique_ptr<ScreenPicture> picture_ = std::make_unique<ScreenPicture>();
 };
 
 }  // namespace zest::art

@@ -82,14 +82,16 @@ void Raster::underlay(const std::vector<float>& mask, Color c, int dx, int dy) {
         }
 }
 
-void Raster::copyInto(Image& dst, int dx, int dy) const {
+void Raster::copyInto(Image& dst, int dx, int dy) const { copyInto(dst.pixels.data(), dst.width, dst.height, dx, dy, h_); }
+
+void Raster::copyInto(uint8_t* texels, int width, int height, int dx, int dy, int rows) const {
     // Premultiplied floats back to straight-alpha bytes; branch-free so the row loop vectorises.
-    int x0 = std::max(0, -dx), x1 = std::min(w_, dst.width - dx);
-    for (int y = 0; y < h_; ++y) {
+    int x0 = std::max(0, -dx), x1 = std::min(w_, width - dx);
+    for (int y = 0; y < std::min(rows, h_); ++y) {
         int ty = y + dy;
-        if (ty < 0 || ty >= dst.height || x0 >= x1) continue;
+        if (ty < 0 || ty >= height || x0 >= x1) continue;
         const float* s = pixel(x0, y);
-        uint8_t* d = dst.at(x0 + dx, ty);
+        uint8_t* d = texels + (size_t(ty) * size_t(width) + size_t(x0 + dx)) * 4;
         for (int x = x0; x < x1; ++x, s += 4, d += 4) {
             float a = s[3];
             float inv = a > 1e-5f ? 1.0f / a : 0.0f;

@@ -6,6 +6,7 @@
 // Coordinates: x to the right, y up, pixel centres at half-integers, (0, 0) the lower-left corner.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "assets/Image.hpp"
@@ -96,9 +97,15 @@ public:
     /// Paints `c` wherever `mask` (one float per pixel, 0..1) is set, under what is drawn already.
     void underlay(const std::vector<float>& mask, Color c, int dx = 0, int dy = 0);
 
+    /// Clears every pixel to transparent.
+    void clear() { std::fill(px_.begin(), px_.end(), 0.0f); }
+
     Image toImage() const;
     /// Writes this canvas into `dst` with its lower-left corner at (dx, dy).
     void copyInto(Image& dst, int dx, int dy) const;
+    /// Writes the lowest `rows` rows of this canvas into RGBA8 texels (straight alpha, `width` ×
+    /// `height`, bottom row first) with its lower-left corner at (dx, dy).
+    void copyInto(uint8_t* texels, int width, int height, int dx, int dy, int rows) const;
 
 private:
     static void blend(float* dst, Color c, float cov) {
@@ -179,15 +186,15 @@ inline float smoothstep(float e0, float e1, float x) {
 }
 
 /// A slow-changing function sampled every `stride` pixels and read back bilinearly, for patterns
-/// (clouds, veins, grain drift) whose per-pixel cost would dominate a large canvas.
+/// (clouds, veins, grain drift) whose per-pixel cost would dominate a large canvas. Rows of samples
+/// are worked out as `reach` asks for them, so a canvas drawn a band of rows at a time spreads
+/// their cost; `at` reads only rows reached.
 class Field {
 public:
     template <class F>
     Field(int width, int height, int stride, F&& f)
-        : stride_(stride), cols_(width / stride + 2), rows_(height / stride + 2), v_(size_t(cols_) * size_t(rows_)) {
-        for (int j = 0; j < rows_; ++j)
-            for (int i = 0; i < cols_; ++i) v_[size_t(j) * size_t(cols_) + size_t(i)] = f(float(i * stride), float(j * stride));
-    }
+        : f_(std::forward<F>(f)), stride_(stride), cols_(width / stride + 2), rows_(height / stride + 2),
+          v_(size_t(cols_) * size_t(rows_)) {}
     float at(float x, float y) const {
         float fx = std::clamp(x / float(stride_), 0.0f, float(cols_ - 1) - 0.001f);
         float fy = std::clamp(y / float(stride_), 0.0f, float(rows_ - 1) - 0.001f);
@@ -199,9 +206,19 @@ public:
         return a + (b - a) * ty;
     }
 
+    /// Works out the rows of samples read for every y up to `y`.
+    void reach(float y) {
+        const int rows = std::min(rows_, std::max(0, int(y / float(stride_))) + 2);
+        for (; filled_ < rows; ++filled_)
+            for (int i = 0; i < cols_; ++i)
+                v_[size_t(filled_) * size_t(cols_) + size_t(i)] = f_(float(i * stride_), float(filled_ * stride_));
+    }
+
 private:
+    std::function<float(float, float)> f_;
     int stride_, cols_, rows_;
     std::vector<float> v_;
+    int filled_ = 0;
 };
 
 /// Value noise in 0..1 over a fixed lattice (cheap table look-ups), smooth between lattice points.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "assets/Art.hpp"
 #include "assets/ArtAtlas.hpp"
 #include "engine/render/SpriteAtlas.hpp"
+#include "engine/render/Texture2D.hpp"
 
 using namespace zest;
 using namespace zest::art;
@@ -46,6 +48,76 @@ int distinctColours(const ArtSprite& s) {
             seen.insert(uint32_t(s.image.pixels[i] >> 3) << 10 | uint32_t(s.image.pixels[i + 1] >> 3) << 5 |
                         uint32_t(s.image.pixels[i + 2] >> 3));
     return int(seen.size());
+}
+
+/// A background drawn by its painter at width × height, `rows` rows a call as the game draws it.
+Texture2D drawnAt(const std::string& sprite, int width, int height, int rows) {
+    Texture2D page(width, height);
+    auto painter = Art::backgroundPainter(sprite, width, height);
+    for (int y = 0; y < height; y += rows) painter->paint(page, y, std::min(rows, height - y));
+    return page;
+}
+
+/// The picture as the GPU shows a small one stretched over width × height pixels (bilinear, texel
+/// centres at half-integers, edges clamped).
+Texture2D stretched(const ArtSprite& s, int width, int height) {
+    Texture2D out(width, height);
+    const int w = s.image.width, h = s.image.height;
+    auto at = [&](int x, int y, int c) { return float(s.image.at(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1))[c]); };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float fx = (float(x) + 0.5f) * float(w) / float(width) - 0.5f, fy = (float(y) + 0.5f) * float(h) / float(height) - 0.5f;
+            int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+            float tx = fx - float(ix), ty = fy - float(iy);
+            uint8_t px[4];
+            for (int c = 0; c < 4; ++c) {
+                float a = at(ix, iy, c) + (at(ix + 1, iy, c) - at(ix, iy, c)) * tx;
+                float b = at(ix, iy + 1, c) + (at(ix + 1, iy + 1, c) - at(ix, iy + 1, c)) * tx;
+                px[c] = uint8_t(a + (b - a) * ty + 0.5f);
+            }
+            out.setRawPixel(x, y, Texture2D::rgba8(px[0], px[1], px[2], px[3]));
+        }
+    return out;
+}
+
+/// Mean difference (0..255, over colour channels) between the small picture and the large one
+/// averaged down onto its texels.
+float offFromSmall(const ArtSprite& s, const Texture2D& big) {
+    double sum = 0;
+    const int w = s.image.width, h = s.image.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int x0 = x * big.width() / w, x1 = (x + 1) * big.width() / w, y0 = y * big.height() / h, y1 = (y + 1) * big.height() / h;
+            for (int c = 0; c < 3; ++c) {
+                double mean = 0;
+                for (int by = y0; by < y1; ++by)
+                    for (int bx = x0; bx < x1; ++bx) mean += (big.rawPixel(bx, by) >> (8 * c)) & 255;
+                sum += std::fabs(mean / double((x1 - x0) * (y1 - y0)) - s.image.at(x, y)[c]);
+            }
+        }
+    return float(sum / (double(w) * h * 3));
+}
+
+/// How much fine detail a picture shows: the mean of its largest one-in-a-hundred differences
+/// between neighbouring texels (over the colour channels), the steepness of its edges and grain.
+float detail(const Texture2D& t) {
+    std::vector<int> steps;
+    steps.reserve(size_t(t.width()) * size_t(t.height()) * 2);
+    auto channels = [](uint32_t a, uint32_t b) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += std::abs(int(a >> (8 * c) & 255) - int(b >> (8 * c) & 255));
+        return d;
+    };
+    for (int y = 0; y + 1 < t.height(); ++y)
+        for (int x = 0; x + 1 < t.width(); ++x) {
+            steps.push_back(channels(t.rawPixel(x, y), t.rawPixel(x + 1, y)));
+            steps.push_back(channels(t.rawPixel(x, y), t.rawPixel(x, y + 1)));
+        }
+    const size_t top = steps.size() / 100;
+    std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(top), steps.end(), std::greater<>());
+    double sum = 0;
+    for (size_t i = 0; i < top; ++i) sum += steps[i];
+    return float(sum / double(top));
 }
 
 std::vector<FruitArt> allFruits() {
@@ -149,6 +221,29 @@ TEST(Art, BackgroundsAndBladesForTheShops) {
         // The swoosh and its glow fade out inside the picture: no edge of it cuts them off.
         EXPECT_LE(edgeAlpha(*book().find(b.icon), 2), 6) << b.icon;
     }
+}
+
+TEST(Art, BackgroundsDrawnAtTheScreensSizeAreTheirSmallPicturesSharper) {
+    // At 16:9, 4:3 and 21:9 the design is stretched over the whole picture as the small one is.
+    const struct { int w, h; } sizes[] = {{960, 540}, {720, 540}, {1260, 540}};
+    for (const BackgroundArt& b : book().backgrounds) {
+        const ArtSprite& small = *book().find(b.sprite);
+        for (auto [w, h] : sizes) {
+            SCOPED_TRACE(b.sprite + " at " + std::to_string(w) + "x" + std::to_string(h));
+            const Texture2D big = drawnAt(b.sprite, w, h, 8);
+            EXPECT_LT(offFromSmall(small, big), 3.0f);  // the same picture, colours and places
+            const float sharp = detail(big), soft = detail(stretched(small, w, h));
+            EXPECT_GT(sharp, soft * 1.08f) << "detail " << sharp << " against " << soft << " stretched";
+        }
+    }
+}
+
+TEST(Art, ABackgroundDrawnAFewRowsAtATimeIsTheSameAsDrawnAtOnce) {
+    for (const char* sprite : {"bg_night", "bg_bamboo", "bg_sunset"}) {
+        const Texture2D once = drawnAt(sprite, 400, 230, 230);
+        for (int rows : {1, 7, 64}) EXPECT_EQ(drawnAt(sprite, 400, 230, rows).pixels(), once.pixels()) << sprite << " " << rows;
+    }
+    EXPECT_EQ(Art::backgroundPainter("fruit_apple", 100, 100), nullptr);
 }
 
 TEST(Art, SlicedSpritesLeaveAMiddleToStretch) {

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectMask2D.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/render/ScreenPicture.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/core/World.hpp"
@@ -215,4 +216,31 @@ TEST(SpriteBatch, WorldSpritesOffScreenAreLeftOut) {
     s.build();
     EXPECT_EQ(s.quads(), 1);
     EXPECT_EQ(s.batch.culled(), 1u);
+}
+
+TEST(SpriteBatch, ABackgroundOverTheWholeScreenDrawsFromItsStandInAndAShopPictureFromTheAtlas) {
+    Scene s;
+    s.w.screen.resize(480, 270);
+    GameObject& back = s.w.create("Backdrop");
+    back.AddComponent<Canvas>().sortingOrder = -1;
+    GameObject& whole = s.w.create("Background", &back);
+    whole.AddComponent<RectTransform>().stretch();
+    s.image(whole, "bg_slate");
+    s.image(s.ui("ShopPicture", *s.canvas, {0, 0}, {320, 180}), "bg_slate");
+    auto pages = [&] {
+        s.build();
+        std::vector<int> out;
+        for (const DrawBatch& b : s.batch.batches()) out.push_back(b.page);
+        return out;
+    };
+    EXPECT_EQ(pages(), (std::vector<int>{0}));  // the small picture, until its stand-in is drawn
+    ScreenPicture& picture = GameArt::shared().screenPicture();
+    ASSERT_TRUE(picture.drawing());
+    while (picture.drawing()) picture.work(1 << 20);
+    EXPECT_EQ(picture.page().width(), 480);
+    EXPECT_EQ(picture.page().height(), 270);
+    EXPECT_EQ(pages(), (std::vector<int>{ScreenPicture::kPage, 0}));
+    const BatchVertex& corner = s.batch.vertices()[0];
+    EXPECT_EQ(corner.u, 0.0f);
+    EXPECT_EQ(corner.v, 0.0f);
 }

@@ -13,6 +13,7 @@ class SpriteRenderer;
 class ParticleSystem;
 class TrailRenderer;
 class FontLibrary;
+class ScreenPicture;
 
 enum class BlendMode : uint8_t {
     Alpha,     ///< straight-alpha "over"
@@ -41,6 +42,9 @@ public:
     const SpriteAtlas* atlas = nullptr;
     /// The baked fonts texts are drawn in (their glyphs are sprites of `atlas`).
     const FontLibrary* fonts = nullptr;
+    /// Stand-ins drawn at the screen's resolution for sprites shown over the whole screen (may be
+    /// null: the sprites are drawn as they are).
+    ScreenPicture* screenPicture = nullptr;
     /// The player asked for reduced motion: the game leaves out shaking and endless animations.
     bool reducedMotion = false;
     /// The share of their particles that particle systems emit, bursts and rates alike (a burst of

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/render/ScreenPicture.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 #include "engine/core/World.hpp"
 
@@ -36,7 +37,7 @@ void main() {
 const char* kFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTex;
-in vec2 vUv;
+in highp vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
 out vec4 oColor;
@@ -85,6 +86,7 @@ bool compiled(unsigned s, GLenum kind, std::string& error) {
 GlRenderer::~GlRenderer() {
     if (!program_) return;
     if (!pages_.empty()) glDeleteTextures(GLsizei(pages_.size()), pages_.data());
+    if (screenPage_) glDeleteTextures(1, &screenPage_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
@@ -161,44 +163,67 @@ void GlRenderer::upload(const World& world) {
     if (const SpriteAtlas* atlas = world.renderables().atlas) uploadAtlas(*atlas);
 }
 
+namespace {
+
+/// Uploads `page` into texture `id`, converted to premultiplied alpha a band of 64 rows at a time (no
+/// copy of a whole page is ever made), with mipmaps or without (a picture drawn at the screen's size).
+void uploadTexture(unsigned id, const Texture2D& page, bool mipmaps) {
+    constexpr size_t kBandRows = 64;
+    const size_t rowBytes = size_t(page.width()) * 4;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    std::vector<uint8_t> band(rowBytes * std::min<size_t>(kBandRows, size_t(page.height())));
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(page.data());
+    for (size_t y0 = 0; y0 < size_t(page.height()); y0 += kBandRows) {
+        const size_t rows = std::min(kBandRows, size_t(page.height()) - y0);
+        const uint8_t* s = src + y0 * rowBytes;
+        for (size_t p = 0; p < rows * rowBytes; p += 4) {
+            unsigned a = s[p + 3];
+            band[p] = uint8_t((s[p] * a + 127) / 255);
+            band[p + 1] = uint8_t((s[p + 1] * a + 127) / 255);
+            band[p + 2] = uint8_t((s[p + 2] * a + 127) / 255);
+            band[p + 3] = uint8_t(a);
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(y0), page.width(), GLsizei(rows), GL_RGBA, GL_UNSIGNED_BYTE, band.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
 void GlRenderer::uploadAtlas(const SpriteAtlas& atlasRef) {
     const SpriteAtlas* atlas = &atlasRef;
     if (atlas == uploadedAtlas_ && atlas->version() == uploadedVersion_ && pages_.size() == atlas->pageCount()) return;
     if (!pages_.empty()) glDeleteTextures(GLsizei(pages_.size()), pages_.data());
     pages_.assign(atlas->pageCount(), 0);
     if (!pages_.empty()) glGenTextures(GLsizei(pages_.size()), pages_.data());
-    // Premultiplied a band of rows at a time: no copy of a whole page is ever made.
-    constexpr size_t kBandRows = 64;
-    std::vector<uint8_t> band;
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        const Texture2D& page = atlas->page(i);
-        const size_t rowBytes = size_t(page.width()) * 4;
-        glBindTexture(GL_TEXTURE_2D, pages_[i]);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, page.width(), page.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        band.resize(rowBytes * std::min<size_t>(kBandRows, size_t(page.height())));
-        const uint8_t* src = reinterpret_cast<const uint8_t*>(page.data());
-        for (size_t y0 = 0; y0 < size_t(page.height()); y0 += kBandRows) {
-            const size_t rows = std::min(kBandRows, size_t(page.height()) - y0);
-            const uint8_t* s = src + y0 * rowBytes;
-            for (size_t p = 0; p < rows * rowBytes; p += 4) {
-                unsigned a = s[p + 3];
-                band[p] = uint8_t((s[p] * a + 127) / 255);
-                band[p + 1] = uint8_t((s[p + 1] * a + 127) / 255);
-                band[p + 2] = uint8_t((s[p + 2] * a + 127) / 255);
-                band[p + 3] = uint8_t(a);
-            }
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(y0), page.width(), GLsizei(rows), GL_RGBA, GL_UNSIGNED_BYTE, band.data());
-        }
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
+    for (size_t i = 0; i < pages_.size(); ++i) uploadTexture(pages_[i], atlas->page(i), true);
     boundPage_ = -1;  // the upload bound pages of its own
     uploadedAtlas_ = atlas;
     uploadedVersion_ = atlas->version();
+}
+
+void GlRenderer::drawScreenPicture(World& world) {
+    ScreenPicture* picture = world.renderables().screenPicture;
+    if (!picture) return;
+    // Never on the first frame, which shows as soon as it can with the small pictures.
+    if (framesDrawn_ > 0) picture->work(kScreenPicturePixelsPerFrame);
+    if (picture->version() == screenPageVersion_ || picture->page().width() <= 0) return;
+    if (!screenPage_) glGenTextures(1, &screenPage_);
+    uploadTexture(screenPage_, picture->page(), false);
+    boundPage_ = -1;
+    screenPageVersion_ = picture->version();
+    picture->releasePixels();
+}
+
+unsigned GlRenderer::textureOf(int page) const {
+    if (page == ScreenPicture::kPage && screenPage_) return screenPage_;
+    return pages_[page >= 0 && size_t(page) < pages_.size() ? size_t(page) : 0];
 }
 
 bool GlRenderer::holds(const SpriteAtlas& atlas) const {
@@ -226,6 +251,7 @@ void GlRenderer::render(World& world) {
     if (!program_ || box_.width <= 0 || box_.height <= 0) return;
     upload(world);
     batch_.build(world);
+    drawScreenPicture(world);
 
     // The world at its screen's aspect in the game's area (the same unless it is a watched game of
     // another screen); vertices are in the world's screen pixels, which that area fills. GL is told
@@ -262,11 +288,9 @@ void GlRenderer::render(World& world) {
         if (vertexGrew || !kWebGl) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vb), verts.data());
         uploadIndices(idx);
-        int page = -1;
         for (const DrawBatch& b : batch_.batches()) {
             if (b.indexCount == 0) continue;
-            page = b.page >= 0 && size_t(b.page) < pages_.size() ? b.page : 0;
-            if (page != boundPage_) glBindTexture(GL_TEXTURE_2D, pages_[size_t(page)]), boundPage_ = page;
+            if (b.page != boundPage_) glBindTexture(GL_TEXTURE_2D, textureOf(b.page)), boundPage_ = b.page;
             if (b.clipped)  // the clip is in the world's screen pixels, scaled as the view scales them
                 setScissor(area.x + int(b.clip.x * kx), area.y + int(b.clip.y * ky), std::max(0, int(b.clip.w * kx + 0.5f)),
                            std::max(0, int(b.clip.h * ky + 0.5f)));
@@ -279,6 +303,7 @@ void GlRenderer::render(World& world) {
         stats_.vertices = int(verts.size());
         stats_.indices = int(idx.size());
     }
+    ++framesDrawn_;
 }
 
 void GlRenderer::uploadIndices(const std::vector<uint32_t>& idx) {

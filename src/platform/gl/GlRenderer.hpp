@@ -55,10 +55,18 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
+    /// Pixels of the screen picture drawn per frame: about a thirtieth of a 1920 × 1080 picture.
+    static constexpr int kScreenPicturePixelsPerFrame = 1 << 16;
+
     void upload(const World& world);
     void setScissor(int x, int y, int w, int h);
     void clear(const Color& c);
     void uploadIndices(const std::vector<uint32_t>& idx);
+    /// Draws a share of the world's screen picture (from the second frame on) and uploads it once
+    /// it is finished, freeing its CPU copy.
+    void drawScreenPicture(World& world);
+    /// The texture of a draw batch's page.
+    unsigned textureOf(int page) const;
 
     SpriteBatch batch_;
     Letterbox box_{};
@@ -68,6 +76,9 @@ private:
     int scaleLoc_ = -1;
     std::vector<unsigned> pages_;
     uint32_t uploadedVersion_ = 0;
+    unsigned screenPage_ = 0;
+    uint32_t screenPageVersion_ = 0;
+    uint64_t framesDrawn_ = 0;
     const void* uploadedAtlas_ = nullptr;
     size_t vboBytes_ = 0, iboBytes_ = 0;
     // What the context holds, so a frame sets only what changed (-1: not known yet).

@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/render/ParticleSystem.hpp"
+#include "engine/render/ScreenPicture.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -28,6 +29,10 @@ struct WorldMap {
         : origin(t.transformPoint({0, 0})), ex(t.transformPoint({1, 0}) - origin), ey(t.transformPoint({0, 1}) - origin) {}
     Vec2 operator()(Vec2 p) const { return origin + ex * p.x + ey * p.y; }
 };
+
+/// The share of the screen's width and height an image covers at least to count as a picture over the
+/// whole screen.
+constexpr float kWholeScreen = 0.9f;
 
 /// A sprite's atlas rectangle as (u0, v0, u1, v1); the white centre of the atlas for none.
 Rect uvOf(const Sprite* s) { return s && s->packed() ? s->uv : Rect{}; }
@@ -131,6 +136,7 @@ void SpriteBatch::build(World& world) {
         atlasVersion_ = atlas_->version();
     }
     fonts_ = reg.fonts;
+    picture_ = reg.screenPicture;
     camera_ = &world.camera;
     view_ = {float(world.screen.width), float(world.screen.height)};
     viewKnown_ = true;
@@ -256,8 +262,15 @@ void SpriteBatch::image(const Image& img) {
     Rect r = rt.rect();
     const Sprite* s = img.sprite && img.sprite->packed() ? img.sprite : white_;
     if (!s || !s->packed()) return;
+    if (s == img.sprite && img.type == Image::Type::Simple && !img.preserveAspect && picture_ && picture_->covers(s)) {
+        // A picture over the whole screen is drawn from its stand-in at the screen's resolution.
+        const Vec2 a = m.apply({r.x, r.y}), b = m.apply({r.x + r.w, r.y + r.h});
+        const float w = std::fabs(b.x - a.x), h = std::fabs(b.y - a.y);
+        if (viewKnown_ && w >= view_.x * kWholeScreen && h >= view_.y * kWholeScreen)
+            s = &picture_->standIn(*s, int(w + 0.5f), int(h + 0.5f));
+    }
     Rect uv = s->uv;
-    if (s != img.sprite) uv = {uv.x + uv.w * 0.5f, uv.y + uv.h * 0.5f, 0, 0};  // a plain rectangle
+    if (s == white_ && img.sprite != white_) uv = {uv.x + uv.w * 0.5f, uv.y + uv.h * 0.5f, 0, 0};  // a plain rectangle
     const int page = s->atlasPage;
     auto emit = [&](Rect l, Rect t) {
         Vec2 p[4] = {m.apply({l.x, l.y}), m.apply({l.x + l.w, l.y}), m.apply({l.x + l.w, l.y + l.h}),

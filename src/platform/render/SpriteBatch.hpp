@@ -28,6 +28,7 @@ class Graphic;
 class Image;
 class Text;
 class Camera;
+class ScreenPicture;
 
 struct BatchVertex {
     float x, y;          ///< screen pixels, origin bottom left
@@ -95,6 +96,7 @@ private:
     const Sprite* white_ = nullptr;
     const SpriteAtlas* atlas_ = nullptr;
     const FontLibrary* fonts_ = nullptr;
+    ScreenPicture* picture_ = nullptr;
     uint32_t atlasVersion_ = 0;
     const Camera* camera_ = nullptr;
     bool clipped_ = false;

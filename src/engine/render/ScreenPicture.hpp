@@ -1,0 +1,77 @@
+#pragma once
+// A picture that covers the whole screen (the play field's background) drawn again at the screen's
+// own resolution, so it stays crisp at any size. Small sprites that have such a drawing are added
+// with a painter; when the frame shows one of them over the whole screen, the renderer asks for its
+// stand-in at the screen's size. Until the stand-in is drawn the small sprite shows, stretched as
+// before: the drawing is worked on a few rows per frame (`work`, never all at once), into one
+// screen-sized RGBA8 page whose pixels the GPU side frees once it holds them. A stand-in drawn for a
+// size is kept while the screen stays within an eighth of it; a larger change, or another sprite,
+// starts a new drawing while the old stand-in (or the small sprite) goes on showing.
+//
+// This is drawing only: nothing here changes what the game does or what it records.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/render/Sprite.hpp"
+
+namespace zest {
+
+class ScreenPicture {
+public:
+    /// The draw-batch page of the stand-in (atlas pages are counted from 0).
+    static constexpr int kPage = 1 << 20;
+    /// The largest side drawn (every GPU of the game's platforms holds textures this large).
+    static constexpr int kLargestSide = 4096;
+
+    /// Draws one picture at a size fixed when it is made, a band of rows at a time.
+    class Painter {
+    public:
+        virtual ~Painter() = default;
+        /// Draws rows y0 .. y0 + rows - 1 (row 0 at the bottom) of the picture into those rows of
+        /// `page`, which has the picture's size.
+        virtual void paint(Texture2D& page, int y0, int rows) = 0;
+    };
+    /// Makes the painter of a picture of width × height pixels.
+    using MakePainter = std::function<std::unique_ptr<Painter>(int width, int height)>;
+
+    /// Gives `small` a stand-in drawn by `make`'s painters.
+    void add(const Sprite& small, MakePainter make);
+    /// Whether `sprite` has a stand-in drawing.
+    bool covers(const Sprite* sprite) const;
+
+    /// What to draw for `small` (a sprite this picture covers) shown over width × height screen
+    /// pixels: its stand-in once one is drawn, else `small`. Asks for the stand-in at that size.
+    const Sprite& standIn(const Sprite& small, int width, int height);
+    /// Draws about `pixels` more of the asked stand-in (whole rows, at least one). True when that
+    /// finished it: it is shown from now on and `page` holds it, for the GPU side.
+    bool work(int pixels);
+    /// Whether there is a stand-in asked for that is not drawn yet.
+    bool drawing() const;
+
+    /// The stand-in shown: its pixels until `releasePixels`, then empty.
+    const Texture2D& page() const { return *page_; }
+    /// Raised each time another stand-in is shown.
+    uint32_t version() const { return version_; }
+    /// Frees the shown stand-in's pixels (the GPU holds them).
+    void releasePixels() { page_->releasePixels(); }
+
+private:
+    struct Want {
+        const Sprite* of = nullptr;
+        int width = 0, height = 0;
+    };
+    static bool near(const Want& a, const Want& b);
+    const MakePainter* painterOf(const Sprite* sprite) const;
+
+    std::vector<std::pair<const Sprite*, MakePainter>> covered_;
+    Want wanted_, shown_, drawn_;  // asked for last, shown, and being drawn
+    std::unique_ptr<Painter> painter_;
+    std::shared_ptr<Texture2D> page_ = std::make_shared<Texture2D>();
+    std::shared_ptr<Texture2D> next_;  // the picture being drawn
+    int nextRow_ = 0;
+    Sprite sprite_;  // the shown stand-in, on page kPage
+    uint32_t version_ = 0;
+};
+
+}  // namespace zest
