@@ -10,6 +10,7 @@
 #include "assets/GameArt.hpp"
 #include "assets/Typesetter.hpp"
 #include "engine/render/FontLibrary.hpp"
+#include "engine/render/ScreenPicture.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/core/World.hpp"
@@ -86,3 +87,48 @@ static void BM_StartupPackAtlas(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupPackAtlas)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The play field's background drawn again at the screen's size, as the renderer does it after the
+// first frame: the time of one frame's share (ScreenPicture::work over the GPU side's 32,768 pixels)
+// and of a whole picture, the frames it takes, the bytes held while it is drawn (the RGBA8 page and
+// the float band of eight rows), and the allocations of a frame's share once the drawing is begun.
+static void BM_ScreenPictureFrameShare(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    constexpr int kShare = 1 << 15;
+    const Sprite& wood = art::GameArt::shared().sprite("bg_wood");
+    ScreenPicture picture;
+    picture.add(wood, [](int pw, int ph) { return art::Art::backgroundPainter("bg_wood", pw, ph); });
+    size_t allocations = 0, shares = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        picture.standIn(wood, w, h);
+        const bool begun = picture.drawing() && frames > 0;
+        bench::startCountingAllocations();
+        const bool finished = picture.work(kShare);
+        const size_t made = bench::stopCountingAllocations();
+        if (begun && !finished) allocations += made, ++shares;
+        ++frames;
+        if (finished) {
+            state.PauseTiming();
+            state.counters["framesPerPicture"] = double(frames);
+            frames = 0;
+            picture.standIn(wood, w / 2, h / 2);  // a size far off: the next one is drawn anew
+            picture.work(1 << 30);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["heldMiB"] = (double(w) * h * 4 + double(w) * 8 * 16) / 1048576.0;
+    state.counters["allocsPerShare"] = shares ? double(allocations) / double(shares) : 0.0;
+}
+BENCHMARK(BM_ScreenPictureFrameShare)->Args({1280, 720})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);
+
+static void BM_ScreenPictureWhole(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    for (auto _ : state) {
+        Texture2D page(w, h);
+        art::Art::backgroundPainter(state.range(2) ? "bg_night" : "bg_wood", w, h)->paint(page, 0, h);
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.counters["nsPerPixel"] = benchmark::Counter(double(w) * h, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScreenPictureWhole)->Args({1920, 1080, 0})->Args({1920, 1080, 1})->Args({2560, 1440, 0})->Unit(benchmark::kMillisecond);

@@ -99,7 +99,7 @@ TEST(SpriteBatch, TheBusiestSceneIsOneDrawCall) {
     EXPECT_EQ(batch.drawCalls(), 1);
     EXPECT_GT(batch.indices().size() / 6, 100u);
     int additive = 0, text = 0;
-    for (const BatchVertex& v : batch.vertices()) additive += v.additive != 0, text += v.sdf != 0;
+    for (const BatchVertex& v : batch.vertices()) additive += v.additive != 0, text += v.source == BatchVertex::kDistanceField;
     EXPECT_GT(additive, 20);  // sparkles, the trail, the fuse
     EXPECT_GT(text, 40);      // the HUD's numbers and the buttons' labels
 }
@@ -156,7 +156,7 @@ TEST(SpriteBatch, OutlinedShadowedTextDrawsShadowThenOutlineThenFill) {
     EXPECT_EQ(threshold(4), 128);  // the letters
     EXPECT_EQ(v[0].a, 128);        // the shadow's alpha
     EXPECT_LT(v[0].y, v[16].y);    // the shadow sits lower than the letters
-    for (const BatchVertex& x : v) EXPECT_EQ(x.sdf, 255);
+    for (const BatchVertex& x : v) EXPECT_EQ(x.source, BatchVertex::kDistanceField);
 }
 
 TEST(SpriteBatch, BackdropCanvasesGoBehindTheWorldAndTheInterfaceOnTop) {
@@ -227,20 +227,23 @@ TEST(SpriteBatch, ABackgroundOverTheWholeScreenDrawsFromItsStandInAndAShopPictur
     whole.AddComponent<RectTransform>().stretch();
     s.image(whole, "bg_slate");
     s.image(s.ui("ShopPicture", *s.canvas, {0, 0}, {320, 180}), "bg_slate");
-    auto pages = [&] {
+    // The sources of the background's and the shop picture's quads.
+    auto sources = [&] {
         s.build();
-        std::vector<int> out;
-        for (const DrawBatch& b : s.batch.batches()) out.push_back(b.page);
-        return out;
+        EXPECT_EQ(s.batch.drawCalls(), 1);  // the stand-in joins the atlas's call
+        EXPECT_EQ(s.quads(), 2);
+        return std::vector<int>{s.batch.vertices()[0].source, s.batch.vertices()[4].source};
     };
-    EXPECT_EQ(pages(), (std::vector<int>{0}));  // the small picture, until its stand-in is drawn
+    EXPECT_EQ(sources(), (std::vector<int>{BatchVertex::kAtlas, BatchVertex::kAtlas}));  // until drawn
+    const Vec2 smallUv{s.batch.vertices()[0].u, s.batch.vertices()[0].v};
     ScreenPicture& picture = GameArt::shared().screenPicture();
     ASSERT_TRUE(picture.drawing());
     while (picture.drawing()) picture.work(1 << 20);
     EXPECT_EQ(picture.page().width(), 480);
     EXPECT_EQ(picture.page().height(), 270);
-    EXPECT_EQ(pages(), (std::vector<int>{ScreenPicture::kPage, 0}));
+    EXPECT_EQ(sources(), (std::vector<int>{BatchVertex::kScreenPage, BatchVertex::kAtlas}));
     const BatchVertex& corner = s.batch.vertices()[0];
     EXPECT_EQ(corner.u, 0.0f);
     EXPECT_EQ(corner.v, 0.0f);
+    EXPECT_EQ(s.batch.vertices()[4].u, smallUv.x);  // the shop's card keeps the atlas's picture
 }

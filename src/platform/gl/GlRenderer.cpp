@@ -31,20 +31,22 @@ void main() {
 }
 )";
 
-// Textures hold premultiplied colour. vParams: x additive, y distance-field text, z its threshold,
-// w extra softness. An additive fragment writes zero alpha: with "one, one minus source alpha"
-// blending it adds its colour and leaves the destination's weight alone.
+// Textures hold premultiplied colour. vParams: x additive, y the source (0 the atlas page, 0.5 the
+// screen picture's page on unit 1, drawn texel for pixel, 1 distance-field text), z a text's
+// threshold, w its extra softness. An additive fragment writes zero alpha: with "one, one minus
+// source alpha" blending it adds its colour and leaves the destination's weight alone.
 const char* kFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTex;
+uniform sampler2D uScreen;
 in highp vec2 vUv;
 in vec4 vColor;
 in vec4 vParams;
 out vec4 oColor;
 void main() {
-    vec4 t = texture(uTex, vUv);
+    vec4 t = abs(vParams.y - 0.5) < 0.25 ? textureLod(uScreen, vUv, 0.0) : texture(uTex, vUv);
     vec4 c;
-    if (vParams.y > 0.5) {
+    if (vParams.y > 0.75) {
         float d = t.a;
         float w = max(fwidth(d) * 0.7, vParams.w);
         float a = smoothstep(vParams.z - w, vParams.z + w, d) * vColor.a;
@@ -128,6 +130,7 @@ bool GlRenderer::init(std::string& error) {
     scaleLoc_ = glGetUniformLocation(program_, "uScale");
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    glUniform1i(glGetUniformLocation(program_, "uScreen"), 1);
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -214,16 +217,13 @@ void GlRenderer::drawScreenPicture(World& world) {
     // Never on the first frame, which shows as soon as it can with the small pictures.
     if (framesDrawn_ > 0) picture->work(kScreenPicturePixelsPerFrame);
     if (picture->version() == screenPageVersion_ || picture->page().width() <= 0) return;
+    // The screen picture's page lives on texture unit 1, so frames never bind it again.
+    glActiveTexture(GL_TEXTURE1);
     if (!screenPage_) glGenTextures(1, &screenPage_);
     uploadTexture(screenPage_, picture->page(), false);
-    boundPage_ = -1;
+    glActiveTexture(GL_TEXTURE0);
     screenPageVersion_ = picture->version();
     picture->releasePixels();
-}
-
-unsigned GlRenderer::textureOf(int page) const {
-    if (page == ScreenPicture::kPage && screenPage_) return screenPage_;
-    return pages_[page >= 0 && size_t(page) < pages_.size() ? size_t(page) : 0];
 }
 
 bool GlRenderer::holds(const SpriteAtlas& atlas) const {
@@ -290,7 +290,8 @@ void GlRenderer::render(World& world) {
         uploadIndices(idx);
         for (const DrawBatch& b : batch_.batches()) {
             if (b.indexCount == 0) continue;
-            if (b.page != boundPage_) glBindTexture(GL_TEXTURE_2D, textureOf(b.page)), boundPage_ = b.page;
+            const int page = b.page >= 0 && size_t(b.page) < pages_.size() ? b.page : 0;
+            if (page != boundPage_) glBindTexture(GL_TEXTURE_2D, pages_[size_t(page)]), boundPage_ = page;
             if (b.clipped)  // the clip is in the world's screen pixels, scaled as the view scales them
                 setScissor(area.x + int(b.clip.x * kx), area.y + int(b.clip.y * ky), std::max(0, int(b.clip.w * kx + 0.5f)),
                            std::max(0, int(b.clip.h * ky + 0.5f)));

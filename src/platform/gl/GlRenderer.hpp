@@ -55,8 +55,8 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    /// Pixels of the screen picture drawn per frame: about a thirtieth of a 1920 × 1080 picture.
-    static constexpr int kScreenPicturePixelsPerFrame = 1 << 16;
+    /// Pixels of the screen picture drawn per frame: about a sixtieth of a 1920 × 1080 picture.
+    static constexpr int kScreenPicturePixelsPerFrame = 1 << 15;
 
     void upload(const World& world);
     void setScissor(int x, int y, int w, int h);
@@ -65,8 +65,6 @@ private:
     /// Draws a share of the world's screen picture (from the second frame on) and uploads it once
     /// it is finished, freeing its CPU copy.
     void drawScreenPicture(World& world);
-    /// The texture of a draw batch's page.
-    unsigned textureOf(int page) const;
 
     SpriteBatch batch_;
     Letterbox box_{};

@@ -89,7 +89,7 @@ void SpriteBatch::push(const Vec2 p[4], const Vec2 uv[4], const Style& s, int pa
     BatchVertex v{};
     v.r = byte(s.color.r), v.g = byte(s.color.g), v.b = byte(s.color.b), v.a = byte(s.color.a);
     v.additive = s.additive ? 255 : 0;
-    v.sdf = s.sdf ? 255 : 0;
+    v.source = s.source;
     v.threshold = byte(s.threshold);
     v.softness = byte(s.softness);
     for (int i = 0; i < 4; ++i) {
@@ -104,6 +104,11 @@ void SpriteBatch::quad(const Vec2 p[4], const Vec2 uv[4], Color c, int page, boo
     Style s;
     s.color = c;
     s.additive = additive;
+    if (page == ScreenPicture::kPage) {
+        // The screen picture's page is sampled beside the atlas page: the quad joins the call.
+        s.source = BatchVertex::kScreenPage;
+        page = batches_.empty() ? 0 : batches_.back().page;
+    }
     push(p, uv, s, page);
 }
 
@@ -389,7 +394,7 @@ void SpriteBatch::text(const Text& t, const FontLibrary& fonts) {
     auto pass = [&](Vec2 offset, Color col, float threshold, float softness) {
         Style st;
         st.color = col;
-        st.sdf = true;
+        st.source = BatchVertex::kDistanceField;
         st.threshold = threshold;
         st.softness = softness;
         for (const PlacedGlyph& g : glyphs_) {

@@ -34,9 +34,14 @@ struct BatchVertex {
     float x, y;          ///< screen pixels, origin bottom left
     float u, v;          ///< atlas page coordinates
     uint8_t r, g, b, a;  ///< straight-alpha colour
-    /// additive (255) or not; distance-field text (255) or not; the distance threshold and the edge
-    /// softness of a text, both 0..255 for 0..1.
-    uint8_t additive, sdf, threshold, softness;
+    /// additive (255) or not; the source (below); the distance threshold and the edge softness of a
+    /// text, both 0..255 for 0..1.
+    uint8_t additive, source, threshold, softness;
+
+    /// Sources: the draw batch's atlas page, the screen picture's page (ScreenPicture: a stand-in
+    /// drawn at the screen's resolution, which does not start a draw call of its own), or
+    /// distance-field text on the atlas page.
+    static constexpr uint8_t kAtlas = 0, kScreenPage = 128, kDistanceField = 255;
 };
 
 struct DrawBatch {
@@ -73,7 +78,7 @@ private:
     struct Style {
         Color color;
         bool additive = false;
-        bool sdf = false;
+        uint8_t source = BatchVertex::kAtlas;
         float threshold = 0.5f, softness = 0;
     };
     void push(const Vec2 p[4], const Vec2 uv[4], const Style& s, int page);
