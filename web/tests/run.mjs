@@ -308,6 +308,9 @@ await test("a frame tells GL only what changed: one clear, one vertex upload, it
     }
   });
   await load();
+  // The background is drawn again at the screen's size after the first frame and uploaded once as a
+  // second texture: the frames that follow it are the steady ones.
+  await page.waitForFunction(() => (window.zestGlCalls.texImage2D ?? 0) >= 2, null, { timeout: 20000 });
   await page.waitForTimeout(500);
   const counts = await page.evaluate(async () => {
     for (const k of Object.keys(window.zestGlCalls)) delete window.zestGlCalls[k];
