@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -94,6 +95,9 @@ public:
 
     virtual const char* typeName() const = 0;
     virtual std::unique_ptr<Component> cloneComponent() const = 0;
+    /// The same copy made in `storage`, the room a component of this very type had (see World's kept
+    /// copies).
+    virtual Component* cloneInto(void* storage) const = 0;
     /// Names each field once for every reader (FieldVisitor.hpp): values and references for tools,
     /// the references the wiring check expects set, the references a copy re-aims. Readers that only
     /// look never write through the references they are handed.
@@ -128,7 +132,8 @@ public:                                                                         
     const char* typeName() const override { return #T; }                                     \
     std::unique_ptr<::zest::Component> cloneComponent() const override {                     \
         return std::make_unique<T>(*this);                                                   \
-    }
+    }                                                                                        \
+    ::zest::Component* cloneInto(void* storage) const override { return new (storage) T(*this); }
 
 /// Remaps one object pointer through a CloneMap (unchanged if it points outside the copied tree).
 template <class T>
@@ -245,6 +250,7 @@ private:
     // `rectScanned_` (components are only ever added, so only newer ones need a look).
     mutable Component* rect_ = nullptr;
     mutable size_t rectScanned_ = 0;
+    ObjectId copiedFrom_{};  // the template this root is a copy of
 };
 
 inline Transform& Component::transform() const { return owner_->transform(); }

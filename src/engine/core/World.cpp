@@ -28,6 +28,7 @@ World::World(uint64_t seed)
       ui_(std::make_unique<UISystem>(*this)) {
     ownPlatform_ = std::make_unique<Platform>();
     platform = ownPlatform_.get();
+    kept_.reserve(kMaxKept);  // kept copies stay where they are while one is filled
 }
 
 World::~World() {
@@ -86,13 +87,143 @@ GameObject& World::copyTree(const GameObject& src, GameObject* parent, CloneMap&
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
     BuildScope scope(*this);
     Reused<CloneMap> map(cloneMaps_);
-    GameObject& root = copyTree(original, parent, *map);
+    Kept* kept = parent && parent->template_ ? nullptr : keptCopyOf(original);
+    size_t object = 0, room = 0;
+    GameObject& root = kept ? refill(original, parent, *map, *kept, object, room) : copyTree(original, parent, *map);
+    if (kept) {
+        kept->original = nullptr;
+        kept->objects.clear();
+        kept->rooms.clear();
+    }
+    if (original.template_) root.copiedFrom_ = original.id_;
     root.name_ += "(Clone)";
     for (auto& [from, to] : *map) {
         (void)from;
         for (auto& c : to->components_) c->remap(*map);
     }
     return root;
+}
+
+namespace {
+/// Whether a tree has the shape of `original` (objects, children and component types, in order),
+/// counting its objects and components.
+bool sameShape(const GameObject& tree, const GameObject& original, size_t& objects, size_t& components) {
+    ++objects;
+    components += tree.components().size();
+    if (tree.children().size() != original.children().size() || tree.components().size() != original.components().size())
+        return false;
+    for (size_t i = 0; i < tree.components().size(); ++i)
+        if (typeid(*tree.components()[i]) != typeid(*original.components()[i])) return false;
+    for (size_t i = 0; i < tree.children().size(); ++i)
+        if (!sameShape(*tree.children()[i], *original.children()[i], objects, components)) return false;
+    return true;
+}
+}  // namespace
+
+void World::Kept::release() {
+    for (Room& r : rooms) ::operator delete(r.storage);
+    rooms.clear();
+    objects.clear();
+    original = nullptr;
+}
+
+World::Kept* World::keptCopyOf(const GameObject& original) {
+    for (Kept& k : kept_) {
+        if (k.original != &original) continue;
+        size_t at = 0, objects = 0;
+        bool ok = true;
+        // The template may have changed since: its objects and component types must match the rooms.
+        auto check = [&](auto& self, const GameObject& o) -> void {
+            if (!ok) return;
+            if (objects >= k.objects.size()) {
+                ok = false;
+                return;
+            }
+            ++objects;
+            for (const auto& c : o.components())
+                if (at >= k.rooms.size() || *k.rooms[at++].type != typeid(*c)) {
+                    ok = false;
+                    return;
+                }
+            for (const GameObject* ch : o.children()) self(self, *ch);
+        };
+        check(check, original);
+        if (ok && objects == k.objects.size() && at == k.rooms.size()) return &k;
+        k.release();
+    }
+    return nullptr;
+}
+
+GameObject& World::refill(const GameObject& src, GameObject* parent, CloneMap& map, Kept& kept, size_t& object,
+                          size_t& room) {
+    // As newObject and copyTree, into the kept object and rooms.
+    const bool aside = asideDepth_ > 0;
+    SlotPool<Slot>& slots = aside ? asideSlots_ : slots_;
+    const uint32_t local = slots.acquire();
+    Slot& slot = slots[local];
+    slot.obj = std::move(kept.objects[object++]);
+    GameObject& obj = *slot.obj;
+    obj.id_ = ObjectId{aside ? kAsideIds + local : local, slot.generation};
+    obj.name_ = src.name_;
+    obj.tag_ = src.tag_;
+    obj.template_ = false;
+    obj.destroyPending_ = false;
+    obj.keepOnLoad_ = false;
+    obj.copiedFrom_ = {};
+    obj.parent_ = parent;
+    obj.children_.clear();
+    (parent ? parent->children_ : roots_).push_back(&obj);
+    ++live_;
+    map.add(&src, &obj);
+    obj.activeSelf_ = src.activeSelf_;
+    obj.activeInHierarchy_ = obj.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    obj.transform_.localPosition = src.transform_.localPosition;
+    obj.transform_.localRotation = src.transform_.localRotation;
+    obj.transform_.localScale = src.transform_.localScale;
+    for (auto& c : src.components_) {
+        Component* made = c->cloneInto(kept.rooms[room++].storage);
+        made->owner_ = &obj;
+        obj.components_.emplace_back(made);
+        attachComponent(*made);
+    }
+    for (GameObject* ch : src.children_) refill(*ch, &obj, map, kept, object, room);
+    return obj;
+}
+
+World::Kept* World::keep(const GameObject& root, const std::vector<GameObject*>& order) {
+    const GameObject* original = find(root.copiedFrom_);
+    if (!original) return nullptr;
+    size_t objects = 0, components = 0;
+    if (!sameShape(root, *original, objects, components) || objects != order.size()) return nullptr;
+    Kept* free = nullptr;
+    size_t held = 0;
+    for (Kept& k : kept_) {
+        if (k.original) ++held;
+        else if (!free) free = &k;
+    }
+    if (held >= kMaxKept) return nullptr;
+    if (!free) free = &kept_.emplace_back();
+    free->original = original;
+    return free;
+}
+
+void World::keepObject(Kept& kept, std::unique_ptr<GameObject> obj) {
+    // The components go now, as they would with their object; their rooms stay.
+    for (auto& c : obj->components_) {
+        const std::type_info& type = typeid(*c);
+        Component* gone = c.release();
+        gone->~Component();
+        kept.rooms.push_back({gone, &type});
+    }
+    obj->components_.clear();
+    obj->rect_ = nullptr;
+    obj->rectScanned_ = 0;
+    kept.objects.push_back(std::move(obj));
+}
+
+void World::dropKept(const GameObject& original) {
+    for (Kept& k : kept_)
+        if (k.original == &original) k.release();
 }
 
 GameObject& World::Instantiate(const GameObject& original, Vec2 position, float rotation, GameObject* parent) {
@@ -202,7 +333,8 @@ void World::flushPending() {
 
 void World::destroyNow(GameObject& root) {
     if (find(root.id_) != &root) return;
-    // Switch the subtree off (OnDisable, routines, trigger exits), then OnDestroy, then free it.
+    // Switch the subtree off (OnDisable, routines, trigger exits), then OnDestroy, then free it (or
+    // keep a template's copy for its next copy).
     root.activeSelf_ = false;
     root.refreshActive(false);
     Reused<std::vector<GameObject*>> orderList(objectLists_), stackList(objectLists_);
@@ -232,9 +364,11 @@ void World::destroyNow(GameObject& root) {
     }
     auto& list = root.parent_ ? root.parent_->children_ : roots_;
     list.erase(std::remove(list.begin(), list.end(), &root), list.end());
+    Kept* kept = keep(root, order);
     for (GameObject* o : order) {
         pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [o](Component* c) { return c->owner_ == o; }),
                        pending_.end());
+        if (o->template_) dropKept(*o);
         const bool aside = o->id_.index >= kAsideIds;
         const uint32_t local = aside ? o->id_.index - kAsideIds : o->id_.index;
         SlotPool<Slot>& slots = aside ? asideSlots_ : slots_;
@@ -246,7 +380,8 @@ void World::destroyNow(GameObject& root) {
         else
             slots.release(local);
         --(o->template_ ? templates_ : live_);
-        slots[local].obj.reset();
+        if (kept) keepObject(*kept, std::move(slots[local].obj));
+        else slots[local].obj.reset();
     }
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/render/Camera.hpp"
@@ -168,6 +169,18 @@ private:
 
     GameObject& newObject(std::string name, GameObject* parent, bool isTemplate);
     GameObject& copyTree(const GameObject& src, GameObject* parent, CloneMap& map);
+    struct Kept;
+    /// A kept copy of `original` whose objects and component rooms match it now, or null.
+    Kept* keptCopyOf(const GameObject& original);
+    /// copyTree into a kept copy's objects and rooms (taken in the order copyTree makes them).
+    GameObject& refill(const GameObject& src, GameObject* parent, CloneMap& map, Kept& kept, size_t& object,
+                       size_t& room);
+    /// Where a destroyed copy of a living template is kept for the template's next copy, when it
+    /// still has the template's shape (`order`: its objects in copying order), or null.
+    Kept* keep(const GameObject& root, const std::vector<GameObject*>& order);
+    /// Keeps a destroyed object of such a copy, its components destroyed and their rooms kept.
+    void keepObject(Kept& kept, std::unique_ptr<GameObject> obj);
+    void dropKept(const GameObject& original);
     void attachComponent(Component& c);
     void activate(Component& c);
     void flushPending();
@@ -220,6 +233,26 @@ private:
     std::vector<std::unique_ptr<std::vector<GameObject*>>> objectLists_;
     std::vector<std::unique_ptr<std::vector<Component*>>> componentLists_;
     std::vector<std::unique_ptr<CloneMap>> cloneMaps_;
+    /// Destroyed copies of templates, kept for the next copy of the same template: the objects, and
+    /// the rooms their components had (destroyed when the copy was, built again by `cloneInto`), so a
+    /// cut's effects and messages come and go without allocating. A copy takes its ids exactly as a
+    /// fresh one does. At most kMaxKept; entries with no original are free (and keep their room).
+    struct Kept {
+        const GameObject* original = nullptr;
+        std::vector<std::unique_ptr<GameObject>> objects;
+        struct Room {
+            void* storage;
+            const std::type_info* type;
+        };
+        std::vector<Room> rooms;
+        Kept() = default;
+        Kept(Kept&&) noexcept = default;
+        Kept& operator=(Kept&&) noexcept = default;
+        ~Kept() { release(); }
+        void release();
+    };
+    static constexpr size_t kMaxKept = 64;
+    std::vector<Kept> kept_;
     struct DelayedDestroy { ObjectId id; double due; };
     std::vector<DelayedDestroy> delayedDestroys_;
     struct InvokeEntry {

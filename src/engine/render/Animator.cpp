@@ -21,7 +21,9 @@ Animator::State& Animator::State::then(std::string to, float exitTime) {
 }
 
 Animator::State& Animator::addState(std::string name, std::shared_ptr<const AnimationClip> clip, float stateSpeed) {
-    State& s = states_.emplace_back();
+    // Copies share their template's states until one of them adds a state.
+    if (states_.use_count() > 1) states_ = std::make_shared<std::deque<State>>(*states_);
+    State& s = states_->emplace_back();
     s.name = std::move(name);
     s.clip = std::move(clip);
     s.speed = stateSpeed;
@@ -34,24 +36,24 @@ void Animator::setDefaultState(std::string_view name) {
 }
 
 int Animator::indexOf(std::string_view name) const {
-    for (size_t i = 0; i < states_.size(); ++i)
-        if (states_[i].name == name) return int(i);
+    for (size_t i = 0; i < states_->size(); ++i)
+        if ((*states_)[i].name == name) return int(i);
     return -1;
 }
 
 const Animator::State* Animator::state(std::string_view name) const {
     int i = indexOf(name);
-    return i < 0 ? nullptr : &states_[i];
+    return i < 0 ? nullptr : &(*states_)[i];
 }
 
 const std::string& Animator::currentStateName() const {
     static const std::string none;
-    return current_ >= 0 ? states_[current_].name : none;
+    return current_ >= 0 ? (*states_)[current_].name : none;
 }
 
 float Animator::normalizedTime() const {
     if (current_ < 0) return 0;
-    float len = states_[current_].length();
+    float len = (*states_)[current_].length();
     return len > 0 ? time_ / len : 1.0f;
 }
 
@@ -62,7 +64,7 @@ void Animator::Play(std::string_view stateName, float normalizedTime) {
         world().log.error("Animator on " + gameObject().name() + ": no state named " + std::string(stateName));
         return;
     }
-    enter(i, normalizedTime * states_[i].length());
+    enter(i, normalizedTime * (*states_)[i].length());
     justEntered_ = true;
 }
 
@@ -88,8 +90,9 @@ void Animator::OnEnable() {
 void Animator::enter(int index, float time) {
     current_ = index;
     time_ = time;
-    const State& s = states_[index];
-    targets_.clear();
+    const State& s = (*states_)[index];
+    targetCount_ = 0;
+    moreTargets_.clear();
     if (s.clip) {
         for (const AnimationClip::Track& track : s.clip->tracks()) {
             GameObject* target = gameObject().find(track.path());
@@ -98,14 +101,17 @@ void Animator::enter(int index, float time) {
                 world().log.error("Animator on " + gameObject().name() + ": state " + s.name + " animates " +
                                   track.path() + ", which is not there");
             }
-            targets_.push_back(target ? target->id() : ObjectId{});
+            const ObjectId id = target ? target->id() : ObjectId{};
+            if (targetCount_ < fewTargets_.size()) fewTargets_[targetCount_] = id;
+            else moreTargets_.push_back(id);
+            ++targetCount_;
         }
     }
     if (onStateEnter) onStateEnter(*this, s);
 }
 
 bool Animator::takeTransition() {
-    const State& s = states_[current_];
+    const State& s = (*states_)[current_];
     const float nt = normalizedTime();
     for (const Transition& tr : s.transitions) {
         if (!tr.trigger.empty()) {
@@ -121,19 +127,19 @@ bool Animator::takeTransition() {
         float carry = 0;  // the part of this frame beyond the exit time, in the next state's time
         if (tr.trigger.empty() && s.speed > 0) carry = (time_ - tr.exitTime * s.length()) / s.speed;
         if (!tr.trigger.empty()) ResetTrigger(tr.trigger);
-        enter(to, std::max(carry, 0.0f) * states_[to].speed);
+        enter(to, std::max(carry, 0.0f) * (*states_)[to].speed);
         return true;
     }
     return false;
 }
 
 void Animator::LateUpdate() {
-    if (states_.empty()) return;
+    if (states_->empty()) return;
     if (current_ < 0) {
-        enter(std::clamp(default_, 0, int(states_.size()) - 1), 0);
+        enter(std::clamp(default_, 0, int(states_->size()) - 1), 0);
     } else if (!justEntered_) {
         float dt = useUnscaledTime ? world().time.unscaledDeltaTime : world().time.deltaTime;
-        time_ += dt * speed * states_[current_].speed;
+        time_ += dt * speed * (*states_)[current_].speed;
     }
     justEntered_ = false;
     for (int hop = 0; hop < kMaxTransitionsPerFrame && isActiveAndEnabled(); ++hop)
@@ -143,13 +149,15 @@ void Animator::LateUpdate() {
 
 void Animator::apply() {
     if (current_ < 0) return;
-    const State& s = states_[current_];
+    const State& s = (*states_)[current_];
     if (!s.clip) return;
     const float t = s.clip->clipTime(time_);
     float values[AnimationClip::kMaxValues];
     size_t i = 0;
     for (const AnimationClip::Track& track : s.clip->tracks()) {
-        GameObject* target = i < targets_.size() ? world().find(targets_[i]) : nullptr;
+        GameObject* target = i >= targetCount_                ? nullptr
+                             : i < fewTargets_.size() ? world().find(fewTargets_[i])
+                                                      : world().find(moreTargets_[i - fewTargets_.size()]);
         ++i;
         if (!target || !track.setter() || track.keys().empty()) continue;
         track.sample(t, values);

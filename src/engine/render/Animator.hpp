@@ -14,6 +14,7 @@
 // set: an object shown again starts from its resting pose. Setters only write, so nothing is
 // undone by itself: when other states move things, give the default state a clip that holds the
 // resting pose.
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -54,7 +55,8 @@ public:
     /// Called whenever a state is entered (by Play, a transition or the default state).
     std::function<void(Animator&, const State&)> onStateEnter;
 
-    /// Adds a state; the first one added is the default. The reference stays valid.
+    /// Adds a state; the first one added is the default. The reference stays valid; set the state up
+    /// before the animator is copied (copies share the states they were copied with).
     State& addState(std::string name, std::shared_ptr<const AnimationClip> clip = nullptr, float speed = 1);
     void setDefaultState(std::string_view name);
     const State* state(std::string_view name) const;
@@ -67,7 +69,7 @@ public:
 
     /// Empty until a state has been entered.
     const std::string& currentStateName() const;
-    bool isInState(std::string_view name) const { return current_ >= 0 && states_[current_].name == name; }
+    bool isInState(std::string_view name) const { return current_ >= 0 && (*states_)[current_].name == name; }
     /// Seconds into the current state, speed applied.
     float stateTime() const { return time_; }
     /// Time over the clip's length, not wrapped (a looping state's whole part counts the loops); 1
@@ -83,14 +85,18 @@ private:
     void apply();
     bool takeTransition();
 
-    std::deque<State> states_;
+    // Shared with the copies made of this animator until one adds a state (copies allocate nothing).
+    std::shared_ptr<std::deque<State>> states_ = std::make_shared<std::deque<State>>();
     int default_ = 0;
     int current_ = -1;
     float time_ = 0;
     bool justEntered_ = false;
     bool reportedMissing_ = false;
     std::vector<std::string> triggers_;
-    std::vector<ObjectId> targets_;  // per track of the current clip
+    // The object of each track of the current clip: the first few here, the rest in moreTargets_.
+    std::array<ObjectId, 8> fewTargets_{};
+    std::vector<ObjectId> moreTargets_;
+    size_t targetCount_ = 0;
 };
 
 }  // namespace zest

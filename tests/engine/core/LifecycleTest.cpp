@@ -183,6 +183,85 @@ TEST_F(Lifecycle, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
     EXPECT_EQ(take(), (Calls{"Fruit(Clone).Awake", "Fruit(Clone).OnEnable"}));
 }
 
+TEST_F(Lifecycle, ACopyMadeAfterAnotherWasDestroyedIsAFreshCopyWithTheIdsAFreshOneGets) {
+    GameObject& tmpl = world.createTemplate("Splash");
+    tmpl.setTag("splash");
+    GameObject& drop = world.createTemplate("Drop", &tmpl);
+    drop.transform().localPosition = {1, 0};
+    tmpl.AddComponent<Recorder>().buddy = &drop;
+    drop.AddComponent<Recorder>();
+    world.frame(1 / 60.0f);
+
+    // What a copy looks like when made, compared field by field with later copies.
+    auto expectFresh = [&](GameObject& copy, const char* what) {
+        EXPECT_EQ(copy.name(), "Splash(Clone)") << what;
+        EXPECT_EQ(copy.tag(), "splash") << what;
+        EXPECT_TRUE(copy.activeSelf()) << what;
+        EXPECT_EQ(copy.transform().position(), (Vec2{2, 3})) << what;
+        ASSERT_EQ(copy.childCount(), 1u) << what;
+        GameObject& d = *copy.child(0);
+        EXPECT_EQ(d.name(), "Drop") << what;
+        EXPECT_TRUE(d.activeSelf()) << what;
+        EXPECT_EQ(d.transform().localPosition, (Vec2{1, 0})) << what;
+        ASSERT_EQ(copy.components().size(), 1u) << what;
+        EXPECT_EQ(copy.GetComponent<Recorder>()->buddy, &d) << what;
+        EXPECT_FALSE(copy.GetComponent<Recorder>()->onUpdate) << what;
+        EXPECT_EQ(d.components().size(), 1u) << what;
+    };
+    GameObject& first = world.Instantiate(tmpl, Vec2{2, 3}, 0);
+    expectFresh(first, "the first copy");
+    const ObjectId firstId = first.id(), firstDrop = first.child(0)->id();
+    const GameObject* firstObject = &first;
+    // Play changes the copy, then it goes.
+    first.setName("renamed");
+    first.setTag("other");
+    first.child(0)->SetActive(false);
+    first.child(0)->transform().localPosition = {9, 9};
+    first.GetComponent<Recorder>()->onUpdate = [](Recorder&) {};
+    world.frame(1 / 60.0f);
+    world.Destroy(first);
+    world.frame(1 / 60.0f);
+    take();
+
+    GameObject& second = world.Instantiate(tmpl, Vec2{2, 3}, 0);
+    expectFresh(second, "a copy after one was destroyed");
+    EXPECT_EQ(&second, firstObject) << "made in the destroyed copy's objects";
+    EXPECT_EQ(world.find(firstId), nullptr) << "the old handles stay stale";
+    EXPECT_EQ(world.find(firstDrop), nullptr);
+    // Freed slots are taken last freed first (the root, then its child), each a generation on.
+    EXPECT_EQ(second.id().index, firstDrop.index);
+    EXPECT_EQ(second.child(0)->id().index, firstId.index);
+    EXPECT_EQ(second.id().generation, firstDrop.generation + 1);
+    EXPECT_EQ(take(), (Calls{"Splash(Clone).Awake", "Splash(Clone).OnEnable", "Drop.Awake", "Drop.OnEnable"}));
+    world.frame(1 / 60.0f);
+    EXPECT_EQ(take(), (Calls{"Splash(Clone).Start", "Drop.Start", "Splash(Clone).Update", "Drop.Update",
+                             "Splash(Clone).LateUpdate", "Drop.LateUpdate"}));
+
+    // A copy that gained a component or lost a child is not the template's shape: it is not kept, and
+    // the next copy is the template's all the same.
+    second.AddComponent<Recorder>();
+    GameObject& third = world.Instantiate(tmpl, Vec2{2, 3}, 0);
+    third.child(0)->setParent(nullptr);
+    world.Destroy(second);
+    world.Destroy(third);
+    world.frame(1 / 60.0f);
+    GameObject& fourth = world.Instantiate(tmpl, Vec2{2, 3}, 0);
+    expectFresh(fourth, "after copies of another shape");
+
+    // A scene load takes the templates, and the copies kept for them, away.
+    world.Destroy(fourth);
+    world.frame(1 / 60.0f);
+    world.registerScene("next", [](World& w) { w.createTemplate("Spark").AddComponent<Recorder>(); });
+    world.loadSceneNow("next");
+    take();
+    GameObject* spark = nullptr;
+    world.registerScene("again", [&](World& w) { spark = &w.createTemplate("Spark"); });
+    world.loadSceneNow("again");
+    GameObject& copy = world.Instantiate(*spark);
+    EXPECT_EQ(copy.name(), "Spark(Clone)");
+    EXPECT_TRUE(copy.components().empty()) << "the template's own parts, no kept ones";
+}
+
 TEST_F(Lifecycle, SceneLoadRebuildsAllButKeptObjects) {
     int builds = 0;
     world.registerScene("Game", [&](World& w) {
