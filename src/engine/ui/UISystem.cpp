@@ -90,10 +90,14 @@ void UISystem::removeCanvas(Canvas& c) {
 }
 void UISystem::addSelectable(Selectable& s) {
     selectables_.push_back(&s);
+    if (auto* t = dynamic_cast<Toggle*>(&s)) toggles_.push_back(t);
+    if (auto* b = dynamic_cast<Scrollbar*>(&s)) bars_.push_back(b);
     dirty_ = true;
 }
 void UISystem::removeSelectable(Selectable& s) {
     erase(selectables_, &s);
+    if (auto* t = dynamic_cast<Toggle*>(&s)) erase(toggles_, t);
+    if (auto* b = dynamic_cast<Scrollbar*>(&s)) erase(bars_, b);
     dirty_ = true;
 }
 void UISystem::addScrollRect(ScrollRect& s) {
@@ -110,11 +114,13 @@ void UISystem::forget(const Component& c) {
     const void* p = &c;
     const GameObject* obj = &c.gameObject();
     bool isRect = dynamic_cast<const RectTransform*>(&c) != nullptr;
-    for (Selectable* s : selectables_) {
+    for (Selectable* s : selectables_)
         if (s->targetGraphic == p) s->targetGraphic = nullptr;
-        if (auto* t = dynamic_cast<Toggle*>(s); t && isRect && t->graphic == obj) t->graphic = nullptr;
-        if (auto* b = dynamic_cast<Scrollbar*>(s); b && b->handleRect == p) b->handleRect = nullptr;
-    }
+    if (isRect)
+        for (Toggle* t : toggles_)
+            if (t->graphic == obj) t->graphic = nullptr;
+    for (Scrollbar* b : bars_)
+        if (b->handleRect == p) b->handleRect = nullptr;
     for (ScrollRect* s : scrollRects_) {
         if (s->content == p) {
             s->content = nullptr;

@@ -33,6 +33,7 @@ class RectTransform;
 class Selectable;
 class ScrollRect;
 class Scrollbar;
+class Toggle;
 
 class UISystem {
 public:
@@ -127,6 +128,8 @@ private:
     World& world_;
     std::vector<Canvas*> canvases_;
     std::vector<Selectable*> selectables_;
+    std::vector<Toggle*> toggles_;  // the toggles and scroll bars among them
+    std::vector<Scrollbar*> bars_;
     std::vector<ScrollRect*> scrollRects_;
     std::vector<Graphic*> drawList_;
     std::array<Pointer, 11> pointers_{};  // the mouse and ten fingers
