@@ -63,26 +63,20 @@ struct WebGame {
 
 WebGame* game = nullptr;
 
-// Served by the game server, the page plays online with its own origin: its health answers (200,
-// or 503 while its database is away). Served by anything else, or offline, the game starts on the
-// offline services and makes no further request.
+// Whether the page came from the game server: the page asked for its health at its start
+// (web/index.html, Module.zestServer) and gives its origin, or "" to play offline.
 // clang-format off
 EM_JS(void, zest_probe_server, (), {
-    function start(origin) {
+    (Module.zestServer || Promise.resolve("")).then(function (origin) {
         var n = lengthBytesUTF8(origin) + 1;
         var p = _malloc(n);
         stringToUTF8(origin, p, n);
         _zest_start(p);
         _free(p);
-    }
-    if (location.protocol !== "http:" && location.protocol !== "https:") { start(""); return; }
-    fetch("v1/health", {cache: "no-store", credentials: "omit"})
-        .then(function (r) { return r.json(); })
-        .then(function (j) { start(j && typeof j.status === "string" ? location.origin : ""); })
-        .catch(function () { start(""); });
+    });
 });
 
-// The art kept by an earlier visit of this build (web/preload.js): its size (0: none), pieces of
+// The art kept by an earlier visit of this build (web/index.html): its size (0: none), pieces of
 // it copied into the heap, and letting it go.
 EM_JS(double, zest_saved_art_size, (), {
     return Module.zestArt && Module.zestArt.bytes ? Module.zestArt.bytes.length : 0;
@@ -353,10 +347,15 @@ int main() {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attr);
     std::string glError = "no WebGL2 context";
     if (context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS) {
-        // The GPU side compiles the shaders while the art is made.
+        // The GPU side compiles the shaders while the art is made and uploaded. The art goes to the
+        // GPU before the game builds its scene, and its page leaves the CPU at once: the scene's
+        // objects then reuse that memory instead of growing the heap past it.
         game->gl.beginInit();
         makeArt();
+        const zest::SpriteAtlas& atlas = zest::art::GameArt::shared().atlas();
+        game->gl.uploadAtlas(atlas);
         game->drawing = game->gl.init(glError);
+        if (game->drawing && game->gl.holds(atlas)) zest::art::GameArt::releaseUploadedPixels();
     }
     if (!game->drawing) game->log.write("Drawing is off: " + glError, true);
     {
@@ -366,13 +365,6 @@ int main() {
         game->gpu.resize(w, h);
     }
     p.gpu = game->drawing ? static_cast<zest::Gpu*>(&game->gl) : &game->gpu;
-    // The art goes to the GPU before the game builds its scene, and its page leaves the CPU at
-    // once: the scene's objects then reuse that memory instead of growing the heap past it.
-    if (game->drawing) {
-        const zest::SpriteAtlas& atlas = zest::art::GameArt::shared().atlas();
-        game->gl.uploadAtlas(atlas);
-        if (game->gl.holds(atlas)) zest::art::GameArt::releaseUploadedPixels();
-    }
     p.settings.set("appCanQuit", "false");  // a page cannot close its tab
     // The page may reach only its own server (its content security policy says connect-src 'self'),
     // so the connectivity check asks that server's health instead of an outside address.
