@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "engine/core/World.hpp"
-#include "engine/ui/RectTransform.hpp"
-#include "ads/AdManager.hpp"
 #include "platform/Platform.hpp"
 #include "assets/GameArt.hpp"
 #include "assets/SoundLibrary.hpp"
 #include "platform/gl/GlRenderer.hpp"
 #include "platform/headless/NullGpu.hpp"
 #include "platform/services/online/OnlineServices.hpp"
-#include "platform/services/simulated/SimulatedServices.hpp"
 #include "sim/RecordedGame.hpp"
 #include "platform/web/WebAudioSink.hpp"
 #include "platform/web/WebDevice.hpp"
@@ -30,8 +27,12 @@
 #include "platform/web/WebStore.hpp"
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
+#ifdef ZEST_TEST_HOOKS
+#include "ads/AdManager.hpp"
 #include "app/Moments.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "sim/StateSnapshot.hpp"
+#endif
 
 namespace {
 
@@ -49,6 +50,7 @@ struct WebGame {
     zest::WebAudioSink audio;
     zest::GlRenderer gl;
     zest::NullGpu gpu;  // when the browser has no WebGL2
+    bool context = false;  // the page's WebGL2 context is the game's
     bool drawing = false;
     std::unique_ptr<zest::services::ServiceSet> services;  // chosen once the page knows its server
     zest::Platform platform;
@@ -58,16 +60,20 @@ struct WebGame {
     bool shownFirstFrame = false;
     double firstFrameMs = 0;
     bool artToKeep = false;  // drawn this visit: kept in the browser for the next
-    std::string stateText;
+    std::string stateText;  // the test hooks' last answer
 };
 
 WebGame* game = nullptr;
 
-// Whether the page came from the game server: the page asked for its health at its start
-// (web/index.html, Module.zestServer) and gives its origin, or "" to play offline.
+// The rest of the start-up once the page has read the art kept by an earlier visit (or found none)
+// and knows whether it came from the game server: the page asked for both at its start
+// (web/index.html: Module.zestArt.ready, Module.zestServer, the server's origin or "" to play offline).
 // clang-format off
-EM_JS(void, zest_probe_server, (), {
-    (Module.zestServer || Promise.resolve("")).then(function (origin) {
+EM_JS(void, zest_when_ready, (), {
+    Promise.resolve(Module.zestArt && Module.zestArt.ready).then(function () {
+        _zest_draw();
+        return Module.zestServer || "";
+    }).then(function (origin) {
         var n = lengthBytesUTF8(origin) + 1;
         var p = _malloc(n);
         stringToUTF8(origin, p, n);
@@ -274,6 +280,9 @@ void onRecordLock(zest::WebRecordLock::State state) {
 
 }  // namespace
 
+#ifdef ZEST_TEST_HOOKS
+// The test build's hooks (zest-test.js, which the page loads when its address asks for it): the
+// browser tests read the game's state and find and play things through them.
 // clang-format off
 EM_JS(void, zest_install_test_hooks, (), {
     var rect = Module.cwrap("zest_rect_json", "string", ["string"]);
@@ -316,6 +325,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_rect_json(const char* path) {
 extern "C" EMSCRIPTEN_KEEPALIVE int zest_moment(const char* name) {
     return zest::moments::play(game->app->world(), name) ? 1 : 0;
 }
+#endif
 
 int main() {
     EM_ASM({ window.zestMainAt = performance.now(); });  // start-up figures for the browser tests
@@ -327,9 +337,8 @@ int main() {
     p.clock = &game->clock;
     p.window = &game->window;
     p.audio = &game->audio;
-    // The server's health and the record's lock are asked first: both answer on the page's event
-    // loop, so their round trips pass while the art is drawn.
-    zest_probe_server();
+    // The record's lock is asked first: it answers on the page's event loop, so its round trip
+    // passes while the art is made.
     zest::WebRecordLock::start(onRecordLock);
     p.prefersReducedMotion = zest::webPrefersReducedMotion();
     p.language = zest::webLanguage();
@@ -345,12 +354,21 @@ int main() {
     attr.preserveDrawingBuffer = EM_TRUE;  // the page's tests read the canvas back
     attr.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attr);
+    game->context = context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS;
+    // The GPU side compiles the shaders while the page reads the kept art and the art is made.
+    if (game->context) game->gl.beginInit();
+    zest_when_ready();
+    return 0;
+}
+
+/// The art made (or taken from an earlier visit) and handed to the GPU, once the page has read what
+/// an earlier visit kept.
+extern "C" EMSCRIPTEN_KEEPALIVE void zest_draw() {
+    zest::Platform& p = game->platform;
     std::string glError = "no WebGL2 context";
-    if (context > 0 && emscripten_webgl_make_context_current(context) == EMSCRIPTEN_RESULT_SUCCESS) {
-        // The GPU side compiles the shaders while the art is made and uploaded. The art goes to the
-        // GPU before the game builds its scene, and its page leaves the CPU at once: the scene's
-        // objects then reuse that memory instead of growing the heap past it.
-        game->gl.beginInit();
+    if (game->context) {
+        // The art goes to the GPU before the game builds its scene, and its page leaves the CPU at
+        // once: the scene's objects then reuse that memory instead of growing the heap past it.
         makeArt();
         const zest::SpriteAtlas& atlas = zest::art::GameArt::shared().atlas();
         game->gl.uploadAtlas(atlas);
@@ -370,11 +388,10 @@ int main() {
     // so the connectivity check asks that server's health instead of an outside address.
     p.settings.set("connectivityUrl", "/v1/health");
     zest::WebStore::requestPersistence();
-    return 0;
 }
 
-/// The rest of the start-up, once it is known whether the page came from the game server (after
-/// main has returned: the answer comes on the page's event loop).
+/// The rest of the start-up, once the art is made and it is known whether the page came from the
+/// game server (after main has returned: the answers come on the page's event loop).
 extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
     zest::Platform& p = game->platform;
     if (serverOrigin && *serverOrigin) p.settings.set("serverUrl", serverOrigin);
@@ -411,7 +428,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onFocus);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onFocus);
 
+#ifdef ZEST_TEST_HOOKS
     zest_install_test_hooks();
+#endif
     emscripten_set_main_loop_arg(tick, nullptr, 0, EM_FALSE);
     emscripten_pause_main_loop();  // until this tab holds the record's lock
     // The lock may have answered while the art was being drawn.

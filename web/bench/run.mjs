@@ -78,6 +78,8 @@ async function proxy(port) {
 const gamePort = await serve(site), basePort = await serve(baselineDir);
 const gameProxy = await proxy(gamePort);
 const gameUrl = `http://127.0.0.1:${gameProxy.port}/?seed=3`, baseUrl = `http://127.0.0.1:${basePort}/`;
+// Play is driven through the test hooks (window.zest): the test build, the same game with them.
+const playUrl = existsSync(join(site, "zest-test.wasm")) ? `${gameUrl}&test` : gameUrl;
 
 /// Bytes of a file as the server sends it to a browser (its encoding), headers included.
 function servedBytes(path) {
@@ -154,7 +156,7 @@ let arcade = [], baseFrames = [], reachedArcade = false;
   const page = ctx.pages()[0] ?? await ctx.newPage();
   await visit(page, baseUrl);
   baseFrames = await callbacks(page, 3000);
-  await visit(page, gameUrl);
+  await visit(page, playUrl);
   await page.waitForFunction(() => window.zest, null, { timeout: 30000 });
   const state = () => page.evaluate(() => window.zest.state());
   const cdp = await ctx.newCDPSession(page);

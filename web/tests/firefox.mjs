@@ -30,7 +30,7 @@ try {
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(`http://127.0.0.1:${port}/?seed=3`);
+  await page.goto(`http://127.0.0.1:${port}/?seed=3&test`);  // the test build: its hooks
   await page.waitForFunction(() => window.zestFirstFrameAt !== undefined || window.zestNoWebGL2, { timeout: 60000 });
   if (await page.evaluate(() => window.zestNoWebGL2 === true)) fail("Firefox offers no WebGL2 here");
   // Drawn: the canvas holds the start screen, not one flat colour.

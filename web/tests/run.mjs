@@ -33,7 +33,8 @@ if (!existsSync(serverPath)) { console.error(`no ${serverPath}: build it with ma
 const serverData = mkdtempSync(join(tmpdir(), "zest-server-"));
 const server = spawn(serverPath, ["--site", site, "--port", String(port), "--data", serverData], { stdio: ["ignore", "pipe", "inherit"] });
 await new Promise((ok, fail) => { server.stdout.once("data", ok); server.once("exit", (code) => fail(new Error(`zest-server exited (${code})`))); });
-const url = `http://127.0.0.1:${port}/?seed=3`;  // a fixed game: the same start fruit every run
+// A fixed game (the same start fruit every run), in the test build that has the tests' hooks.
+const url = `http://127.0.0.1:${port}/?seed=3&test`;
 
 const browserArgs = ["--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic", "--autoplay-policy=no-user-gesture-required"];
@@ -178,7 +179,7 @@ await test("without WebGL2 the page says what the game needs, in its own colours
   });
   check(seen.shown && /needs WebGL 2/.test(seen.text), `no WebGL2 page: ${JSON.stringify(seen)}`);
   check(seen.loader === "none", "the loading bar still shows");
-  check(!asked.some((u) => /zest\.(js|wasm)/.test(u)), "the game's code was fetched anyway");
+  check(!asked.some((u) => /zest(-test)?\.(js|wasm)/.test(u)), "the game's code was fetched anyway");
   mkdirSync(resolve(here, "../../build/screens/web"), { recursive: true });
   await other.screenshot({ path: resolve(here, "../../build/screens/web/no-webgl2.png") });
   await other.close();
