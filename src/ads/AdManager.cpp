@@ -1,15 +1,14 @@
 #include "ads/AdManager.hpp"
 
+#include "ads/AdOutcomes.hpp"
 #include "ads/AdOverlay.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
 #include "platform/Platform.hpp"
 #include "platform/services/Ads.hpp"
 #include "platform/services/Services.hpp"
 #include "progress/Analytics.hpp"
-#include "shop/BasicBladeShopManager.hpp"
-#include "shop/ItemHolder.hpp"
 
 namespace zest {
 
@@ -62,7 +61,7 @@ void AdManager::OnDestroy() {
 }
 
 void AdManager::setCanContinue(bool v) {
-    if (GameManager::instance) GameManager::instance->canContinueGame = v;
+    AdOutcomes::current().continueAllowed(v);
 }
 
 // [SECTION] banner
@@ -92,7 +91,7 @@ void AdManager::DisplayBannerAd() {
 // [SECTION] interstitial
 
 void AdManager::RequestInterstitialAd() {
-    if (GameManager::instance) GameManager::instance->requestedInterstitialAd = true;
+    AdOutcomes::current().interstitialRequested();
     if (USE_ADMOB) {
         world().log.line("Requesting Admob interstitial");
         if (!first_.available()) return;
@@ -145,7 +144,7 @@ void AdManager::DisplayInterstitialAd() {
 // [SECTION] rewarded
 
 void AdManager::RequestRewardAd() {
-    if (GameManager::instance) GameManager::instance->requestedRewardAd = true;
+    AdOutcomes::current().rewardRequested();
     if (REWARD_AD_LOADED) {
         world().log.line("Using already loaded reward ad");
         setCanContinue(true);
@@ -205,15 +204,12 @@ void AdManager::GiveReward(bool canReward) {
         world().log.line("bhak choo");
         Analytics::Log(world(), "AdRewardClose");
         REWARD_AD_LOADED = false;
-        if (GameManager::instance) GameManager::instance->DidNotContinue();
+        AdOutcomes::current().DidNotContinue();
         return;
     }
     world().log.line("The reward has been given successfully");
     Analytics::Log(world(), "AdRewardGranted");
-    if (GameManager::instance) {
-        GameManager::instance->CONTINUED_GAME = true;
-        GameManager::instance->PlayAgain();
-    }
+    AdOutcomes::current().continueAfterReward();
     REWARD_AD_LOADED = false;
 }
 
@@ -243,10 +239,7 @@ void AdManager::AdMobReward_OnAdClosed() {
     World* w = &world();
     first_.network()->runOnFrameLoop([this, w] {
         w->log.line("The reward has been given successfully");
-        if (GameManager::instance) {
-            GameManager::instance->CONTINUED_GAME = true;
-            GameManager::instance->PlayAgain();
-        }
+        AdOutcomes::current().continueAfterReward();
         REWARD_AD_LOADED = false;
     });
 }
@@ -258,11 +251,10 @@ bool AdManager::showHouseAd() {
     // A blade of the shop other than the first, a different one each time.
     std::string item = "Ember";
     int index = 1;
-    GameManager* gm = GameManager::instance;
-    if (gm && gm->BBSM && gm->BBSM->itemHolder && gm->BBSM->itemHolder->listOfBlades.size() > 1) {
-        const auto& blades = gm->BBSM->itemHolder->listOfBlades;
-        index = 1 + houseAdsShown_ % int(blades.size() - 1);
-        if (blades[size_t(index)]) item = blades[size_t(index)]->name();
+    const AdOutcomes& game = AdOutcomes::current();
+    if (int blades = game.shopBlades(); blades > 1) {
+        index = 1 + houseAdsShown_ % (blades - 1);
+        if (const GameObject* blade = game.shopBlade(index)) item = blade->name();
     }
     ++houseAdsShown_;
     world().log.line("Showing the house ad");

@@ -22,6 +22,7 @@
 #include "progress/User.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
+#include "shop/ItemHolder.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest {
@@ -58,7 +59,8 @@ GameManager::GameManager() {
 
 GameManager::~GameManager() {
     if (instance == this) instance = nullptr;
-    withdraw(*this);
+    Referee::withdraw(*this);
+    AdOutcomes::withdraw(*this);
 }
 
 // [SECTION] start-up
@@ -69,7 +71,8 @@ void GameManager::Awake() {
     MuteCheck();
     if (!instance) {
         instance = this;
-        serve(*this);
+        Referee::serve(*this);
+        AdOutcomes::serve(*this);
     } else if (instance != this) {
         w.Destroy(gameObject());  // the remaining steps still run for this one
     }
@@ -90,7 +93,8 @@ void GameManager::Start() {
 
 void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
-    withdraw(*this);
+    Referee::withdraw(*this);
+    AdOutcomes::withdraw(*this);
 }
 
 // [SECTION] the referee of play
@@ -104,6 +108,17 @@ void GameManager::showScoreMessage(std::string text, Vec2 at, Color color) {
 }
 
 void GameManager::vibrate(int milliseconds) { Haptics::Vibrate(world(), milliseconds); }
+
+// [SECTION] what the ad manager tells
+
+void GameManager::continueAfterReward() {
+    CONTINUED_GAME = true;
+    PlayAgain();
+}
+
+int GameManager::shopBlades() const { return BBSM->itemHolder ? int(BBSM->itemHolder->listOfBlades.size()) : 0; }
+
+const GameObject* GameManager::shopBlade(int index) const { return BBSM->itemHolder->listOfBlades[size_t(index)]; }
 
 // Setting the toggle runs its change action (MuteAllSound) when the value changes; at creation that
 // action leaves the audio alone because canMuteInteract is still false.

@@ -12,6 +12,7 @@
 
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Math.hpp"
+#include "ads/AdOutcomes.hpp"
 #include "play/Referee.hpp"
 
 namespace zest {
@@ -29,7 +30,7 @@ class Camera;
 class ParticleSystem;
 class Toggle;
 
-class GameManager : public Behaviour, public Referee {
+class GameManager : public Behaviour, public Referee, public AdOutcomes {
     ZEST_COMPONENT(GameManager)
 public:
     static GameManager* instance;
@@ -97,7 +98,7 @@ public:
     void resumeClick();
     void PlayAgain();
     void ContinueGame();
-    void DidNotContinue();
+    void DidNotContinue() override;
     void ExitGameToHome();
     void MuteAllSound();
     void internetNotAvailable();
@@ -140,6 +141,14 @@ public:
     void collectCoins(int coins) override { COINS_IN_1GAME += coins; }
     void showScoreMessage(std::string text, Vec2 at, Color color) override;
     void vibrate(int milliseconds) override;
+
+    // ---- what the ad manager tells of its advertisements
+    void continueAllowed(bool allowed) override { canContinueGame = allowed; }
+    void interstitialRequested() override { requestedInterstitialAd = true; }
+    void rewardRequested() override { requestedRewardAd = true; }
+    void continueAfterReward() override;
+    int shopBlades() const override;
+    const GameObject* shopBlade(int index) const override;
 
     /// Where the camera rests between shakes.
     Vec2 cameraRestPosition() const { return cameraRest_; }

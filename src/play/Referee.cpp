@@ -31,21 +31,11 @@ public:
     void vibrate(int) override {}
 };
 
-NoReferee noReferee;
-Referee* serving = nullptr;
-
 }  // namespace
 
-Referee& Referee::current() { return serving ? *serving : noReferee; }
-
-Referee* Referee::holder() { return serving; }
-
-void Referee::reinstate(Referee* referee) { serving = referee; }
-
-void Referee::serve(Referee& referee) { serving = &referee; }
-
-void Referee::withdraw(Referee& referee) {
-    if (serving == &referee) serving = nullptr;
+Referee& Referee::standIn() {
+    static NoReferee none;
+    return none;
 }
 
 }  // namespace zest

@@ -7,17 +7,14 @@
 #include <string>
 
 #include "engine/core/Math.hpp"
+#include "engine/core/Serving.hpp"
 
 namespace zest {
 
-class Referee {
+class Referee : public Serving<Referee> {
 public:
-    /// The scene's game controller, or the referee that counts nothing.
-    static Referee& current();
-    /// Who holds the office (null: nobody), and giving it back to one kept aside while another
-    /// world's game held it (a game being watched has a world of its own).
-    static Referee* holder();
-    static void reinstate(Referee* referee);
+    /// The referee that counts nothing.
+    static Referee& standIn();
 
     virtual ~Referee() = default;
 
@@ -53,11 +50,6 @@ public:
     virtual void showScoreMessage(std::string text, Vec2 at, Color color) = 0;
     /// Vibrates the device, unless the player switched vibration off.
     virtual void vibrate(int milliseconds) = 0;
-
-protected:
-    /// Makes `referee` the scene's referee; `withdraw` hands the office back if it still holds it.
-    static void serve(Referee& referee);
-    static void withdraw(Referee& referee);
 };
 
 }  // namespace zest

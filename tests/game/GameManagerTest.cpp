@@ -6,6 +6,7 @@
 
 #include "GameWorld.hpp"
 #include "ads/AdManager.hpp"
+#include "ads/AdOutcomes.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "game/GameManager.hpp"
@@ -56,13 +57,14 @@ TEST(GameManager, ASecondControllerDestroysItsOwnObject) {
     EXPECT_EQ(g.world.find(id), nullptr);
 }
 
-TEST(GameManager, ServesAsPlaysRefereeWhileItIsTheScenesOneController) {
+TEST(GameManager, IsPlaysRefereeAndHearsTheAdManagerWhileItIsTheScenesOneController) {
     {
         GameWorld g;
         g.world.create("AnotherGameManager").AddComponent<GameManager>();
         g.step(2);
         GameManager* first = GameManager::instance;
         EXPECT_EQ(&Referee::current(), static_cast<Referee*>(first)) << "a second controller does not take over";
+        EXPECT_EQ(&AdOutcomes::current(), static_cast<AdOutcomes*>(first));
         first->GAME_PAUSED = true;
         EXPECT_TRUE(Referee::current().paused());
         EXPECT_FLOAT_EQ(Referee::current().fallOutLine(), first->ScreenBounds.y - 10);
@@ -71,6 +73,7 @@ TEST(GameManager, ServesAsPlaysRefereeWhileItIsTheScenesOneController) {
         g.step(2);
         ASSERT_EQ(g.world.find(firstId), nullptr);
         EXPECT_EQ(&Referee::current(), static_cast<Referee*>(GameManager::instance)) << "the reloaded scene's one";
+        EXPECT_EQ(&AdOutcomes::current(), static_cast<AdOutcomes*>(GameManager::instance));
         EXPECT_FALSE(Referee::current().paused());
     }
     // No scene: play tried alone is never paused, nothing falls out and the score stays 0.
@@ -79,6 +82,9 @@ TEST(GameManager, ServesAsPlaysRefereeWhileItIsTheScenesOneController) {
     EXPECT_FALSE(none.paused());
     EXPECT_EQ(none.fallOutLine(), -std::numeric_limits<float>::infinity());
     EXPECT_EQ(none.score(), 0);
+    // ...and what the ad manager tells between scenes is dropped.
+    AdOutcomes::current().continueAfterReward();
+    EXPECT_EQ(AdOutcomes::current().shopBlades(), 0);
 }
 
 TEST(GameManager, ModeSetUpAndLeadIn) {
