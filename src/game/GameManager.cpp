@@ -61,6 +61,7 @@ GameManager::~GameManager() {
     if (instance == this) instance = nullptr;
     Referee::withdraw(*this);
     AdOutcomes::withdraw(*this);
+    ShopHost::withdraw(*this);
 }
 
 // [SECTION] start-up
@@ -73,6 +74,7 @@ void GameManager::Awake() {
         instance = this;
         Referee::serve(*this);
         AdOutcomes::serve(*this);
+        ShopHost::serve(*this);
     } else if (instance != this) {
         w.Destroy(gameObject());  // the remaining steps still run for this one
     }
@@ -95,6 +97,7 @@ void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
     Referee::withdraw(*this);
     AdOutcomes::withdraw(*this);
+    ShopHost::withdraw(*this);
 }
 
 // [SECTION] the referee of play
@@ -119,6 +122,12 @@ void GameManager::continueAfterReward() {
 int GameManager::shopBlades() const { return BBSM->itemHolder ? int(BBSM->itemHolder->listOfBlades.size()) : 0; }
 
 const GameObject* GameManager::shopBlade(int index) const { return BBSM->itemHolder->listOfBlades[size_t(index)]; }
+
+// [SECTION] what the shops reach
+
+void GameManager::ShowPopUp(bool showOptions, std::string popUpText) { UIM->ShowPopUp(showOptions, std::move(popUpText)); }
+
+void GameManager::playNewHighScoreEffect() { UIM->playNewHighScoreEffect(); }
 
 // Setting the toggle runs its change action (MuteAllSound) when the value changes; at creation that
 // action leaves the audio alone because canMuteInteract is still false.

@@ -14,6 +14,7 @@
 #include "engine/core/Math.hpp"
 #include "ads/AdOutcomes.hpp"
 #include "play/Referee.hpp"
+#include "shop/ShopHost.hpp"
 
 namespace zest {
 
@@ -30,7 +31,7 @@ class Camera;
 class ParticleSystem;
 class Toggle;
 
-class GameManager : public Behaviour, public Referee, public AdOutcomes {
+class GameManager : public Behaviour, public Referee, public AdOutcomes, public ShopHost {
     ZEST_COMPONENT(GameManager)
 public:
     static GameManager* instance;
@@ -149,6 +150,11 @@ public:
     void continueAfterReward() override;
     int shopBlades() const override;
     const GameObject* shopBlade(int index) const override;
+
+    // ---- what the shops reach
+    User* playerRecord() const override { return currentLocalUser; }
+    void ShowPopUp(bool showOptions, std::string popUpText) override;
+    void playNewHighScoreEffect() override;
 
     /// Where the camera rests between shakes.
     Vec2 cameraRestPosition() const { return cameraRest_; }

@@ -7,11 +7,10 @@
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
 #include "progress/User.hpp"
 #include "shop/ItemHolder.hpp"
 #include "shop/ShopEntry.hpp"
-#include "ui/UIManager.hpp"
+#include "shop/ShopHost.hpp"
 
 namespace zest {
 
@@ -89,7 +88,7 @@ void BackgroundShopManager::changeBackground(Button* pressed) {
         se::Owned owned{user->unlockedBgIndexes, user->selectedBackgroundIndex, user->selectedBackgroundName};
         list().unlock(w, *user, owned, item, index, bgPrice, item.name());
     } else {
-        if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "You dont have enough coins to unlock this item");
+        ShopHost::current().ShowPopUp(false, "You dont have enough coins to unlock this item");
     }
     resetBgs();
 }

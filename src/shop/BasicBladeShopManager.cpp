@@ -7,12 +7,11 @@
 #include "engine/core/FieldVisitor.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/core/World.hpp"
-#include "game/GameManager.hpp"
 #include "play/BladeManager.hpp"
 #include "progress/User.hpp"
 #include "shop/ItemHolder.hpp"
 #include "shop/ShopEntry.hpp"
-#include "ui/UIManager.hpp"
+#include "shop/ShopHost.hpp"
 
 namespace zest {
 
@@ -120,7 +119,7 @@ void BasicBladeShopManager::ChangeBladeFx(Button* pressed) {
         se::setPart(item, "SelectedBg", true);
     } else if (bladePrice >= user->coins) {
         w.log.line("Not Enough coins");
-        if (UIManager* u = se::interfaceController()) u->ShowPopUp(false, "You dont have enough coins to unlock this item");
+        ShopHost::current().ShowPopUp(false, "You dont have enough coins to unlock this item");
         ResetBladeShop();
         return;
     } else {

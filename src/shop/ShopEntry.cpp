@@ -6,10 +6,9 @@
 #include "engine/core/World.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
-#include "game/GameManager.hpp"
 #include "progress/Analytics.hpp"
 #include "progress/User.hpp"
-#include "ui/UIManager.hpp"
+#include "shop/ShopHost.hpp"
 
 namespace zest::shop_entry {
 
@@ -50,9 +49,7 @@ bool parsePrice(std::string_view text, int& out) {
     return r.ec == std::errc{};
 }
 
-User* playerRecord() { return GameManager::instance ? GameManager::instance->currentLocalUser : nullptr; }
-
-UIManager* interfaceController() { return GameManager::instance ? GameManager::instance->UIM : nullptr; }
+User* playerRecord() { return ShopHost::current().playerRecord(); }
 
 bool owns(const std::vector<int>& list, int index) { return std::find(list.begin(), list.end(), index) != list.end(); }
 
@@ -108,9 +105,10 @@ void ShopList::unlock(World& w, User& user, Owned owned, GameObject& item, int i
     owned.selectedName = name;
     if (index == 0) return;
     user.updateCoins(user.coins - cost);
-    if (UIManager* u = interfaceController()) u->ShowPopUp(false, std::string("Congratulations!!!, You unlocked a new ") + kind);
+    ShopHost& host = ShopHost::current();
+    host.ShowPopUp(false, std::string("Congratulations!!!, You unlocked a new ") + kind);
     Analytics::Log(w, "Unlocked " + name);
-    if (UIManager* u = interfaceController()) u->playNewHighScoreEffect();
+    host.playNewHighScoreEffect();
 }
 
 }  // namespace zest::shop_entry

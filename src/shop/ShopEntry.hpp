@@ -12,7 +12,6 @@ namespace zest {
 
 class Button;
 class GameObject;
-class UIManager;
 class User;
 class World;
 
@@ -33,10 +32,8 @@ std::string price(const GameObject& entry, std::string_view label);
 /// Reads a price written in plain decimal digits; false for anything else.
 bool parsePrice(std::string_view text, int& out);
 
-/// The player record through the game controller, or null before there is one.
+/// The player record through the shops' host, or null before there is one.
 User* playerRecord();
-/// The interface controller through the game controller, or null.
-UIManager* interfaceController();
 /// Whether an owned list holds the index.
 bool owns(const std::vector<int>& list, int index);
 

@@ -16,6 +16,7 @@
 #include "play/FruitSpawner.hpp"
 #include "play/Referee.hpp"
 #include "progress/User.hpp"
+#include "shop/ShopHost.hpp"
 #include "engine/ui/Text.hpp"
 #include "ui/UIManager.hpp"
 
@@ -57,7 +58,7 @@ TEST(GameManager, ASecondControllerDestroysItsOwnObject) {
     EXPECT_EQ(g.world.find(id), nullptr);
 }
 
-TEST(GameManager, IsPlaysRefereeAndHearsTheAdManagerWhileItIsTheScenesOneController) {
+TEST(GameManager, ServesPlayTheAdManagerAndTheShopsWhileItIsTheScenesOneController) {
     {
         GameWorld g;
         g.world.create("AnotherGameManager").AddComponent<GameManager>();
@@ -65,6 +66,7 @@ TEST(GameManager, IsPlaysRefereeAndHearsTheAdManagerWhileItIsTheScenesOneControl
         GameManager* first = GameManager::instance;
         EXPECT_EQ(&Referee::current(), static_cast<Referee*>(first)) << "a second controller does not take over";
         EXPECT_EQ(&AdOutcomes::current(), static_cast<AdOutcomes*>(first));
+        EXPECT_EQ(&ShopHost::current(), static_cast<ShopHost*>(first));
         first->GAME_PAUSED = true;
         EXPECT_TRUE(Referee::current().paused());
         EXPECT_FLOAT_EQ(Referee::current().fallOutLine(), first->ScreenBounds.y - 10);
@@ -74,6 +76,7 @@ TEST(GameManager, IsPlaysRefereeAndHearsTheAdManagerWhileItIsTheScenesOneControl
         ASSERT_EQ(g.world.find(firstId), nullptr);
         EXPECT_EQ(&Referee::current(), static_cast<Referee*>(GameManager::instance)) << "the reloaded scene's one";
         EXPECT_EQ(&AdOutcomes::current(), static_cast<AdOutcomes*>(GameManager::instance));
+        EXPECT_EQ(ShopHost::current().playerRecord(), GameManager::instance->currentLocalUser);
         EXPECT_FALSE(Referee::current().paused());
     }
     // No scene: play tried alone is never paused, nothing falls out and the score stays 0.
@@ -85,6 +88,7 @@ TEST(GameManager, IsPlaysRefereeAndHearsTheAdManagerWhileItIsTheScenesOneControl
     // ...and what the ad manager tells between scenes is dropped.
     AdOutcomes::current().continueAfterReward();
     EXPECT_EQ(AdOutcomes::current().shopBlades(), 0);
+    EXPECT_EQ(ShopHost::current().playerRecord(), nullptr) << "no scene, no record to sell from";
 }
 
 TEST(GameManager, ModeSetUpAndLeadIn) {
