@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ads/AdManager.hpp"
+#include "ads/AdOutcomes.hpp"
 #include "app/Scenes.hpp"
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
@@ -18,6 +19,7 @@
 #include "scene/InterfaceObjects.hpp"
 #include "shop/BackgroundShopManager.hpp"
 #include "shop/BasicBladeShopManager.hpp"
+#include "shop/ShopHost.hpp"
 #include "ui/AccountPanel.hpp"
 #include "ui/LeaderboardScreen.hpp"
 #include "ui/SettingsManager.hpp"
@@ -57,6 +59,8 @@ struct Controllers {
     BasicBladeShopManager* blades = BasicBladeShopManager::instance;
     BackgroundShopManager* backgrounds = BackgroundShopManager::instance;
     Referee* referee = Referee::holder();
+    AdOutcomes* adOutcomes = AdOutcomes::holder();
+    ShopHost* shopHost = ShopHost::holder();
     std::string language = Texts::current();
 
     /// The ones now in use, which are then cleared for another world's to take their place.
@@ -74,6 +78,8 @@ struct Controllers {
         BasicBladeShopManager::instance = nullptr;
         BackgroundShopManager::instance = nullptr;
         Referee::reinstate(nullptr);
+        AdOutcomes::reinstate(nullptr);
+        ShopHost::reinstate(nullptr);
         return c;
     }
     void putBack() const {
@@ -89,6 +95,8 @@ struct Controllers {
         BasicBladeShopManager::instance = blades;
         BackgroundShopManager::instance = backgrounds;
         Referee::reinstate(referee);
+        AdOutcomes::reinstate(adOutcomes);
+        ShopHost::reinstate(shopHost);
         Texts::use(language);
     }
 };

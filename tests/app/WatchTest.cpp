@@ -9,9 +9,13 @@
 #include <optional>
 
 #include "../platform/TempDir.hpp"
+#include "ads/AdOutcomes.hpp"
 #include "app/App.hpp"
+#include "game/GameManager.hpp"
 #include "game/GameRecorder.hpp"
 #include "platform/KeyValueStore.hpp"
+#include "play/Referee.hpp"
+#include "shop/ShopHost.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
 
@@ -108,6 +112,10 @@ TEST(Watch, AKeptGamePlaysToItsScoreUnderABannerAndThePlayersGameGoesOnAsBefore)
 
     // The player's game as it was left: the same state, record and recording.
     EXPECT_FALSE(sim->app().watching());
+    // Play, the ad manager and the shops reach the player's game controller again.
+    EXPECT_EQ(&Referee::current(), static_cast<Referee*>(GameManager::instance));
+    EXPECT_EQ(&AdOutcomes::current(), static_cast<AdOutcomes*>(GameManager::instance));
+    EXPECT_EQ(&ShopHost::current(), static_cast<ShopHost*>(GameManager::instance));
     EXPECT_EQ(sim->stateHash(), hashBefore);
     EXPECT_TRUE(state(*sim)["watch"].is_null());
     EXPECT_EQ(sim->store().get("saveData").value_or(""), recordBefore);
