@@ -190,7 +190,7 @@ void UIManager::ScoreMessageGenerator(std::string ScoreText, Vec2 MessagePositio
 }
 
 void UIManager::keepClearOfHud(GameObject& message) const {
-    if (!GeneralGameModeUI || !GeneralGameModeUI->activeInHierarchy()) return;
+    if (!GeneralGameModeUI->activeInHierarchy()) return;
     const RectTransform* layer = RectTransform::find(*ScoreOnFruit);
     if (!layer) return;
     // As the message's template and its float: 300 × 120, rising 120.
@@ -459,7 +459,6 @@ void UIManager::UpdateBestScore(int /*scoreToUpdate*/, bool newBestEffect) {
 }
 
 void UIManager::DisplayGameOverDetails(std::string detailName, std::string detail, bool showX) {
-    if (!gameOverDetailsPref || !GameOverDetailsParent) return;
     GameObject& row = world().Instantiate(*gameOverDetailsPref, &GameOverDetailsParent->gameObject());
     row.setName(detailName);  // rows read by name, "Fruits Cut", "Coins earned", "Critical"
     if (auto* label = row.GetComponent<Text>()) label->text = Texts::tr(detailName);
@@ -549,9 +548,8 @@ void UIManager::DisableContinueUI() {
 void UIManager::ShowPopUp(bool showOptions, std::string popUpText) {
     setText(PopUpText, Texts::tr(popUpText));
     setActive(PopUpButtons, showOptions);
-    GameObject* layer = PopUp ? PopUp->gameObject().parent() : nullptr;
+    GameObject* layer = PopUp->gameObject().parent();
     setActive(layer, true);
-    if (!PopUp || !PopUpBack) return;
     // The popup opens and closes on real time, so it works over the paused game too. A popup asked
     // for while an earlier one closes stays open: the earlier close is cut short.
     TweenSystem& tw = world().tweens();
@@ -560,7 +558,7 @@ void UIManager::ShowPopUp(bool showOptions, std::string popUpText) {
     GameObject& panel = PopUp->gameObject();
     Sequence seq = tw.sequence();
     if (!closePopUp) {
-        if (GameManager::instance && GameManager::instance->BM) GameManager::instance->BM->pressing = false;
+        if (GameManager::instance) GameManager::instance->BM->pressing = false;
         seq.append(fade(tw, *PopUpBack, 0.5f, 0.1f)).append(tw.scale(panel, 1.4f, 0.2f).ease(Ease::OutBack));
     } else {
         closePopUp = false;
