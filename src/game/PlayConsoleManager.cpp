@@ -412,12 +412,8 @@ void PlayConsoleManager::CheckAndLoadUserData() {
         return;
     }
     std::string name = newUser->displayName;
-    std::string why;
-    std::optional<std::string> path = CloudPath::forUser(name, why);
-    if (!path) {
-        w.log.line("The cloud entry is skipped: " + why + "; the record stays on this device");
-        return;
-    }
+    std::optional<std::string> path = entryPath(name, "looked up");
+    if (!path) return;
     dbRef->read(*path, whileAlive([this, name, path = *path](const services::DbRead& read) {
         World& w = world();
         w.log.line("dbRef.Child(\"users\").Child(newUser.DisplayName)" + dbRef->describe(path));

@@ -122,8 +122,8 @@ public:
     void fields(FieldVisitor& in) override;
 
 private:
-    /// The path of `name`'s cloud entry while a session can have it `use`d ("read", "written");
-    /// none, said in the log, when the name has no path or there is no session.
+    /// The path of `name`'s cloud entry while a session can have it `use`d ("looked up", "read",
+    /// "written"); none, said in the log, when the name has no path or there is no session.
     std::optional<std::string> entryPath(const std::string& name, const char* use);
     void finishRestore(RestoreState state, const std::string& status);
     /// The restored player's cloud entry becomes the record, while the local one is untouched.
