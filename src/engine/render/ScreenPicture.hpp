@@ -19,9 +19,11 @@ namespace zest {
 
 class ScreenPicture {
 public:
-    /// The draw-batch page of the stand-in (atlas pages are counted from 0).
+    /// The stand-in's `atlasPage`: no atlas page (those count from 0) but the screen picture's own,
+    /// which the sprite batch marks on the stand-in's vertices.
     static constexpr int kPage = 1 << 20;
-    /// The largest side drawn (every GPU of the game's platforms holds textures this large).
+    /// The largest side drawn: a larger screen shows the picture stretched. (GL ES 3 promises
+    /// textures of 2,048; WebGL2 and desktop GPUs hold 4,096 and more.)
     static constexpr int kLargestSide = 4096;
 
     /// Draws one picture at a size fixed when it is made, a band of rows at a time.
