@@ -231,8 +231,10 @@ void AudioSystem::render(int64_t frames) {
             ringRead_ = (ringRead_ + over) & kRingMask;
             ringCount_ -= over;
         }
-        int w = (ringRead_ + ringCount_) & kRingMask;
-        for (int i = 0; i < n; ++i) ring_[(w + i) & kRingMask] = chunk[i];
+        const int w = (ringRead_ + ringCount_) & kRingMask;
+        const int first = std::min(n, kRingFrames - w);  // up to the ring's end, the rest from its start
+        std::copy(chunk, chunk + first, ring_.begin() + w);
+        std::copy(chunk + first, chunk + n, ring_.begin());
         ringCount_ += n;
         frames -= n;
     }
