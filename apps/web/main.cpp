@@ -289,7 +289,8 @@ EM_JS(void, zest_install_test_hooks, (), {
     window.zest = {
         state: function() { return JSON.parse(UTF8ToString(Module._zest_state_json())); },
         rect: function(path) { return JSON.parse(rect(path)); },
-        moment: Module.cwrap("zest_moment", "number", ["string"])
+        moment: Module.cwrap("zest_moment", "number", ["string"]),
+        watchLast: Module.cwrap("zest_watch_last", "number", ["string"])
     };
 });
 // clang-format on
@@ -326,6 +327,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zest_moment(const char* name) {
     return zest::moments::play(game->app->world(), name) ? 1 : 0;
 }
 #endif
+
+/// The test hook behind window.zest.watchLast(title): this visit's last recorded game watched as a
+/// kept game of the boards is; 0 when there is none to watch.
+extern "C" EMSCRIPTEN_KEEPALIVE int zest_watch_last(const char* title) {
+    const std::string& recording = game->app->recorder().lastRecording();
+    return !recording.empty() && game->app->watch(recording, title, {}) ? 1 : 0;
+}
 
 int main() {
     EM_ASM({ window.zestMainAt = performance.now(); });  // start-up figures for the browser tests

@@ -687,6 +687,15 @@ for (const [size, width, height] of sizes) {
     check(b.ui[`${kBoard}/ClassicTab`].interactable === true, "the classic tab is still the chosen one");
     await page.keyboard.press("Escape");  // the back key closes the board
     await waitFor((s) => !s.ui["Canvas/LeaderboardUI"] && s.ui[kMenu], "the start screen after the board", 3000);
+    // A recorded game watched (this visit's last one, as a kept game of the boards is): its world on
+    // the screen under the banner, at its own aspect; a tap ends it and the start screen is back.
+    check(await page.evaluate(() => window.zest.watchLast("Ann")), "the last game could not be watched");
+    const watched = await waitFor((s) => s.ui["Canvas/WatchBanner/Title"], "the watched game under its banner", 5000);
+    check(watched.ui["Canvas/WatchBanner/Title"].text === "Watching: Ann", `the banner says ${JSON.stringify(watched.ui["Canvas/WatchBanner/Title"])}`);
+    await page.waitForTimeout(1500);
+    await shot(size, "18a-watch");
+    await tap(await centreOf("Canvas/WatchBanner"));
+    await waitFor((s) => !s.ui["Canvas/WatchBanner"] && s.ui[kMenu], "the start screen after the watch", 5000);
     await page.waitForTimeout(300);
     await page.keyboard.press("Escape");
     await page.waitForTimeout(500);
