@@ -6,6 +6,7 @@
 #include "game/DailyChallenge.hpp"
 #include "game/GameManager.hpp"
 #include "game/GameModemanager.hpp"
+#include "game/GameRecorder.hpp"
 #include "play/Bomb.hpp"
 #include "play/BombSpawner.hpp"
 #include "play/CoinBag.hpp"
@@ -16,7 +17,9 @@
 
 namespace zest::moments {
 
-bool play(World& w, std::string_view name) {
+namespace {
+
+bool playNow(World& w, std::string_view name) {
     GameManager* gm = GameManager::instance;
     if (!gm) return false;
     if (name == "modes") {
@@ -125,6 +128,15 @@ bool play(World& w, std::string_view name) {
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool play(World& w, std::string_view name) {
+    if (!playNow(w, name)) return false;
+    // Play a tool changed is no player's: its scene's games go to no board.
+    if (GameRecorder* recorder = GameRecorder::of(w)) recorder->changedByTool();
+    return true;
 }
 
 }  // namespace zest::moments

@@ -216,10 +216,21 @@ bool readStepRuns(const Json& j, std::vector<uint32_t>& out) {
     return true;
 }
 
+/// The kept objects' ids: index, generation, … (a few dozen objects).
+bool readIds(const Json& j, std::vector<uint32_t>& out) {
+    if (!j.is_array() || j.size() % 2 != 0 || j.size() > 2 * 4096) return false;
+    for (const Json& e : j) {
+        int64_t v = 0;
+        if (!wholeIn(e, 1, int64_t(UINT32_MAX), v)) return false;
+        out.push_back(uint32_t(v));
+    }
+    return true;
+}
+
 Json rebuiltJson(const Recording& r) {
     return Json{{"inFrame", r.builtInFrame},
                 {"ids", Json::array({valueRuns(r.ids.generations), stepRuns(r.ids.free), valueRuns(r.ids.asideGenerations),
-                                     stepRuns(r.ids.asideFree)})},
+                                     stepRuns(r.ids.asideFree), r.ids.kept})},
                 {"ads", r.ads},
                 {"soundPaused", r.soundPaused}};
 }
@@ -319,9 +330,10 @@ bool Recording::fromJson(std::string_view text, Recording& out, std::string& err
         const Json& b = *it;
         out.rebuilt = true;
         if (!b.is_object() || !b.contains("inFrame") || !b["inFrame"].is_boolean() || !b.contains("soundPaused") ||
-            !b["soundPaused"].is_boolean() || !b.contains("ids") || !b["ids"].is_array() || b["ids"].size() != 4 ||
+            !b["soundPaused"].is_boolean() || !b.contains("ids") || !b["ids"].is_array() || b["ids"].size() != 5 ||
             !readValueRuns(b["ids"][0], out.ids.generations) || !readStepRuns(b["ids"][1], out.ids.free) ||
             !readValueRuns(b["ids"][2], out.ids.asideGenerations) || !readStepRuns(b["ids"][3], out.ids.asideFree) ||
+            !readIds(b["ids"][4], out.ids.kept) ||
             !b.contains("ads") || !b["ads"].is_array() || b["ads"].size() > 16)
             return bad("no start of a scene built again");
         out.builtInFrame = b["inFrame"].get<bool>();
@@ -448,7 +460,7 @@ void GameRecorder::sceneBuilding(World& w, std::string_view name) {
     fresh.inputs = std::move(rec_.inputs);
     fresh.inputs.clear();
     rec_ = std::move(fresh);
-    full_ = false;
+    full_ = tooled_ = false;
     scores_.clear();
     rec_.build = kBuild;
     rec_.random[0] = w.random.stateWord(0);

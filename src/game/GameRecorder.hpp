@@ -112,6 +112,11 @@ public:
     void scoreReported(World& w, int64_t score);
     /// A tool drove a simulated ad ("loaded", "failed", "shown", "watched", "closed").
     void adDriven(std::string_view event);
+    /// A tool changed play directly (a moment of the screenshot tools): a replay cannot do the same,
+    /// so the scene's play is no longer recorded, and its games are no player's (`tooled`) until the
+    /// scene is built again.
+    void changedByTool() { tooled_ = full_ = true; }
+    bool tooled() const { return tooled_; }
     /// A daily-challenge game on this day ("YYYY-MM-DD"); empty for an ordinary one.
     void setDaily(std::string day) { daily_ = std::move(day); }
     bool daily() const { return !daily_.empty(); }
@@ -151,6 +156,7 @@ private:
     bool started_ = false;    ///< a scene was built
     bool recording_ = false;  ///< it was the game scene: its play is being recorded
     bool full_ = false;
+    bool tooled_ = false;
     bool inGame_ = false;
     bool writing_ = true;
     size_t bytes_ = 0;  ///< the text's size so far (a little above it: frame times and scores at most)

@@ -701,6 +701,13 @@ void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
     Analytics::Log(w, "PostedScoreLeaderBoard");
     services::GameService* game = gameService(w);
     if (!game) return;
+    if (recorder && recorder->tooled()) {
+        // A game a tool changed (a screenshot moment) is not sent: no replay could make it again.
+        services::ScoreOutcome notSent;
+        notSent.reason = "a tool changed this game";
+        scoreOutcome(notSent);
+        return;
+    }
     services::ScoreReport report;
     report.score = score;
     const bool daily = GameModeIndex == kDailyBoard;

@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/App.hpp"
+#include "app/Moments.hpp"
+#include "game/GameManager.hpp"
+#include "game/GameModemanager.hpp"
 #include "game/GameRecorder.hpp"
 #include "game/PlayConsoleManager.hpp"
 #include "sim/SimOptions.hpp"
@@ -58,4 +61,30 @@ TEST(ScorePost, ASignedInGameSendsItsRecordingAndHearsTheOutcome) {
                                                        posted["score"].get<int64_t>());
         EXPECT_TRUE(v.accepted) << v.reason;
     }
+}
+
+TEST(ScorePost, AGameAToolChangedIsNotSent) {
+    zest::SimOptions o;
+    o.seed = 4;
+    o.servicesText = json{{"connectivity", {{"result", "ok"}}},
+                          {"gameService", {{"signIn", {{"result", "ok"}}}, {"reportScore", {{"result", "ok"}}}}}}
+                         .dump();
+    std::string error;
+    auto sim = zest::Simulator::create(o, error);
+    ASSERT_TRUE(sim) << error;
+    zest::GameRecorder& recorder = sim->app().recorder();
+    for (int i = 0; i < 200 && recorder.reports().empty() && !recorder.tooled(); ++i) {
+        sim->handle(R"({"cmd":"autoplay","frames":20,"mode":"classic","skill":0.6})");
+        auto* gm = zest::GameManager::instance;
+        if (gm && gm->GMM && gm->GMM->ClassicModeEnabled && !gm->GAMEOVER) ASSERT_TRUE(zest::moments::play(sim->app().world(), "end"));
+    }
+    ASSERT_TRUE(recorder.tooled()) << "the moment ended a game in play";
+    bool posted = false;
+    for (int i = 0; i < 400 && zest::PlayConsoleManager::instance->lastScoreOutcome.reason.empty(); ++i) {
+        json reply = json::parse(sim->handle(R"({"cmd":"autoplay","frames":20,"mode":"classic","skill":0.6})"));
+        for (const json& e : reply["events"]) posted = posted || (e["type"] == "leaderboard" && e.contains("score"));
+    }
+    EXPECT_FALSE(posted) << "the score went to the service";
+    EXPECT_EQ(zest::PlayConsoleManager::instance->lastScoreOutcome.reason, "a tool changed this game");
+    EXPECT_EQ(recorder.lastRecording(), "");
 }

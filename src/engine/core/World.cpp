@@ -481,16 +481,12 @@ void readIds(const Pool& pool, std::vector<uint32_t>& generations, std::vector<u
     free = pool.freeIndices();
 }
 
-template <class Pool>
-bool idsFit(const Pool& pool, const std::vector<uint32_t>& generations, const std::vector<uint32_t>& free) {
-    if (generations.size() < pool.size()) return false;
-    std::vector<bool> isFree(generations.size(), false);
+bool freeFits(const std::vector<uint32_t>& generations, const std::vector<uint32_t>& free, std::vector<bool>& isFree) {
+    isFree.assign(generations.size(), false);
     for (uint32_t f : free) {
         if (f >= generations.size() || isFree[f]) return false;
         isFree[f] = true;
     }
-    for (uint32_t i = 0; i < pool.size(); ++i)
-        if (pool[i].obj && (isFree[i] || pool[i].generation != generations[i])) return false;
     return true;
 }
 
@@ -502,19 +498,61 @@ void writeIds(Pool& pool, const std::vector<uint32_t>& generations, const std::v
 
 }  // namespace
 
+std::vector<GameObject*> World::keptObjects() const {
+    std::vector<GameObject*> kept;
+    std::vector<GameObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        if ((*it)->keepOnLoad_) stack.push_back(*it);
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        kept.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return kept;
+}
+
 IdState World::idState() const {
     IdState s;
     readIds(slots_, s.generations, s.free);
     readIds(asideSlots_, s.asideGenerations, s.asideFree);
+    for (GameObject* o : keptObjects()) s.kept.insert(s.kept.end(), {o->id_.index, o->id_.generation});
     return s;
 }
 
 bool World::setIdState(const IdState& s) {
-    if (s.generations.empty() || s.free.end() != std::find(s.free.begin(), s.free.end(), 0u) ||
-        !idsFit(slots_, s.generations, s.free) || !idsFit(asideSlots_, s.asideGenerations, s.asideFree))
+    const std::vector<GameObject*> kept = keptObjects();
+    std::vector<bool> isFree, isAsideFree;
+    if (s.generations.empty() || kept.size() != live_ || s.kept.size() != 2 * kept.size() ||
+        s.generations.size() < slots_.size() || s.asideGenerations.size() < asideSlots_.size() ||
+        !freeFits(s.generations, s.free, isFree) ||
+        !freeFits(s.asideGenerations, s.asideFree, isAsideFree) || isFree[0])
         return false;
+    std::vector<bool> taken(s.generations.size(), false), asideTaken(s.asideGenerations.size(), false);
+    for (size_t i = 0; i < s.kept.size(); i += 2) {
+        const bool aside = s.kept[i] >= kAsideIds;
+        const uint32_t local = aside ? s.kept[i] - kAsideIds : s.kept[i];
+        const std::vector<uint32_t>& generations = aside ? s.asideGenerations : s.generations;
+        std::vector<bool>& used = aside ? asideTaken : taken;
+        if (local >= generations.size() || (!aside && local == 0) || (aside ? isAsideFree : isFree)[local] || used[local] ||
+            generations[local] != s.kept[i + 1])
+            return false;
+        used[local] = true;
+    }
+    // The kept objects leave their slots, the pools take the recorded state, and each kept object
+    // takes the slot its counterpart held.
+    std::vector<std::unique_ptr<GameObject>> held;
+    for (GameObject* o : kept) {
+        const bool aside = o->id_.index >= kAsideIds;
+        held.push_back(std::move((aside ? asideSlots_ : slots_)[aside ? o->id_.index - kAsideIds : o->id_.index].obj));
+    }
     writeIds(slots_, s.generations, s.free);
     writeIds(asideSlots_, s.asideGenerations, s.asideFree);
+    for (size_t i = 0; i < held.size(); ++i) {
+        const bool aside = s.kept[2 * i] >= kAsideIds;
+        held[i]->id_ = ObjectId{s.kept[2 * i], s.kept[2 * i + 1]};
+        (aside ? asideSlots_ : slots_)[aside ? s.kept[2 * i] - kAsideIds : s.kept[2 * i]].obj = std::move(held[i]);
+    }
     return true;
 }
 

@@ -107,9 +107,10 @@ public:
 
     /// Which ids new objects take.
     IdState idState() const;
-    /// New objects take their ids as they would in the world `state` was read from. Refused (false,
-    /// nothing changed) unless every object of this world holds a slot `state` has in use with the
-    /// same generation, and `state` names each free slot once.
+    /// Between scenes (only kept objects live): the kept objects take the ids `state` gives the kept
+    /// objects of its world, in tree order, and new objects take their ids as they would there.
+    /// Refused (false, nothing changed) unless both worlds keep the same number of objects, `state`
+    /// names each free slot once and no kept object's slot is free or of another generation.
     bool setIdState(const IdState& state);
 
     // ---- the frame
@@ -186,6 +187,7 @@ private:
     void flushPending();
     void destroyNow(GameObject& obj);
     void unloadScene();
+    std::vector<GameObject*> keptObjects() const;
     void runDestroys();
     /// Destroys the queued objects now, and those their callbacks queue.
     void destroyQueued();
