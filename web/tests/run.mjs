@@ -281,6 +281,14 @@ await test("touch swipes slice the start fruit, the classic mode fruit and fruit
   throw new Error("no fruit was cut in play");
 });
 
+await test("the classic game played by touch is replayed by the game server and ranked", async () => {
+  // No more strokes: three fruits missed end the game, the continue offer runs out, and the score
+  // goes with the game's recording to the server, whose own verifier replays it.
+  const outcome = "Canvas/GameOverUI/GameOverPanel/ScoreOutcome";
+  const s = await waitFor((s) => s.ui[outcome] && s.ui[outcome].text, "the score post's outcome", 90000);
+  check(/^Score accepted/.test(s.ui[outcome].text), `the classic game's post: ${s.ui[outcome].text}`);
+});
+
 await test("sound goes to the audio worklet in a few arrays that come back to be used again", async () => {
   await page.waitForTimeout(1000);
   const a = await page.evaluate(() => { const a = window.Module.zestAudio; return a && { state: a.ctx.state, worklet: a.worklet, port: !!a.port, played: a.played, queued: a.queued, made: a.made, blocks: a.blocks, rate: a.ctx.sampleRate }; });
