@@ -75,7 +75,8 @@ play "$1" 2
     const std::string log = dir.file("log.txt");
     std::string game = "env DISPLAY=" + VirtualDisplay::get().name() + " XDG_DATA_HOME='" + dir.file("home") +
                        "' SDL_AUDIODRIVER=dummy '" + ZEST_DESKTOP_PATH + "' --server " + server.url() +
-                       " --size 1280x720 --quit-after 400 > /dev/null 2> '" + log + "' & echo $! > '" + dir.file("game.pid") + "'";
+                       " --size 1280x720 --quit-after 400 > /dev/null 2> '" + log + "' & echo $! > '" +
+                       dir.file("game.pid") + "'";
     ASSERT_EQ(std::system(game.c_str()), 0);
     std::string play = "env DISPLAY=" + VirtualDisplay::get().name() + " bash '" + dir.file("play.sh") + "' '" + log + "'";
     const int played = std::system(play.c_str());

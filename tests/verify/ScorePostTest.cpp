@@ -76,7 +76,8 @@ TEST(ScorePost, AGameAToolChangedIsNotSent) {
     for (int i = 0; i < 200 && recorder.reports().empty() && !recorder.tooled(); ++i) {
         sim->handle(R"({"cmd":"autoplay","frames":20,"mode":"classic","skill":0.6})");
         auto* gm = zest::GameManager::instance;
-        if (gm && gm->GMM && gm->GMM->ClassicModeEnabled && !gm->GAMEOVER) ASSERT_TRUE(zest::moments::play(sim->app().world(), "end"));
+        if (gm && gm->GMM && gm->GMM->ClassicModeEnabled && !gm->GAMEOVER)
+            ASSERT_TRUE(zest::moments::play(sim->app().world(), "end"));
     }
     ASSERT_TRUE(recorder.tooled()) << "the moment ended a game in play";
     bool posted = false;

@@ -227,9 +227,11 @@ TEST(Verify, AScenesPlayIsRecordedUpToItsBoundAndTheNextBuildRecordsAfresh) {
     ASSERT_TRUE(nearly.sim);
     nearly.fillTo(GameRecorder::kMaxBytes * 3 / 4);
     const Played nearlyFull = nearly.nextReport();
-    EXPECT_GT(nearlyFull.recording.size(), GameRecorder::kMaxBytes * 3 / 4) << "the bound is the text's size, not a guess far above it";
+    EXPECT_GT(nearlyFull.recording.size(), GameRecorder::kMaxBytes * 3 / 4)
+        << "the bound is the text's size, not a guess far above it";
     EXPECT_LE(nearlyFull.recording.size(), GameRecorder::kMaxBytes);
-    EXPECT_LE(nearlyFull.recording.size(), nearly.recorder->size()) << "the size counted as it grew is never below the text's";
+    EXPECT_LE(nearlyFull.recording.size(), nearly.recorder->size())
+        << "the size counted as it grew is never below the text's";
     nearly.sim.reset();
     Verdict v = verify(nearlyFull.recording, "classic", nearlyFull.score);
     EXPECT_TRUE(v.accepted) << v.reason;
@@ -335,7 +337,8 @@ TEST(Verify, EveryGameOfALongLaunchIsVerified) {
             rebuilt += g.rebuilt;
             modes.insert(g.mode);
             Verdict v = verify(g.recording, boardOf(g.mode), g.score);
-            EXPECT_TRUE(v.accepted) << g.mode << " " << g.score << " rebuilt " << g.rebuilt << ": " << v.reason << " (replay "
+            EXPECT_TRUE(v.accepted) << g.mode << " " << g.score << " rebuilt " << g.rebuilt << ": " << v.reason
+                                    << " (replay "
                                     << v.mode << " " << v.score << ")";
         }
         EXPECT_GE(games.size(), 20u);
@@ -354,7 +357,8 @@ TEST(Verify, AGameOfASceneBuiltAgainReplaysOnlyWithWhatTheBuildInherited) {
         std::function<void(zest::Recording&)> edit;
         int refused = 0;
     } lost[] = {
-        {"the fixed steps' remainder", [](zest::Recording& r) { r.fixedAccumulator = r.fixedAccumulator > 0.01 ? 0 : 0.015; }},
+        {"the fixed steps' remainder",
+         [](zest::Recording& r) { r.fixedAccumulator = r.fixedAccumulator > 0.01 ? 0 : 0.015; }},
         {"the rewarded ad's flag", [](zest::Recording& r) { r.ads[3] = !r.ads[3]; }},
     };
     for (const Posted& g : games) {
