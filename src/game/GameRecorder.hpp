@@ -113,9 +113,9 @@ public:
     /// A tool drove a simulated ad ("loaded", "failed", "shown", "watched", "closed").
     void adDriven(std::string_view event);
     /// A tool changed play directly (a moment of the screenshot tools): a replay cannot do the same,
-    /// so the scene's play is no longer recorded, and its games are no player's (`tooled`) until the
-    /// scene is built again.
-    void changedByTool() { tooled_ = full_ = true; }
+    /// so the scene's games are no player's (`tooled`: they go to no board) until the scene is built
+    /// again. Their recordings are still written (a tool may show one), without what the tool did.
+    void changedByTool() { tooled_ = true; }
     bool tooled() const { return tooled_; }
     /// A daily-challenge game on this day ("YYYY-MM-DD"); empty for an ordinary one.
     void setDaily(std::string day) { daily_ = std::move(day); }

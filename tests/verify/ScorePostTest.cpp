@@ -87,5 +87,4 @@ TEST(ScorePost, AGameAToolChangedIsNotSent) {
     }
     EXPECT_FALSE(posted) << "the score went to the service";
     EXPECT_EQ(zest::PlayConsoleManager::instance->lastScoreOutcome.reason, "a tool changed this game");
-    EXPECT_EQ(recorder.lastRecording(), "");
 }
