@@ -326,7 +326,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* zest_rect_json(const char* path) {
 extern "C" EMSCRIPTEN_KEEPALIVE int zest_moment(const char* name) {
     return zest::moments::play(game->app->world(), name) ? 1 : 0;
 }
-#endif
 
 /// The test hook behind window.zest.watchLast(title): this visit's last recorded game watched as a
 /// kept game of the boards is; 0 when there is none to watch.
@@ -334,6 +333,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zest_watch_last(const char* title) {
     const std::string& recording = game->app->recorder().lastRecording();
     return !recording.empty() && game->app->watch(recording, title, {}) ? 1 : 0;
 }
+#endif
 
 int main() {
     EM_ASM({ window.zestMainAt = performance.now(); });  // start-up figures for the browser tests
