@@ -47,57 +47,64 @@ constexpr int kMostFramesPerFrame = 4;
 /// The game's controllers are one per process: a watched game's world has its own, so the player's
 /// are kept aside while it is shown and put back after, with the language of the texts.
 struct Controllers {
-    GameManager* game = GameManager::instance;
-    AdManager* ads = AdManager::instance;
-    DailyChallenge* daily = DailyChallenge::instance;
-    PlayConsoleManager* console = PlayConsoleManager::instance;
-    SettingsManager* settings = SettingsManager::instance;
-    AccountPanel* account = AccountPanel::instance;
-    LeaderboardScreen* boards = LeaderboardScreen::instance;
-    SoundManager* sound = SoundManager::Instance;
-    DontDestroy* kept = DontDestroy::instance;
-    BasicBladeShopManager* blades = BasicBladeShopManager::instance;
-    BackgroundShopManager* backgrounds = BackgroundShopManager::instance;
-    Referee* referee = Referee::holder();
-    AdOutcomes* adOutcomes = AdOutcomes::holder();
-    ShopHost* shopHost = ShopHost::holder();
-    std::string language = Texts::current();
+    GameManager* game = nullptr;
+    AdManager* ads = nullptr;
+    DailyChallenge* daily = nullptr;
+    PlayConsoleManager* console = nullptr;
+    SettingsManager* settings = nullptr;
+    AccountPanel* account = nullptr;
+    LeaderboardScreen* boards = nullptr;
+    SoundManager* sound = nullptr;
+    DontDestroy* kept = nullptr;
+    BasicBladeShopManager* blades = nullptr;
+    BackgroundShopManager* backgrounds = nullptr;
+    Referee* referee = nullptr;
+    AdOutcomes* adOutcomes = nullptr;
+    ShopHost* shopHost = nullptr;
+    std::string language;
 
     /// The ones now in use, which are then cleared for another world's to take their place.
     static Controllers takeAway() {
         Controllers c;
-        GameManager::instance = nullptr;
-        AdManager::instance = nullptr;
-        DailyChallenge::instance = nullptr;
-        PlayConsoleManager::instance = nullptr;
-        SettingsManager::instance = nullptr;
-        AccountPanel::instance = nullptr;
-        LeaderboardScreen::instance = nullptr;
-        SoundManager::Instance = nullptr;
-        DontDestroy::instance = nullptr;
-        BasicBladeShopManager::instance = nullptr;
-        BackgroundShopManager::instance = nullptr;
-        Referee::reinstate(nullptr);
-        AdOutcomes::reinstate(nullptr);
-        ShopHost::reinstate(nullptr);
+        c.each([](auto& mine, auto&& inUse) {
+            mine = inUse;
+            inUse = nullptr;
+        });
+        c.language = Texts::current();
         return c;
     }
-    void putBack() const {
-        GameManager::instance = game;
-        AdManager::instance = ads;
-        DailyChallenge::instance = daily;
-        PlayConsoleManager::instance = console;
-        SettingsManager::instance = settings;
-        AccountPanel::instance = account;
-        LeaderboardScreen::instance = boards;
-        SoundManager::Instance = sound;
-        DontDestroy::instance = kept;
-        BasicBladeShopManager::instance = blades;
-        BackgroundShopManager::instance = backgrounds;
-        Referee::reinstate(referee);
-        AdOutcomes::reinstate(adOutcomes);
-        ShopHost::reinstate(shopHost);
+    void putBack() {
+        each([](auto& mine, auto&& inUse) { inUse = mine; });
         Texts::use(language);
+    }
+
+private:
+    /// Who serves a kind of service, read and set as the controllers' `instance` is.
+    template <class T>
+    struct Holder {
+        operator T*() const { return T::holder(); }
+        Holder& operator=(T* one) {
+            T::reinstate(one);
+            return *this;
+        }
+    };
+    /// Each controller kept here, with the place the game reaches it through.
+    template <class Visit>
+    void each(Visit visit) {
+        visit(game, GameManager::instance);
+        visit(ads, AdManager::instance);
+        visit(daily, DailyChallenge::instance);
+        visit(console, PlayConsoleManager::instance);
+        visit(settings, SettingsManager::instance);
+        visit(account, AccountPanel::instance);
+        visit(boards, LeaderboardScreen::instance);
+        visit(sound, SoundManager::Instance);
+        visit(kept, DontDestroy::instance);
+        visit(blades, BasicBladeShopManager::instance);
+        visit(backgrounds, BackgroundShopManager::instance);
+        visit(referee, Holder<Referee>{});
+        visit(adOutcomes, Holder<AdOutcomes>{});
+        visit(shopHost, Holder<ShopHost>{});
     }
 };
 
