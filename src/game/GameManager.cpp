@@ -90,7 +90,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
     if (instance != this) return;
     StartCoroutine(StartFruitSpawnDelay());
-    if (MainMenuSound) MainMenuSound->Play();
+    MainMenuSound->Play();
 }
 
 void GameManager::OnDestroy() {
@@ -137,7 +137,7 @@ void GameManager::MuteCheck() {
 
 Routine GameManager::StartFruitSpawnDelay() {
     co_await WaitForSeconds{0.4f};
-    if (StartFruitGameOption) FS->startGameFruitSpawn(StartFruitGameOption->transform().position());
+    FS->startGameFruitSpawn(StartFruitGameOption->transform().position());
 }
 
 Routine GameManager::GameModeFruitsSpawnDelay() {
@@ -220,7 +220,7 @@ void GameManager::GameModeFruitSliced(int gameModeIndex) {
     UIM->EnableGameModeUI(gameModeIndex);
     UIM->DisableGameModeNames(3);
     UIM->GameModeSelectionEnd(gameModeIndex);
-    if (MainMenuSound) MainMenuSound->Stop();
+    MainMenuSound->Stop();
     switch (gameModeIndex) {
     case GameMode::Zen:
         GMM->enableZenMode();
@@ -230,10 +230,8 @@ void GameManager::GameModeFruitSliced(int gameModeIndex) {
         break;
     case GameMode::Arcade:
         GMM->enableAracedMode();
-        if (ArcadeModeMusic) {
-            ArcadeModeMusic->volume = 1;
-            ArcadeModeMusic->PlayDelayed(1.2f);
-        }
+        ArcadeModeMusic->volume = 1;
+        ArcadeModeMusic->PlayDelayed(1.2f);
         currentGameModeTime_ = totalGameModeTime;
         break;
     case GameMode::Classic:
@@ -337,7 +335,7 @@ void GameManager::PauseGame() {
     Haptics::Vibrate(w, kButtonVibration);
     Sound::Play("Button-Click", 1, false);
     DeactivateFruitSpawner();
-    if (GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Pause();
+    if (GMM->ArcadeModeEnabled) ArcadeModeMusic->Pause();
     GAME_PAUSED = true;
     UIM->EnablePauseMenu();
 }
@@ -347,11 +345,10 @@ void GameManager::ResumeGame() {
     Analytics::Log(w, "ResumeFromPause");
     Sound::Play("Button-Click", 1, false);
     Haptics::Vibrate(w, kButtonVibration);
-    if (GMM->ArcadeModeEnabled && ArcadeModeMusic) ArcadeModeMusic->Play();
+    if (GMM->ArcadeModeEnabled) ArcadeModeMusic->Play();
     UIM->DisablePauseMenu();
     GAME_PAUSED = false;
-    if (specialGameModeActive_ && FreezeModeParticle && FreezeModeParticle->isPlaying() &&
-        !(FrenzyModeParticle && FrenzyModeParticle->isPlaying())) {
+    if (specialGameModeActive_ && FreezeModeParticle->isPlaying() && !FrenzyModeParticle->isPlaying()) {
         w.time.timeScale = kFreezeScale;
         w.time.fixedDeltaTime = kFreezeScale * kFixedStep;
     } else {
@@ -455,10 +452,10 @@ void GameManager::DeactivateFruitSpawner() {
     FS->canSpawn = false;
 }
 void GameManager::ActivateBombSpawner() {
-    if (BS) BS->ActivateBombSpawner = true;
+    BS->ActivateBombSpawner = true;
 }
 void GameManager::DeactivateBombSpawner() {
-    if (BS) BS->ActivateBombSpawner = false;
+    BS->ActivateBombSpawner = false;
 }
 
 // [SECTION] special fruits
@@ -486,15 +483,15 @@ void GameManager::stopSpecialModes() {
     StopCoroutine(frenzy_);
     if (freezing && !GAME_PAUSED) w.time.timeScale = 1;
     w.time.fixedDeltaTime = kFixedStep;
-    if (FreezeModeParticle) FreezeModeParticle->Stop();
-    if (FrenzyModeParticle) FrenzyModeParticle->Stop();
+    FreezeModeParticle->Stop();
+    FrenzyModeParticle->Stop();
     specialGameModeActive_ = false;
 }
 
 Routine GameManager::SpecialFreezeFruit(float SpecialTimer) {
     World& w = world();
     specialGameModeActive_ = true;
-    if (FreezeModeParticle) FreezeModeParticle->Play();
+    FreezeModeParticle->Play();
     DeactivateBombSpawner();
     w.time.timeScale = kFreezeScale;
     w.time.fixedDeltaTime = kFreezeScale * kFixedStep;
@@ -503,18 +500,18 @@ Routine GameManager::SpecialFreezeFruit(float SpecialTimer) {
     w.time.fixedDeltaTime = kFixedStep;
     specialGameModeActive_ = false;
     ActivateBombSpawner();
-    if (FreezeModeParticle) FreezeModeParticle->Stop();
+    FreezeModeParticle->Stop();
     MAX_FRUIT_SPAWN_DELAY = PREV_MAX_FRUIT_SPAWN_DELAY;
 }
 
 Routine GameManager::SpecialFrenzyFruit() {
     DeactivateBombSpawner();
     specialGameModeActive_ = true;
-    if (FrenzyModeParticle) FrenzyModeParticle->Play();
+    FrenzyModeParticle->Play();
     co_await WaitForSeconds{10.0f};
     specialGameModeActive_ = false;
     ActivateBombSpawner();
-    if (FrenzyModeParticle) FrenzyModeParticle->Stop();
+    FrenzyModeParticle->Stop();
     MAX_FRUIT_SPAWN_DELAY = PREV_MAX_FRUIT_SPAWN_DELAY;
 }
 
@@ -562,7 +559,7 @@ void GameManager::classicScoreRules() {
     if (multipleOf(score, rnd.Range(3, 6)) && score != 0) {
         int low = MIN_BOMBS_TO_SPAWN > 2 ? MIN_BOMBS_TO_SPAWN - 2 : 1;
         int bombs = rnd.Range(low, MIN_BOMBS_TO_SPAWN);
-        if (BS) BS->spawnBomb(bombs);
+        BS->spawnBomb(bombs);
     }
     // Single precision on purpose: from 2.0 the seventh step lands just below 0.6 and stops there.
     if (multipleOf(score, rnd.Range(10, 20)) && MAX_FRUIT_SPAWN_DELAY >= kClassicFastestPace)
@@ -576,7 +573,7 @@ void GameManager::arcadeScoreRules() {
     const int score = TTL_FRUITS_CUT;
     if (multipleOf(score, rnd.Range(6, 10)) && score != 0) {
         int bombs = rnd.Range(1, 3);
-        if (BS) BS->spawnBomb(bombs);
+        BS->spawnBomb(bombs);
     }
     if (multipleOf(score, rnd.Range(10, 40)) && MAX_FRUIT_SPAWN_DELAY > kArcadeFastestPace &&
         !specialGameModeActive_ && currentGameModeTime_ < 60)

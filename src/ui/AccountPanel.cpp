@@ -67,8 +67,7 @@ void AccountPanel::CloseRestore() {
     RestoreUI->SetActive(false);
     // A restore that brought the record says so once more, over the start screen.
     PlayConsoleManager* pcm = PlayConsoleManager::instance;
-    if (pcm && pcm->restoreState == PlayConsoleManager::RestoreState::Restored && GameManager::instance &&
-        GameManager::instance->UIM)
+    if (pcm && pcm->restoreState == PlayConsoleManager::RestoreState::Restored)
         GameManager::instance->UIM->ShowPopUp(false, Texts::tr(pcm->restoreStatus));
 }
 

@@ -54,7 +54,7 @@ bool LeaderboardScreen::isOpen() const { return BoardUI && BoardUI->activeInHier
 void LeaderboardScreen::OpenBoards() {
     if (!BoardUI) return;
     // A swipe in progress ends: the screen takes every pointer.
-    if (GameManager::instance && GameManager::instance->BM) GameManager::instance->BM->pressing = false;
+    GameManager::instance->BM->pressing = false;
     BoardUI->SetActive(true);
     load();
 }

@@ -13,11 +13,11 @@ void SpecialTint::Update() {
     if (!vignette) return;
     World& w = world();
     const GameManager* gm = GameManager::instance;
-    bool frenzy = gm && gm->FrenzyModeParticle && gm->FrenzyModeParticle->isEmitting();
-    bool freeze = gm && gm->FreezeModeParticle && gm->FreezeModeParticle->isEmitting();
+    bool frenzy = gm->FrenzyModeParticle->isEmitting();
+    bool freeze = gm->FreezeModeParticle->isEmitting();
     if (frenzy) colour_ = kFrenzy;
     else if (freeze) colour_ = kFreeze;
-    if (!(gm && gm->GAME_PAUSED)) {
+    if (!gm->GAME_PAUSED) {
         float step = w.time.unscaledDeltaTime / kFadeSeconds;
         strength_ = std::clamp(strength_ + (frenzy || freeze ? step : -step), 0.0f, 1.0f);
     }

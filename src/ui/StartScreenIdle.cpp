@@ -30,7 +30,6 @@ void StartScreenIdle::Update() {
 
     // The start fruit sways on its hook until it is cut.
     GameManager* gm = GameManager::instance;
-    if (!gm || !gm->FS) return;
     for (GameObject* o : gm->FS->pool()) {
         if (!o->activeSelf()) continue;
         Fruit* f = o->GetComponent<Fruit>();

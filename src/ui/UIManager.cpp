@@ -90,12 +90,10 @@ void UIManager::Update() {
             ShowPopUp(true, "Are you sure you want to exit?");
         } else if (GamePauseUI->activeInHierarchy()) {
             // The pause menu's back key resumes, as its resume button does.
-            if (GameManager::instance) {
-                GameManager::instance->resumeClick();
-                GameManager::instance->ResumeGame();
-            }
+            GameManager::instance->resumeClick();
+            GameManager::instance->ResumeGame();
         } else if (GeneralGameModeUI->activeInHierarchy()) {
-            if (GameManager::instance) GameManager::instance->PauseGame();
+            GameManager::instance->PauseGame();
         }
     }
     if (continueTimerEnabled) {
@@ -118,7 +116,7 @@ void UIManager::UpdateFruitCutCount(int fruitCutCount) { setText(FRUIT_CUT_COUNT
 
 void UIManager::UpdateLivesUI(int LivesCount) {
     if (LivesCount > 2 || LivesCount < 0) return;
-    if (GameManager::instance && GameManager::instance->GAMEOVER) return;
+    if (GameManager::instance->GAMEOVER) return;
     if (size_t(LivesCount) >= Lives.size() || !Lives[size_t(LivesCount)]) return;
     // An animator that is switched off (the HUD is off while a game is set up) ignores the trigger.
     if (auto* anim = Lives[size_t(LivesCount)]->GetComponent<Animator>()) anim->SetTrigger("LifeCross");
@@ -291,7 +289,7 @@ void UIManager::EnableGameModeUI(int GameModeIndex) {
     setText(bestGameScore, "0");
     StartCoroutine(GeneralGameModeUIEnableDelay());
     GameObject* bestPanel = bestGameScore ? bestGameScore->gameObject().parent() : nullptr;
-    User* user = GameManager::instance ? GameManager::instance->currentLocalUser : nullptr;
+    User* user = GameManager::instance->currentLocalUser;
     switch (GameModeIndex) {
     case GameMode::Classic:
         setActive(CurrentLivesGO, true);
@@ -396,7 +394,6 @@ void UIManager::EnableGameoverScreen() {
     GameObject* screen = GameOverUI;
     tw.localMoveY(*screen, 200, 0.5f).onComplete([&tw, screen] { tw.localMoveY(*screen, 0, 0.2f); });
     screen->SetActive(true);
-    if (!gm) return;
     UpdateBestScore(gm->TTL_FRUITS_CUT, true);
     destroyRows();  // the rows are built afresh on every showing of the screen
     DisplayGameOverDetails("Fruits Cut", std::to_string(gm->FRUITS_CUT_IN_1GAME), true);
@@ -410,7 +407,7 @@ void UIManager::EnableGameoverScreen() {
     if (daily) daily->gameOverScreen(*this);
     if (!scorePosted_ && PlayConsoleManager::instance) {
         scorePosted_ = true;
-        const int board = daily ? PlayConsoleManager::kDailyBoard : gm->GMM && gm->GMM->ClassicModeEnabled ? 0 : 1;
+        const int board = daily ? PlayConsoleManager::kDailyBoard : gm->GMM->ClassicModeEnabled ? 0 : 1;
         PlayConsoleManager::instance->postScore(gm->TTL_FRUITS_CUT, board);
     }
     // Only what this game earned since the last showing is added.
@@ -424,7 +421,7 @@ void UIManager::EnableGameoverScreen() {
 void UIManager::UpdateBestScore(int /*scoreToUpdate*/, bool newBestEffect) {
     World& w = world();
     GameManager* gm = GameManager::instance;
-    if (!gm || !gm->GMM || !gm->currentLocalUser) return;
+    if (!gm->currentLocalUser) return;
     User& user = *gm->currentLocalUser;
     int score = gm->TTL_FRUITS_CUT;
     if (gm->GMM->ClassicModeEnabled) {
@@ -504,7 +501,7 @@ void UIManager::ClearGameOverDetails() {
     if (ScoreOutcome) ScoreOutcome->gameObject().SetActive(false);
     // Called at the set-up of every game, after the game controller has set its counters: a new
     // game's coins start again at 0 and so does the count already added; a continued game keeps both.
-    if (GameManager::instance) coinsCredited_ = std::min(coinsCredited_, GameManager::instance->COINS_IN_1GAME);
+    coinsCredited_ = std::min(coinsCredited_, GameManager::instance->COINS_IN_1GAME);
     scorePosted_ = false;
 }
 
@@ -535,7 +532,7 @@ void UIManager::ContinueGame() {
     continueTimerEnabled = true;
     continueShowTime_ = 5;
     setText(continueTimerText, "05");
-    if (GameManager::instance) UpdateBestScore(GameManager::instance->TTL_FRUITS_CUT, false);
+    UpdateBestScore(GameManager::instance->TTL_FRUITS_CUT, false);
 }
 
 void UIManager::DisableContinueUI() {
@@ -558,7 +555,7 @@ void UIManager::ShowPopUp(bool showOptions, std::string popUpText) {
     GameObject& panel = PopUp->gameObject();
     Sequence seq = tw.sequence();
     if (!closePopUp) {
-        if (GameManager::instance) GameManager::instance->BM->pressing = false;
+        GameManager::instance->BM->pressing = false;
         seq.append(fade(tw, *PopUpBack, 0.5f, 0.1f)).append(tw.scale(panel, 1.4f, 0.2f).ease(Ease::OutBack));
     } else {
         closePopUp = false;

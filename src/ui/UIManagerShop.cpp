@@ -31,7 +31,7 @@ constexpr float kBackdropAlpha = 0.6f;
 void UIManager::showShop() {
     World& w = world();
     Analytics::Log(w, "ShopOpened");
-    if (GameManager* gm = GameManager::instance; gm && gm->currentLocalUser) setUserCoins(gm->currentLocalUser->coins);
+    if (const User* user = GameManager::instance->currentLocalUser) setUserCoins(user->coins);
     shopOpen_ = true;
     shopBackdrop_.kill();
     if (ShopBg) {

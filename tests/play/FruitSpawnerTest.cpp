@@ -27,11 +27,12 @@ TEST(FruitSpawner, TheFirstThrowComesAtLeastTwoSecondsAfterThrowingIsSwitchedOn)
     rig.gm->MAX_FRUIT_SPAWN_DELAY = 1;
     rig.seconds(3);  // idle: the countdown stands still
     EXPECT_FLOAT_EQ(rig.fs().fruitSpawnDelay, 2);
+    ASSERT_EQ(rig.activeFruits(), 1) << "the start fruit hangs at its marker";
     rig.fs().canSpawn = true;
     rig.seconds(1.98f);
-    EXPECT_EQ(rig.activeFruits(), 0);
-    rig.seconds(0.1f);
     EXPECT_EQ(rig.activeFruits(), 1);
+    rig.seconds(0.1f);
+    EXPECT_EQ(rig.activeFruits(), 2);
     EXPECT_GE(rig.fs().fruitSpawnDelay, 0.4f - 1 / 60.0f);
     EXPECT_LE(rig.fs().fruitSpawnDelay, 1.0f);
 }

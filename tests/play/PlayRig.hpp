@@ -1,10 +1,16 @@
 #pragma once
-// A small play field for the slicing tests: the game controller, the mode flags, the fruit thrower
-// with its pool and the blade, built by the real play-object builder with test pictures whose juice
-// colours are known, and the real interface the game controller shows the game on.
+// A small play field for the slicing tests: the game controller with its music, the mode flags, the
+// fruit thrower with its pool, the blade, the bomb thrower and the special modes' particles, built by
+// the scene's own builders with test pictures whose juice colours are known, and the real interface
+// and shops the game controller shows the game on. Every reference is wired as in the game scene.
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Wiring.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/Texture2D.hpp"
@@ -14,8 +20,10 @@
 #include "play/BladeManager.hpp"
 #include "play/Fruit.hpp"
 #include "play/FruitSpawner.hpp"
+#include "scene/BombObjects.hpp"
 #include "scene/InterfaceObjects.hpp"
 #include "scene/PlayObjects.hpp"
+#include "scene/ShopObjects.hpp"
 #include "ui/UIManager.hpp"
 
 namespace zest::testing {
@@ -47,16 +55,29 @@ struct PlayRig {
         for (auto& p : halves) sprites.halves.push_back(p.get());
         {
             World::BuildScope scope(world);
-            gm = &world.create("GameManager").AddComponent<GameManager>();
+            GameObject& controller = world.create("GameManager");
+            gm = &controller.AddComponent<GameManager>();
+            gm->MainMenuSound = &controller.AddComponent<AudioSource>();
+            gm->ArcadeModeMusic = &controller.AddComponent<AudioSource>();
             play = buildPlayObjects(world, sprites);
             gm->FS = play.fruitSpawner;
             gm->GMM = play.modes;
             gm->BM = play.blade;
-            // No start-option marker: the start fruit is placed only by the tests that want it.
+            BombObjects bombs = buildBombObjects(world, BombSprites{}, {});
+            gm->BS = bombs.bombSpawner;
+            play.fruitSpawner->coinBagPref = bombs.coinBagTemplate;
+            SpecialModeParticles specials = buildSpecialModeParticles(world, BombSprites{});
+            gm->FreezeModeParticle = specials.freeze;
+            gm->FrenzyModeParticle = specials.frenzy;
             start = &world.create("StartFruitGameOption");
             start->transform().localPosition = {0, 1};
+            gm->StartFruitGameOption = start;
             buildInterfaceObjects(world, *gm);
+            ShopObjects shops = buildShopObjects(world, *gm->UIM, *play.blade);
+            gm->BBSM = shops.bladeShop;
+            gm->BGM = shops.backgroundShop;
         }
+        EXPECT_EQ(missingReferences(world), std::vector<std::string>{}) << "the field is wired as the game scene";
         step();
         gm->UIM->loading(false);  // as when the record has come in: the field is open to the blade
     }
