@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/LaterWork.hpp"
 #include "engine/core/World.hpp"
 #include "platform/Platform.hpp"
 #include "assets/GameArt.hpp"
@@ -37,6 +38,8 @@
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// Of a 16.7 ms frame, the time given each frame to work left for after the first (LaterWork).
+constexpr double kLaterWorkBudgetMs = 3.0;
 
 struct WebGame {
     zest::WebStore store;
@@ -240,9 +243,8 @@ void tick(void*) {
     }
     game->app->frame(frameTime);
     if (game->shownFirstFrame) {
-        // Sounds not made at start-up: one pending clip a frame from the second frame on (a clip
-        // still pending when it is first played is made then).
-        zest::synthesizePendingClip();
+        // What start-up left for later, from the second frame on, a few milliseconds a frame.
+        zest::laterWork().run(kLaterWorkBudgetMs, emscripten_get_now);
         // The art drawn this visit is kept once the start screen has been showing for a second.
         if (game->artToKeep && now - game->firstFrameMs >= 1000) {
             game->artToKeep = false;
@@ -375,12 +377,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zest_draw() {
     zest::Platform& p = game->platform;
     std::string glError = "no WebGL2 context";
     if (game->context) {
+        // The shaders, compiling since main, are asked whether they built once the art is made and
+        // before it goes to the GPU: the answer then waits for the compile alone, not for the upload too.
+        makeArt();
+        game->drawing = game->gl.init(glError);
         // The art goes to the GPU before the game builds its scene, and its page leaves the CPU at
         // once: the scene's objects then reuse that memory instead of growing the heap past it.
-        makeArt();
         const zest::SpriteAtlas& atlas = zest::art::GameArt::shared().atlas();
-        game->gl.uploadAtlas(atlas);
-        game->drawing = game->gl.init(glError);
+        if (game->drawing) game->gl.uploadAtlas(atlas);
         if (game->drawing && game->gl.holds(atlas)) zest::art::GameArt::releaseUploadedPixels();
     }
     if (!game->drawing) game->log.write("Drawing is off: " + glError, true);
@@ -420,6 +424,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
     options.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
     options.watchedGame = zest::RecordedGame::watch;
     game->app = std::make_unique<zest::App>(p, options);
+    // Sounds not made at start-up (a clip still pending when it is first played is made then).
+    zest::laterWork().add("sounds", zest::synthesizePendingClip);
     // A replay of this visit's games answers their services as a game server did (or offline).
     if (!p.settings.get("serverUrl").empty()) game->app->recorder().setServices("{}");
     EM_ASM({ window.zestAppAt = performance.now(); });

@@ -13,9 +13,12 @@ namespace {
 // clang-format off
 EM_JS(int, zest_audio_init, (), {
     if (!Module.zestAudio) {
+        // The page makes the context while the game's code compiles (web/index.html): making one
+        // takes a while.
         var Ctx = window.AudioContext || window.webkitAudioContext;
-        if (!Ctx) return 44100;
-        var ctx = new Ctx({latencyHint: "interactive"});
+        var ctx = Module.zestAudioContext || (Ctx ? new Ctx({latencyHint: "interactive"}) : null);
+        Module.zestAudioContext = null;
+        if (!ctx) return 44100;
         var a = {ctx: ctx, next: 0, port: null, queued: 0, played: 0, free: [], made: 0, blocks: 0, outbox: []};
         // Blocks leave for the worklet in a task of their own after the frame: a message to the
         // audio thread costs the page far more than copying the block, and the frame need not wait.
