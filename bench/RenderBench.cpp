@@ -98,13 +98,15 @@ static void BM_ScreenPictureFrameShare(benchmark::State& state) {
     const Sprite& wood = art::GameArt::shared().sprite("bg_wood");
     ScreenPicture picture;
     picture.add(wood, [](int pw, int ph) { return art::Art::backgroundPainter("bg_wood", pw, ph); });
+    // As the GPU side takes it: each band handed on as it is drawn.
+    const ScreenPicture::BandSink sink = [](const Texture2D& band, int, int, int, int) { benchmark::DoNotOptimize(band.data()); };
     size_t allocations = 0, shares = 0;
     int frames = 0;
     for (auto _ : state) {
         picture.standIn(wood, w, h);
         const bool begun = picture.drawing() && frames > 0;
         bench::startCountingAllocations();
-        const bool finished = picture.work(kShare);
+        const bool finished = picture.work(kShare, sink);
         const size_t made = bench::stopCountingAllocations();
         if (begun && !finished) allocations += made, ++shares;
         ++frames;
@@ -113,11 +115,12 @@ static void BM_ScreenPictureFrameShare(benchmark::State& state) {
             state.counters["framesPerPicture"] = double(frames);
             frames = 0;
             picture.standIn(wood, w / 2, h / 2);  // a size far off: the next one is drawn anew
-            picture.work(1 << 30);
+            picture.work(1 << 30, sink);
             state.ResumeTiming();
         }
     }
-    state.counters["heldMiB"] = (double(w) * h * 4 + double(w) * 8 * 16) / 1048576.0;
+    // Held while drawing: one band of the share's rows and the painter's float band of 8 rows.
+    state.counters["heldMiB"] = (double(w) * (kShare / w) * 4 + double(w) * 8 * 16) / 1048576.0;
     state.counters["allocsPerShare"] = shares ? double(allocations) / double(shares) : 0.0;
 }
 BENCHMARK(BM_ScreenPictureFrameShare)->Args({1280, 720})->Args({1920, 1080})->Args({2560, 1440})->Unit(benchmark::kMillisecond);

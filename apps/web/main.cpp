@@ -102,8 +102,8 @@ EM_JS(void, zest_art_piece, (const uint8_t* p, size_t n), {
 EM_JS(void, zest_art_keep, (), { Module.zestArt.keep(); });
 // clang-format on
 
-/// The art from an earlier visit, if it kept any and it reads whole; otherwise it is drawn now (and
-/// kept after the first frames).
+/// The art from an earlier visit, if it kept any and it reads whole; otherwise what the start screen
+/// shows is drawn now, the rest after the first frame (and all of it kept after the first frames).
 void makeArt() {
     const double size = zest_saved_art_size();
     if (size > 0) {
@@ -146,7 +146,10 @@ void makeArt() {
         game->log.write("The pictures kept from an earlier visit could not be read, so they are drawn again: " + why,
                         false);
     }
-    zest::art::GameArt::shared();
+    // What the start screen does not show is drawn after the first frame (or at once when a frame
+    // is to show it first).
+    zest::art::GameArt::makeSharedLeavingPicturesForLater();
+    zest::laterWork().add("art", zest::art::GameArt::drawLaterPicture);
     EM_ASM({ if (Module.zestArt) Module.zestArt.from = "drawn"; });
     game->artToKeep = zest_art_keeping() != 0;
 }
@@ -245,8 +248,9 @@ void tick(void*) {
     if (game->shownFirstFrame) {
         // What start-up left for later, from the second frame on, a few milliseconds a frame.
         zest::laterWork().run(kLaterWorkBudgetMs, emscripten_get_now);
-        // The art drawn this visit is kept once the start screen has been showing for a second.
-        if (game->artToKeep && now - game->firstFrameMs >= 1000) {
+        // The art drawn this visit is kept once the start screen has been showing for a second
+        // and nothing of it is left for later.
+        if (game->artToKeep && now - game->firstFrameMs >= 1000 && !zest::art::GameArt::shared().drawingLater()) {
             game->artToKeep = false;
             zest::art::GameArt::shared().save([](const uint8_t* p, size_t n) { zest_art_piece(p, n); });
             zest_art_keep();

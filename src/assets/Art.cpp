@@ -10,19 +10,29 @@ const ArtSprite* ArtBook::find(std::string_view name) const {
     return nullptr;
 }
 
-ArtBook Art::generate(const Typesetter* type) {
+ArtBook Art::generate(const Typesetter* type, bool later) {
     ArtBook book;
     book.sprites.reserve(160);
-    detail::drawFruits(book);
+    detail::drawFruits(book, later);
     detail::drawEffects(book);
     detail::drawBlades(book);
     detail::drawInterface(book);
-    detail::drawBackgrounds(book);
+    detail::drawBackgrounds(book, later);
     if (type) detail::drawTitles(book, *type);
     return book;
 }
 
 namespace detail {
+
+void leaveForLater(ArtBook& book, std::vector<ArtSprite> blank, std::function<std::vector<ArtSprite>()> draw) {
+    LaterArt later{{}, std::move(draw)};
+    for (ArtSprite& s : blank) {
+        s.later = true;
+        later.sprites.push_back(s.name);
+        book.sprites.push_back(std::move(s));
+    }
+    book.later.push_back(std::move(later));
+}
 
 ArtSprite sprite(std::string name, const Raster& r, float pixelsPerUnit) {
     ArtSprite s;

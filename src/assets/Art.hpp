@@ -4,6 +4,7 @@
 // while the images stay for texel read-back (a fruit's juice colour sits at texel (5, 5), outside
 // its drawn rect).
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@ struct ArtSprite {
     float pixelsPerUnit = 100.0f;  ///< texels per world unit when drawn as a world sprite
     /// Nine-slice borders in texels (left, bottom, right, top); all zero for a simple sprite.
     std::array<float, 4> border{};
+    bool later = false;  ///< blank, its picture drawn later (LaterArt)
 };
 
 /// One fruit: its whole sprite, its two halves (the first flies left, the second is its mirror)
@@ -46,8 +48,17 @@ struct BackgroundArt {
     std::string sprite;
 };
 
+/// Sprites left to be drawn later: they stand in the book blank (of their final size, a fruit's
+/// juice texels set), and `draw` makes them as drawing them at once makes them.
+struct LaterArt {
+    std::vector<std::string> sprites;
+    std::function<std::vector<ArtSprite>()> draw;
+};
+
 struct ArtBook {
     std::vector<ArtSprite> sprites;
+    /// With `Art::generate`'s `later`: the pictures not drawn yet, in the order to draw them.
+    std::vector<LaterArt> later;
     std::vector<FruitArt> fruits;    ///< ordinary kinds, in the thrower's order
     FruitArt freeze, frenzy;         ///< special fruits 0 and 1
     FruitArt start;                  ///< the start screen's fruit
@@ -62,8 +73,9 @@ struct ArtBook {
 class Art {
 public:
     /// Draws every sprite. `type` sets the titles drawn as pictures (logo, banners, combo
-    /// badges); without one those sprites are left out.
-    static ArtBook generate(const Typesetter* type = nullptr);
+    /// badges); without one those sprites are left out. With `later`, the pictures a start screen
+    /// does not show (the thrown fruits, the backgrounds) are left blank in `ArtBook::later`.
+    static ArtBook generate(const Typesetter* type = nullptr, bool later = false);
     /// The painter of a background (one of `ArtBook::backgrounds`' sprites) at width × height
     /// pixels, the same picture as its sprite at that size; null for another name.
     static std::unique_ptr<ScreenPicture::Painter> backgroundPainter(std::string_view sprite, int width, int height);

@@ -24,6 +24,7 @@ void add(SpriteAtlas& atlas, const ArtSprite& a) {
     s.pivot = a.pivot;
     s.pixelsPerUnit = a.pixelsPerUnit;
     s.border = {a.border[0], a.border[1], a.border[2], a.border[3]};
+    s.later = a.later;
     atlas.add(std::move(s));
 }
 

@@ -7,8 +7,8 @@
 
 namespace zest::art::detail {
 
-void drawFruits(ArtBook& book);
-void drawBackgrounds(ArtBook& book);
+void drawFruits(ArtBook& book, bool later);
+void drawBackgrounds(ArtBook& book, bool later);
 void drawInterface(ArtBook& book);
 void drawEffects(ArtBook& book);
 void drawBlades(ArtBook& book);
@@ -16,6 +16,8 @@ void drawTitles(ArtBook& book, const Typesetter& type);
 
 /// A sprite whose image is the whole canvas.
 ArtSprite sprite(std::string name, const Raster& r, float pixelsPerUnit = 100.0f);
+/// Puts `blank` into the book, to be drawn by `draw` later (see LaterArt).
+void leaveForLater(ArtBook& book, std::vector<ArtSprite> blank, std::function<std::vector<ArtSprite>()> draw);
 /// A nine-slice sprite with the same border on every side.
 ArtSprite sliced(std::string name, const Raster& r, float border);
 

@@ -300,12 +300,12 @@ public:
     static constexpr int kBandRows = 8;
     Painter(const Entry& e, int width, int height) : band_(width, height, kBandRows), design_(e.make(band_.pixel())) {}
 
-    void paint(Texture2D& page, int y0, int rows) override {
-        uint8_t* texels = reinterpret_cast<uint8_t*>(page.data());
+    void paint(Texture2D& into, int y0, int rows, int at) override {
+        uint8_t* texels = reinterpret_cast<uint8_t*>(into.data());
         for (int y = y0; y < y0 + rows; y += kBandRows) {
             band_.start(y, std::min(kBandRows, y0 + rows - y));
             design_->draw(band_);
-            band_.raster().copyInto(texels, page.width(), page.height(), 0, y, band_.rows());
+            band_.raster().copyInto(texels, into.width(), into.height(), 0, at + (y - y0), band_.rows());
         }
     }
 
@@ -316,12 +316,24 @@ private:
 
 }  // namespace
 
-void drawBackgrounds(ArtBook& book) {
+void drawBackgrounds(ArtBook& book, bool later) {
     for (const Entry& e : kEntries) {
-        Band whole(W, H, H);
-        whole.start(0, H);
-        e.make(whole.pixel())->draw(whole);
-        book.sprites.push_back(sprite(e.sprite, whole.raster(), float(H) / 10.0f));
+        auto draw = [&e] {
+            Band whole(W, H, H);
+            whole.start(0, H);
+            e.make(whole.pixel())->draw(whole);
+            return std::vector<ArtSprite>{sprite(e.sprite, whole.raster(), float(H) / 10.0f)};
+        };
+        if (later) {
+            ArtSprite blank;
+            blank.name = e.sprite;
+            blank.image = Image(W, H);
+            blank.rect = {0, 0, float(W), float(H)};
+            blank.pixelsPerUnit = float(H) / 10.0f;
+            leaveForLater(book, {std::move(blank)}, draw);
+        } else {
+            book.sprites.push_back(std::move(draw().front()));
+        }
         book.backgrounds.push_back({e.label, e.sprite});
     }
 }

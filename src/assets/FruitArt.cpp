@@ -543,11 +543,11 @@ Raster paintHalf(const Design& d) {
     return r;
 }
 
-ArtSprite fruitSprite(std::string name, const Raster& r, Color juice) {
+ArtSprite fruitSprite(std::string name, const Raster* r, Color juice) {
     ArtSprite s;
     s.name = std::move(name);
     s.image = Image(Art::kFruitImage, Art::kFruitImage);
-    r.copyInto(s.image, Art::kFruitRectOrigin, Art::kFruitRectOrigin);
+    if (r) r->copyInto(s.image, Art::kFruitRectOrigin, Art::kFruitRectOrigin);
     for (int y = 4; y <= 6; ++y)
         for (int x = 4; x <= 6; ++x) s.image.setTexel(x, y, juice);
     s.rect = {float(Art::kFruitRectOrigin), float(Art::kFruitRectOrigin), float(Art::kFruitRect),
@@ -556,23 +556,43 @@ ArtSprite fruitSprite(std::string name, const Raster& r, Color juice) {
     return s;
 }
 
-FruitArt paint(ArtBook& book, const Design& d) {
+/// A fruit's three sprites: whole, left half, right half (null rasters: blank, juice texels set).
+std::vector<ArtSprite> fruitSprites(const FruitArt& f, const Raster* whole, const Raster* half) {
+    std::vector<ArtSprite> out;
+    out.push_back(fruitSprite(f.whole, whole, f.juice));
+    out.push_back(fruitSprite(f.halfLeft, half, f.juice));
+    if (!half) {
+        out.push_back(fruitSprite(f.halfRight, nullptr, f.juice));
+        return out;
+    }
+    const Raster mirrored = half->mirrored();
+    out.push_back(fruitSprite(f.halfRight, &mirrored, f.juice));
+    return out;
+}
+
+/// Paints a fruit into the book, or with `later` leaves it blank to be painted later.
+FruitArt paint(ArtBook& book, const Design& d, bool later = false) {
     FruitArt f;
     f.kind = d.kind;
     f.juice = d.juice;
     f.whole = "fruit_" + d.kind;
     f.halfLeft = f.whole + "_half_l";
     f.halfRight = f.whole + "_half_r";
-    Raster half = paintHalf(d);
-    book.sprites.push_back(fruitSprite(f.whole, paintWhole(d), d.juice));
-    book.sprites.push_back(fruitSprite(f.halfLeft, half, d.juice));
-    book.sprites.push_back(fruitSprite(f.halfRight, half.mirrored(), d.juice));
+    auto draw = [f, d] {
+        const Raster whole = paintWhole(d), half = paintHalf(d);
+        return fruitSprites(f, &whole, &half);
+    };
+    if (later) {
+        leaveForLater(book, fruitSprites(f, nullptr, nullptr), draw);
+    } else {
+        for (ArtSprite& s : draw()) book.sprites.push_back(std::move(s));
+    }
     return f;
 }
 
 }  // namespace
 
-void drawFruits(ArtBook& book) {
+void drawFruits(ArtBook& book, bool later) {
     const Design ordinary[] = {
         apple("apple", rgb(0xE0202A), rgb(0xFF5A3A), rgb(0xFFD36A), rgb(0x5A0808)),
         citrus("orange", false),
@@ -584,9 +604,10 @@ void drawFruits(ArtBook& book) {
         coconut(),
         banana(),
     };
-    for (const Design& d : ordinary) book.fruits.push_back(paint(book, d));
-    book.freeze = paint(book, freeze());
-    book.frenzy = paint(book, frenzy());
+    // The start screen shows the start fruit and then the mode fruits; what is thrown in play can wait.
+    for (const Design& d : ordinary) book.fruits.push_back(paint(book, d, later));
+    book.freeze = paint(book, freeze(), later);
+    book.frenzy = paint(book, frenzy(), later);
     book.start = paint(book, pomegranate());
     book.modes[0] = paint(book, apple("green_apple", rgb(0x7CD02A), rgb(0xD8F04A), rgb(0xC8F060), rgb(0x2A5A08)));
     book.modes[1] = paint(book, dragonfruit());

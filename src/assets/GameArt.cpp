@@ -1,5 +1,6 @@
 #include "assets/GameArt.hpp"
 
+#include <algorithm>
 #include <mutex>
 
 #include "assets/ArtAtlas.hpp"
@@ -10,13 +11,29 @@
 
 namespace zest::art {
 
-GameArt::GameArt() {
+GameArt::GameArt(bool later) {
     Typesetter type;
-    book_ = Art::generate(&type);
+    book_ = Art::generate(&type, later);
     ArtAtlas::moveTo(atlas_, book_);  // the book keeps names and sizes; the pixels live in the sprites
     FontBaker::bakeGameFonts(fonts_, atlas_);
     atlas_.pack();
     coverBackgrounds();
+    later_ = std::move(book_.later);
+    book_.later.clear();
+    if (later_.empty()) return;
+    atlas_.setDrawLater([this](const Sprite& s) {
+        for (size_t i = 0; i < later_.size(); ++i)
+            if (std::find(later_[i].sprites.begin(), later_[i].sprites.end(), s.name) != later_[i].sprites.end())
+                return drawLater(i);
+    });
+}
+
+void GameArt::drawLater(size_t i) {
+    LaterArt art = std::move(later_[i]);
+    later_.erase(later_.begin() + std::ptrdiff_t(i));
+    for (const ArtSprite& a : art.draw())
+        if (const Sprite* s = atlas_.find(a.name))
+            atlas_.redraw(*s, std::make_shared<const Texture2D>(ArtAtlas::toTexture(a.image, a.name)));
 }
 
 void GameArt::coverBackgrounds() {
@@ -70,6 +87,20 @@ std::vector<uint8_t> GameArt::save() const { return ArtCache::write(book_, atlas
 void GameArt::save(const ArtCache::Sink& sink) const { ArtCache::write(book_, atlas_, fonts_, sink); }
 
 const GameArt& GameArt::shared() { return instance(); }
+
+bool GameArt::makeSharedLeavingPicturesForLater() {
+    std::lock_guard lock(made);
+    if (theArt()) return false;
+    theArt() = std::make_unique<GameArt>(true);
+    return true;
+}
+
+bool GameArt::drawNextLater() {
+    if (!later_.empty()) drawLater(0);
+    return !later_.empty();
+}
+
+bool GameArt::drawLaterPicture() { return instance().drawNextLater(); }
 
 void GameArt::releaseUploadedPixels() { instance().atlas_.releasePagePixels(); }
 

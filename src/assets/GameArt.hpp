@@ -22,10 +22,21 @@ namespace zest::art {
 
 class GameArt {
 public:
-    /// Draws, bakes and packs everything (about a tenth of a second).
-    GameArt();
+    /// Draws, bakes and packs everything (about a tenth of a second). With `later`, the pictures
+    /// a start screen does not show are packed blank and drawn by `drawLaterPicture` (or at once,
+    /// when a frame is to show one of them first).
+    explicit GameArt(bool later = false);
     /// The process's one copy, made on first use.
     static const GameArt& shared();
+    /// Before the first `shared()`: makes the process's copy leaving pictures for later. False when
+    /// the copy is made already.
+    static bool makeSharedLeavingPicturesForLater();
+    /// Draws the next picture left for later; false once none is left.
+    bool drawNextLater();
+    /// `drawNextLater` of the process's copy.
+    static bool drawLaterPicture();
+    /// Whether pictures are still left for later (`save` then waits).
+    bool drawingLater() const { return !later_.empty(); }
     /// A copy made from bytes of `save` instead of drawn; null, saying why in `error`, for bytes
     /// that do not read whole.
     static std::unique_ptr<GameArt> restore(std::span<const uint8_t> saved, std::string& error);
@@ -59,6 +70,9 @@ private:
     static GameArt& instance();
     /// Gives each background sprite its drawing at the screen's resolution (once the atlas is packed).
     void coverBackgrounds();
+    /// Draws the pictures of `later_[i]` into their sprites and forgets them.
+    void drawLater(size_t i);
+    std::vector<LaterArt> later_;
     ArtBook book_;
     SpriteAtlas atlas_;
     FontLibrary fonts_;

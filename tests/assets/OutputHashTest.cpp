@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "assets/GameArt.hpp"
 #include "assets/SoundLibrary.hpp"
@@ -58,11 +59,9 @@ uint64_t hashClips(const std::vector<AudioClipRef>& clips) {
     return f.h;
 }
 
-}  // namespace
 
-TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
-    if (!kReleaseBuild) GTEST_SKIP() << "the recorded hashes are those of the release build";
-    const art::GameArt& art = art::GameArt::shared();
+/// Hashes of every sprite's texture and of every atlas page of `art`.
+std::pair<std::string, std::string> artHashes(const art::GameArt& art) {
     Fnv sprites;
     // Each drawn image as its sprite's texture holds it (the same texels, in the same order).
     for (const art::ArtSprite& s : art.book().sprites) {
@@ -78,8 +77,50 @@ TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
         const Texture2D& t = art.atlas().page(i);
         pages.bytes(t.data(), t.pixels().size() * sizeof(uint32_t));
     }
-    EXPECT_EQ(hex(sprites.h), "76a7c6468e43186d");
-    EXPECT_EQ(hex(pages.h), "6f849ae0ed73228d");
+    return {hex(sprites.h), hex(pages.h)};
+}
+
+}  // namespace
+
+TEST(OutputHash, EverySpriteAndAtlasPageIsAsRecorded) {
+    if (!kReleaseBuild) GTEST_SKIP() << "the recorded hashes are those of the release build";
+    const auto [sprites, pages] = artHashes(art::GameArt::shared());
+    EXPECT_EQ(sprites, "76a7c6468e43186d");
+    EXPECT_EQ(pages, "6f849ae0ed73228d");
+}
+
+// Art that leaves pictures for later packs them blank in their places, and drawn later (one asked
+// for by a frame at once, the rest a picture at a time) ends as the art drawn all at once.
+TEST(OutputHash, PicturesDrawnLaterEndAsTheArtDrawnAtOnce) {
+    art::GameArt later(true);
+    ASSERT_TRUE(later.drawingLater());
+    const art::GameArt& whole = art::GameArt::shared();
+    const Sprite& apple = later.sprite("fruit_apple");
+    EXPECT_TRUE(apple.later);
+    EXPECT_TRUE(later.sprite("bg_wood").later);
+    EXPECT_FALSE(later.sprite("fruit_pomegranate").later) << "the start screen's fruit is drawn at once";
+    // Play reads a fruit's juice from texel (5, 5): it is there before the picture.
+    EXPECT_EQ(Texture2D::pack(apple.texel(5, 5)), Texture2D::pack(whole.sprite("fruit_apple").texel(5, 5)));
+    EXPECT_EQ(apple.uv, whole.sprite("fruit_apple").uv) << "packed in the place it has in the art drawn at once";
+
+    later.atlas().drawNow(later.sprite("bg_night"));
+    EXPECT_FALSE(later.sprite("bg_night").later);
+    EXPECT_TRUE(later.sprite("bg_wood").later) << "only the pictures asked for are drawn at once";
+    ASSERT_EQ(later.atlas().redrawn().size(), 1u);
+    int x = -1, y = -1;
+    const Texture2D cell = later.atlas().cell(later.sprite("bg_night"), x, y);
+    const Texture2D& page = whole.atlas().page(size_t(later.sprite("bg_night").atlasPage));
+    ASSERT_GT(cell.width(), 0);
+    for (int row = 0; row < cell.height(); ++row)  // the cell as the page drawn at once holds it
+        ASSERT_EQ(std::memcmp(cell.data() + size_t(row) * size_t(cell.width()),
+                              page.data() + size_t(y + row) * size_t(page.width()) + size_t(x),
+                              size_t(cell.width()) * sizeof(uint32_t)), 0) << "row " << row;
+
+    while (later.drawNextLater()) {
+    }
+    EXPECT_FALSE(later.drawingLater());
+    EXPECT_EQ(later.atlas().redrawn().size(), 39u) << "the 33 sprites of 11 fruits and the 6 backgrounds, each once";
+    EXPECT_EQ(artHashes(later), artHashes(whole));
 }
 
 TEST(OutputHash, EveryClipAndMusicLoopIsAsRecorded) {

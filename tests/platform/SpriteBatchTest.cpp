@@ -247,3 +247,30 @@ TEST(SpriteBatch, ABackgroundOverTheWholeScreenDrawsFromItsStandInAndAShopPictur
     EXPECT_EQ(corner.v, 0.0f);
     EXPECT_EQ(s.batch.vertices()[4].u, smallUv.x);  // the shop's card keeps the atlas's picture
 }
+
+// Art that leaves pictures for later: a frame that shows one of them draws it first (a world sprite
+// and an interface picture alike), and leaves the others for later.
+TEST(SpriteBatch, APictureLeftForLaterIsDrawnWhenAFrameShowsIt) {
+    GameArt later(true);
+    World w{7};
+    later.install(w);
+    GameObject& fruit = w.create("Fruit");
+    fruit.AddComponent<SpriteRenderer>().sprite = &later.sprite("fruit_kiwi");
+    GameObject& canvas = w.create("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& card = w.create("Card", &canvas);
+    card.AddComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {320, 180});
+    card.AddComponent<Image>().sprite = &later.sprite("bg_sunset");
+    w.screen.resize(1280, 720);
+    ASSERT_TRUE(later.sprite("fruit_kiwi").later);
+    ASSERT_TRUE(later.sprite("bg_sunset").later);
+
+    SpriteBatch batch;
+    batch.build(w);
+    EXPECT_FALSE(later.sprite("fruit_kiwi").later);
+    EXPECT_FALSE(later.sprite("bg_sunset").later);
+    EXPECT_TRUE(later.sprite("fruit_apple").later) << "a picture no frame shows waits";
+    const Sprite& kiwi = later.sprite("fruit_kiwi");
+    EXPECT_EQ(kiwi.texture->pixels(), GameArt::shared().sprite("fruit_kiwi").texture->pixels());
+    EXPECT_EQ(later.atlas().redrawn().size(), 4u) << "the kiwi's whole and halves, and the sunset, for the GPU side";
+}

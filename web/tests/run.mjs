@@ -317,10 +317,16 @@ await test("a frame tells GL only what changed: one clear, one vertex upload, it
     }
   });
   await load();
-  // The background is drawn again at the screen's size after the first frame and uploaded once as a
-  // second texture: the frames that follow it are the steady ones.
+  // After the first frame the background is drawn again at the screen's size, band by band into a
+  // second texture, and the pictures left for later join the atlas: the frames after the last of
+  // those uploads are the steady ones.
   await page.waitForFunction(() => (window.zestGlCalls.texImage2D ?? 0) >= 2, null, { timeout: 20000 });
-  await page.waitForTimeout(500);
+  await page.waitForFunction(() => {
+    const sent = window.zestGlCalls.texSubImage2D ?? 0, now = performance.now();
+    const last = (window.zestLastUpload ??= { sent, at: now });
+    if (sent !== last.sent) Object.assign(last, { sent, at: now });
+    return now - last.at > 500;
+  }, null, { timeout: 20000, polling: 50 });
   const counts = await page.evaluate(async () => {
     for (const k of Object.keys(window.zestGlCalls)) delete window.zestGlCalls[k];
     await new Promise((ok) => setTimeout(ok, 1500));

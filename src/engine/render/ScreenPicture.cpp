@@ -28,27 +28,35 @@ const Sprite& ScreenPicture::standIn(const Sprite& small, int width, int height)
 
 bool ScreenPicture::drawing() const { return covers(wanted_.of) && !near(shown_, wanted_); }
 
-bool ScreenPicture::work(int pixels) {
+bool ScreenPicture::work(int pixels, const BandSink& sink) {
     if (!drawing()) {
         painter_.reset();
         next_.reset();
+        band_ = Texture2D();
         return false;
     }
     if (!painter_ || !near(drawn_, wanted_)) {
         drawn_ = wanted_;
         painter_ = (*painterOf(drawn_.of))(drawn_.width, drawn_.height);
-        next_ = std::make_shared<Texture2D>(drawn_.width, drawn_.height, "screen picture");
+        next_ = sink ? nullptr : std::make_shared<Texture2D>(drawn_.width, drawn_.height, "screen picture");
         nextRow_ = 0;
     }
     const int rows = std::min(std::max(1, pixels / drawn_.width), drawn_.height - nextRow_);
-    painter_->paint(*next_, nextRow_, rows);
+    if (next_) {
+        painter_->paint(*next_, nextRow_, rows);
+    } else {
+        if (band_.width() != drawn_.width || band_.height() < rows) band_ = Texture2D(drawn_.width, rows, "screen picture band");
+        painter_->paint(band_, nextRow_, rows, 0);
+        if (sink) sink(band_, nextRow_, rows, drawn_.width, drawn_.height);
+    }
     nextRow_ += rows;
     if (nextRow_ < drawn_.height) return false;
 
     shown_ = drawn_;
-    page_ = std::move(next_);
+    page_ = next_ ? std::move(next_) : std::make_shared<Texture2D>();  // with a sink the GPU side holds it
+    band_ = Texture2D();
     painter_.reset();
-    sprite_.name = page_->name();
+    sprite_.name = "screen picture";
     sprite_.texture = page_;
     sprite_.rect = {0, 0, shown_.width, shown_.height};
     sprite_.pivot = shown_.of->pivot;

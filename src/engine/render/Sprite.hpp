@@ -30,6 +30,9 @@ public:
     // Placement in the packed atlas, filled by SpriteAtlas::pack.
     int atlasPage = -1;  ///< index of the atlas page, -1 until packed
     Rect uv;             ///< normalised rectangle in that page (v = 0 at the bottom)
+    /// Packed with blank pixels of its size, its picture is drawn later (SpriteAtlas::drawNow draws
+    /// it at once when it is to be shown before then).
+    bool later = false;
 
     bool packed() const { return atlasPage >= 0; }
     /// Size in world units at scale 1.

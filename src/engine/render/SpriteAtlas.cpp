@@ -194,6 +194,9 @@ bool SpriteAtlas::pack(const AtlasSettings& settings) {
     }
 
     pages_.clear();
+    cells_.assign(sprites_.size(), PixelRect{});
+    redrawn_.clear();
+    extrude_ = ex;
     for (size_t k = 0; k < skylines.size(); ++k)
         pages_.push_back(std::make_unique<Texture2D>(std::min(nextPowerOfTwo(skylines[k].usedWidth()), size),
                                                      std::min(nextPowerOfTwo(skylines[k].usedHeight()), size),
@@ -204,12 +207,40 @@ bool SpriteAtlas::pack(const AtlasSettings& settings) {
         Sprite& s = *sprites_[i];
         Texture2D& page = *pages_[p.page];
         blit(page, s, p.x, p.y, ex);
+        cells_[i] = {p.x, p.y, s.rect.w + 2 * ex, s.rect.h + 2 * ex};
         float pw = float(page.width()), ph = float(page.height());
         s.atlasPage = p.page;
         s.uv = {(p.x + ex) / pw, (p.y + ex) / ph, s.rect.w / pw, s.rect.h / ph};
     }
     ++version_;
     return allPacked;
+}
+
+void SpriteAtlas::redraw(const Sprite& sprite, std::shared_ptr<const Texture2D> texture) {
+    auto it = byName_.find(sprite.name);
+    if (it == byName_.end() || sprites_[it->second].get() != &sprite) return;
+    Sprite& s = *sprites_[it->second];
+    if (!texture || texture->width() != s.texture->width() || texture->height() != s.texture->height()) {
+        if (log_) log_->error("Sprite atlas: the picture drawn later for " + s.name + " has another size");
+        return;
+    }
+    s.texture = std::move(texture);
+    s.later = false;
+    if (it->second >= cells_.size() || !s.packed()) return;
+    redrawn_.push_back(it->second);
+    Texture2D& page = *pages_[size_t(s.atlasPage)];
+    const PixelRect& c = cells_[it->second];
+    if (page.width() >= c.x + c.w && page.height() >= c.y + c.h) blit(page, s, c.x, c.y, extrude_);
+}
+
+Texture2D SpriteAtlas::cell(const Sprite& sprite, int& x, int& y) const {
+    auto it = byName_.find(sprite.name);
+    if (it == byName_.end() || it->second >= cells_.size() || !sprite.packed() || !sprite.texture) return {};
+    const PixelRect& c = cells_[it->second];
+    x = c.x, y = c.y;
+    Texture2D out(c.w, c.h, sprite.name);
+    blit(out, sprite, 0, 0, extrude_);
+    return out;
 }
 
 const Sprite* SpriteAtlas::find(std::string_view name) const {

@@ -8,6 +8,7 @@
 // the same address for the atlas's life, so renderers may keep plain pointers to them; adding sprites
 // after a pack needs another pack (which bumps `version`, telling the GPU side to upload again).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,24 @@ public:
     /// Raised by every pack.
     uint32_t version() const { return version_; }
 
+    // Pictures drawn after the pack: a sprite added with a blank texture of its final size and
+    // marked `later` keeps its place on the page; `redraw` gives it its picture, and the GPU side
+    // sends that sprite's cell alone (`redrawn`, `cell`).
+    /// Who draws a `later` sprite (and hands it to `redraw`) when it must be shown at once.
+    void setDrawLater(std::function<void(const Sprite&)> draw) { drawLater_ = std::move(draw); }
+    /// Draws `sprite` now if it is still waiting for its picture; nothing otherwise.
+    void drawNow(const Sprite& sprite) const {
+        if (sprite.later && drawLater_) drawLater_(sprite);
+    }
+    /// Gives a packed sprite its picture (of the size it was packed at), also on a page whose
+    /// pixels are still on the CPU.
+    void redraw(const Sprite& sprite, std::shared_ptr<const Texture2D> texture);
+    /// Indices (for `spriteAt`) of the sprites redrawn since the last pack, in their order.
+    const std::vector<size_t>& redrawn() const { return redrawn_; }
+    /// The cell `sprite` fills on its page (its rectangle with the edges extruded, as `pack` lays
+    /// it), and the cell's lower-left corner on the page in `x`, `y`.
+    Texture2D cell(const Sprite& sprite, int& x, int& y) const;
+
 private:
     struct NameHash {
         using is_transparent = void;
@@ -78,6 +97,10 @@ private:
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
     mutable std::unordered_set<std::string, NameHash, std::equal_to<>> reported_;
     std::vector<std::unique_ptr<Texture2D>> pages_;
+    std::vector<PixelRect> cells_;  // of each sprite: where its cell lies on its page (by the last pack)
+    std::vector<size_t> redrawn_;
+    std::function<void(const Sprite&)> drawLater_;
+    int extrude_ = 0;
     Log* log_ = nullptr;
     uint32_t version_ = 0;
 };

@@ -89,6 +89,7 @@ GlRenderer::~GlRenderer() {
     if (!program_) return;
     if (!pages_.empty()) glDeleteTextures(GLsizei(pages_.size()), pages_.data());
     if (screenPage_) glDeleteTextures(1, &screenPage_);
+    if (nextScreenPage_) glDeleteTextures(1, &nextScreenPage_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
@@ -168,9 +169,28 @@ void GlRenderer::upload(const World& world) {
 
 namespace {
 
-/// Uploads `page` into texture `id`, converted to premultiplied alpha a band of 64 rows at a time (no
-/// copy of a whole page is ever made), with mipmaps or without (a picture drawn at the screen's size).
-void uploadTexture(unsigned id, const Texture2D& page, bool mipmaps) {
+/// The bound texture's filtering: smooth, with mipmaps or without, never wrapping.
+void filtering(bool mipmaps) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+/// RGBA8 with straight alpha to premultiplied, `bytes` of them.
+void premultiply(const uint8_t* s, uint8_t* d, size_t bytes) {
+    for (size_t p = 0; p < bytes; p += 4) {
+        unsigned a = s[p + 3];
+        d[p] = uint8_t((s[p] * a + 127) / 255);
+        d[p + 1] = uint8_t((s[p + 1] * a + 127) / 255);
+        d[p + 2] = uint8_t((s[p + 2] * a + 127) / 255);
+        d[p + 3] = uint8_t(a);
+    }
+}
+
+/// Uploads `page` into texture `id` with mipmaps, converted to premultiplied alpha a band of 64 rows
+/// at a time (no copy of a whole page is ever made).
+void uploadTexture(unsigned id, const Texture2D& page) {
     constexpr size_t kBandRows = 64;
     const size_t rowBytes = size_t(page.width()) * 4;
     glBindTexture(GL_TEXTURE_2D, id);
@@ -180,50 +200,80 @@ void uploadTexture(unsigned id, const Texture2D& page, bool mipmaps) {
     const uint8_t* src = reinterpret_cast<const uint8_t*>(page.data());
     for (size_t y0 = 0; y0 < size_t(page.height()); y0 += kBandRows) {
         const size_t rows = std::min(kBandRows, size_t(page.height()) - y0);
-        const uint8_t* s = src + y0 * rowBytes;
-        for (size_t p = 0; p < rows * rowBytes; p += 4) {
-            unsigned a = s[p + 3];
-            band[p] = uint8_t((s[p] * a + 127) / 255);
-            band[p + 1] = uint8_t((s[p + 1] * a + 127) / 255);
-            band[p + 2] = uint8_t((s[p + 2] * a + 127) / 255);
-            band[p + 3] = uint8_t(a);
-        }
+        premultiply(src + y0 * rowBytes, band.data(), rows * rowBytes);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(y0), page.width(), GLsizei(rows), GL_RGBA, GL_UNSIGNED_BYTE, band.data());
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    filtering(true);
+    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 }  // namespace
 
 void GlRenderer::uploadAtlas(const SpriteAtlas& atlasRef) {
     const SpriteAtlas* atlas = &atlasRef;
-    if (atlas == uploadedAtlas_ && atlas->version() == uploadedVersion_ && pages_.size() == atlas->pageCount()) return;
+    if (atlas == uploadedAtlas_ && atlas->version() == uploadedVersion_ && pages_.size() == atlas->pageCount()) {
+        uploadRedrawn(*atlas);
+        return;
+    }
     if (!pages_.empty()) glDeleteTextures(GLsizei(pages_.size()), pages_.data());
     pages_.assign(atlas->pageCount(), 0);
     if (!pages_.empty()) glGenTextures(GLsizei(pages_.size()), pages_.data());
-    for (size_t i = 0; i < pages_.size(); ++i) uploadTexture(pages_[i], atlas->page(i), true);
+    for (size_t i = 0; i < pages_.size(); ++i) uploadTexture(pages_[i], atlas->page(i));
     boundPage_ = -1;  // the upload bound pages of its own
     uploadedAtlas_ = atlas;
     uploadedVersion_ = atlas->version();
+    redrawnSent_ = atlas->redrawn().size();  // on the pages just sent
+}
+
+void GlRenderer::uploadRedrawn(const SpriteAtlas& atlas) {
+    const std::vector<size_t>& redrawn = atlas.redrawn();
+    if (redrawnSent_ >= redrawn.size()) return;
+    std::vector<bool> touched(pages_.size(), false);
+    std::vector<uint8_t> premultiplied;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (; redrawnSent_ < redrawn.size(); ++redrawnSent_) {
+        const Sprite& s = atlas.spriteAt(redrawn[redrawnSent_]);
+        int x = 0, y = 0;
+        const Texture2D cell = atlas.cell(s, x, y);
+        if (cell.width() <= 0 || size_t(s.atlasPage) >= pages_.size()) continue;
+        premultiplied.resize(cell.pixels().size() * 4);
+        premultiply(reinterpret_cast<const uint8_t*>(cell.data()), premultiplied.data(), premultiplied.size());
+        glBindTexture(GL_TEXTURE_2D, pages_[size_t(s.atlasPage)]);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, cell.width(), cell.height(), GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
+        touched[size_t(s.atlasPage)] = true;
+    }
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (touched[i]) glBindTexture(GL_TEXTURE_2D, pages_[i]), glGenerateMipmap(GL_TEXTURE_2D), boundPage_ = int(i);
 }
 
 void GlRenderer::drawScreenPicture(World& world) {
     ScreenPicture* picture = world.renderables().screenPicture;
     if (!picture) return;
     // Never on the first frame, which shows as soon as it can with the small pictures.
-    if (framesDrawn_ > 0) picture->work(kScreenPicturePixelsPerFrame);
-    if (picture->version() == screenPageVersion_ || picture->page().width() <= 0) return;
-    // The screen picture's page lives on texture unit 1, so frames never bind it again.
+    if (framesDrawn_ > 0) picture->work(kScreenPicturePixelsPerFrame, bandSink_);
+    if (picture->version() == screenPageVersion_) return;
+    // The finished picture is shown from texture unit 1, so frames never bind it again.
+    std::swap(screenPage_, nextScreenPage_);
     glActiveTexture(GL_TEXTURE1);
-    if (!screenPage_) glGenTextures(1, &screenPage_);
-    uploadTexture(screenPage_, picture->page(), false);
+    glBindTexture(GL_TEXTURE_2D, screenPage_);
     glActiveTexture(GL_TEXTURE0);
     screenPageVersion_ = picture->version();
-    picture->releasePixels();
+}
+
+void GlRenderer::screenPictureBand(const Texture2D& band, int y0, int rows, int width, int height) {
+    // Drawn into a texture of its own, on unit 2, while unit 1 goes on showing the last picture.
+    glActiveTexture(GL_TEXTURE2);
+    if (!nextScreenPage_) glGenTextures(1, &nextScreenPage_);
+    glBindTexture(GL_TEXTURE_2D, nextScreenPage_);
+    if (y0 == 0) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        filtering(false);
+    }
+    premultipliedBand_.resize(size_t(width) * size_t(rows) * 4);
+    premultiply(reinterpret_cast<const uint8_t*>(band.data()), premultipliedBand_.data(), premultipliedBand_.size());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, premultipliedBand_.data());
+    glActiveTexture(GL_TEXTURE0);
 }
 
 bool GlRenderer::holds(const SpriteAtlas& atlas) const {
@@ -249,8 +299,8 @@ void GlRenderer::clear(const Color& c) {
 
 void GlRenderer::render(World& world) {
     if (!program_ || box_.width <= 0 || box_.height <= 0) return;
+    batch_.build(world);  // may draw a picture left for later that the frame shows
     upload(world);
-    batch_.build(world);
     drawScreenPicture(world);
 
     // The world at its screen's aspect in the game's area (the same unless it is a watched game of

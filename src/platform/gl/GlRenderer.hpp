@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ScreenPicture.hpp"
 #include "platform/Gpu.hpp"
 #include "platform/render/Letterbox.hpp"
 #include "platform/render/SpriteBatch.hpp"
@@ -39,7 +40,7 @@ public:
     int height() const override { return box_.height; }
     const Letterbox& letterbox() const { return box_; }
     /// Uploads `atlas`'s pages now unless the GPU holds them as they are (the first frame does it
-    /// for the world's atlas otherwise).
+    /// for the world's atlas otherwise); of pages it holds, only the cells of sprites redrawn since.
     void uploadAtlas(const SpriteAtlas& atlas);
     /// Whether the GPU holds `atlas`'s pages as they are now (so their CPU pixels may go).
     bool holds(const SpriteAtlas& atlas) const;
@@ -74,8 +75,14 @@ private:
     int scaleLoc_ = -1;
     std::vector<unsigned> pages_;
     uint32_t uploadedVersion_ = 0;
-    unsigned screenPage_ = 0;
+    size_t redrawnSent_ = 0;  // of the atlas's redrawn sprites, those whose cells the GPU holds
+    unsigned screenPage_ = 0, nextScreenPage_ = 0;  // the screen picture shown, and the one being drawn
     uint32_t screenPageVersion_ = 0;
+    std::vector<uint8_t> premultipliedBand_;
+    void screenPictureBand(const Texture2D& band, int y0, int rows, int width, int height);
+    ScreenPicture::BandSink bandSink_ = [this](const Texture2D& band, int y0, int rows, int width, int height) {
+        screenPictureBand(band, y0, rows, width, height);
+    };
     uint64_t framesDrawn_ = 0;
     const void* uploadedAtlas_ = nullptr;
     size_t vboBytes_ = 0, iboBytes_ = 0;
@@ -85,6 +92,7 @@ private:
     std::array<float, 3> clearColor_{-1, -1, -1};
     int boundPage_ = -1;
     std::vector<uint32_t> sentIndices_;  // the index store's contents as last sent
+    void uploadRedrawn(const SpriteAtlas& atlas);
     Stats stats_;
 };
 

@@ -192,6 +192,7 @@ void SpriteBatch::worldItems(World& world) {
         switch (item.kind) {
         case RenderRegistry::Kind::Sprite: {
             const SpriteRenderer& r = *item.sprite;
+            if (r.sprite && atlas_) atlas_->drawNow(*r.sprite);  // a picture left for later is shown: drawn now
             WorldMap m(r.gameObject().transform());
             int n = r.localQuads(quads);
             int page = r.sprite->atlasPage;
@@ -265,6 +266,7 @@ void SpriteBatch::image(const Image& img) {
     const RectTransform& rt = img.rectTransform();
     const Affine2& m = rt.screenMatrix();
     Rect r = rt.rect();
+    if (img.sprite && atlas_) atlas_->drawNow(*img.sprite);  // a picture left for later is shown: drawn now
     const Sprite* s = img.sprite && img.sprite->packed() ? img.sprite : white_;
     if (!s || !s->packed()) return;
     if (s == img.sprite && img.type == Image::Type::Simple && !img.preserveAspect && picture_ && picture_->covers(s)) {

@@ -3,6 +3,8 @@
 // drawn anew while the old picture goes on showing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "assets/Art.hpp"
 #include "assets/GameArt.hpp"
 #include "engine/render/ScreenPicture.hpp"
@@ -91,4 +93,30 @@ TEST(ScreenPicture, AScreenLargerThanTheLargestSideIsDrawnAtTheLargestSideInItsS
     p.drawn(p.wood, 2 * ScreenPicture::kLargestSide, ScreenPicture::kLargestSide / 4, 1 << 24);
     EXPECT_EQ(p.picture.page().width(), ScreenPicture::kLargestSide);
     EXPECT_EQ(p.picture.page().height(), ScreenPicture::kLargestSide / 8);
+}
+
+TEST(ScreenPicture, WithABandSinkOnlyABandIsKeptAndTheBandsMakeThePicture) {
+    Pictures p;
+    Texture2D gathered(320, 180);
+    int bands = 0, largestBand = 0;
+    const ScreenPicture::BandSink sink = [&](const Texture2D& band, int y0, int rows, int w, int h) {
+        ASSERT_EQ(w, 320);
+        ASSERT_EQ(h, 180);
+        ASSERT_EQ(band.width(), 320);
+        ++bands;
+        largestBand = std::max(largestBand, band.height());
+        std::copy_n(band.data(), size_t(rows) * 320, gathered.data() + size_t(y0) * 320);
+    };
+    p.picture.standIn(p.wood, 320, 180);
+    int frames = 0;
+    while (!p.picture.work(320 * 50, sink)) ++frames;  // 50 rows a frame: 50, 50, 50, 30
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(bands, 4);
+    EXPECT_EQ(largestBand, 50) << "one band of the rows asked for, never the whole picture";
+    EXPECT_EQ(p.picture.page().width(), 0) << "the sink holds the picture";
+    EXPECT_EQ(p.picture.standIn(p.wood, 320, 180).atlasPage, ScreenPicture::kPage);
+
+    Texture2D direct(320, 180);
+    Art::backgroundPainter("bg_wood", 320, 180)->paint(direct, 0, 180);
+    EXPECT_EQ(gathered.pixels(), direct.pixels());
 }
