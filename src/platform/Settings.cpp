@@ -1,9 +1,9 @@
 #include "platform/Settings.hpp"
 #include "platform/JsonNesting.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/TextFile.hpp"
 
 namespace zest {
 
@@ -77,14 +77,12 @@ bool Settings::loadJson(std::string_view text, std::string& error) {
 }
 
 bool Settings::loadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!readTextFile(path, text)) {
         error = "cannot read settings file " + path;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (!loadJson(ss.str(), error)) {
+    if (!loadJson(text, error)) {
         error = path + ": " + error;
         return false;
     }

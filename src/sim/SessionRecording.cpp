@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/headless/FixedClock.hpp"
 #include "platform/JsonNesting.hpp"
+#include "platform/TextFile.hpp"
 
 namespace zest {
 
@@ -16,15 +15,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr const char* kFormat = "zestRecording";
 constexpr int kVersion = 1;
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return bool(in) || in.eof();
-}
 
 std::string nowIso() {
     std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -40,11 +30,11 @@ std::string nowIso() {
 bool SessionRecording::prepare(SimOptions& o, std::string& error) {
     std::string text;
     if (!o.servicesText && !o.servicesPath.empty()) {
-        if (!readFile(o.servicesPath, text)) return error = "cannot read services file " + o.servicesPath, false;
+        if (!readTextFile(o.servicesPath, text)) return error = "cannot read services file " + o.servicesPath, false;
         o.servicesText = text;
     }
     if (!o.settingsText && !o.settingsPath.empty()) {
-        if (!readFile(o.settingsPath, text)) return error = "cannot read settings file " + o.settingsPath, false;
+        if (!readTextFile(o.settingsPath, text)) return error = "cannot read settings file " + o.settingsPath, false;
         o.settingsText = text;
     }
     if (o.clock.empty()) o.clock = nowIso();

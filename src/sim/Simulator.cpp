@@ -3,10 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -44,6 +42,7 @@
 #include "sim/TracingStore.hpp"
 #include "sim/TracingVibration.hpp"
 #include "platform/JsonNesting.hpp"
+#include "platform/TextFile.hpp"
 
 namespace zest {
 
@@ -204,7 +203,7 @@ struct Simulator::Impl {
     double skill = 0.8;
     int mode = -1;
     std::string initialStore = "{}";
-    std::ofstream traceFile;          // --trace: every event, with the frame it came in
+    TextFileWriter traceFile;         // --trace: every event, with the frame it came in
     std::vector<TraceEvent> pending;  // events collected for the next reply
     bool quit = false;
     bool finished = false;
@@ -222,19 +221,19 @@ struct Simulator::Impl {
         for (int64_t i = 0; i < frames; ++i) {
             app->frame(kFrameSeconds);
             // A trace file stamps each event with its frame, so events are taken after every frame.
-            if (traceFile.is_open() && !world().trace.pending().empty()) collect();
+            if (traceFile.isOpen() && !world().trace.pending().empty()) collect();
         }
     }
 
     /// Takes the events recorded so far for the next reply, writing them to the trace file.
     void collect() {
         for (TraceEvent& e : world().trace.drain()) {
-            if (traceFile.is_open()) {
+            if (traceFile.isOpen()) {
                 Json line = Json::object();
                 line["frame"] = world().time.frameCount;
                 Json fields = eventJson(e);
                 for (auto& [k, v] : fields.items()) line[k] = std::move(v);
-                traceFile << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+                traceFile.write(line.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n');
             }
             pending.push_back(std::move(e));
         }
@@ -462,7 +461,7 @@ struct Simulator::Impl {
             finished = true;
             flushed = store->flush();
             collect();  // into the trace file; a reply still to come shows them too
-            if (traceFile.is_open()) traceFile.flush();
+            if (traceFile.isOpen()) traceFile.flush();
         }
         return flushed;
     }
@@ -507,7 +506,7 @@ struct Simulator::Impl {
         for (const TraceEvent& e : pending) events.push_back(eventJson(e));
         pending.clear();
         reply["events"] = std::move(events);
-        if (traceFile.is_open()) traceFile.flush();
+        if (traceFile.isOpen()) traceFile.flush();
         if (error.empty())
             for (auto& [k, v] : extra.items()) reply[k] = std::move(v);
         return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -538,8 +537,7 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     if (o.servicesText) {
         replayServices = *o.servicesText;
     } else if (!o.servicesPath.empty()) {
-        std::ifstream file(o.servicesPath, std::ios::binary);
-        replayServices.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        readTextFile(o.servicesPath, replayServices);  // unreadable: the scenario's read below says so
     } else if (!s.platform.settings.get("serverUrl").empty()) {
         replayServices = "{}";
     }
@@ -594,8 +592,7 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     s.services->setClock([clock] { return clock->utcMicros(); });
     s.gpu.resize(o.width, o.height);
     if (!o.tracePath.empty()) {
-        s.traceFile.open(o.tracePath, std::ios::binary | std::ios::trunc);
-        if (!s.traceFile) {
+        if (!s.traceFile.open(o.tracePath)) {
             error = "cannot write trace file " + o.tracePath;
             return nullptr;
         }

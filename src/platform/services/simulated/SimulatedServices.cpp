@@ -1,8 +1,6 @@
 #include "platform/services/simulated/SimulatedServices.hpp"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/TextFile.hpp"
 #include "platform/services/Services.hpp"
 #include "platform/services/simulated/Scenario.hpp"
 #include "platform/services/simulated/SimAds.hpp"
@@ -63,14 +61,12 @@ std::unique_ptr<SimulatedServices> SimulatedServices::fromJson(std::string_view 
 }
 
 std::unique_ptr<SimulatedServices> SimulatedServices::fromFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!readTextFile(path, text)) {
         error = "cannot read services scenario " + path;
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto s = fromJson(ss.str(), error);
+    auto s = fromJson(text, error);
     if (!s) error = path + ": " + error;
     return s;
 }
