@@ -1,8 +1,8 @@
 # The game's fonts (OFL, from Debian's font packages, installed by scripts/install-deps) are copied
 # into the binary at build time: this writes a .cpp holding their bytes. Each is first cut down to the
 # characters the game bakes (assets/FontBaker.cpp: printable ASCII, × • … © and the German letters)
-# with fontTools' subsetter, keeping their outlines, hints, metrics and kerning, so the baked glyphs
-# are the same and the page carries half the bytes.
+# with fontTools' subsetter, keeping their outlines, metrics and kerning, so the baked glyphs are the
+# same and the page carries half the bytes. Their hints go: the baker's rasterizer does not read them.
 set(ZEST_FONT_TITLE /usr/share/fonts/truetype/leckerli-one/LeckerliOne-Regular.ttf)
 set(ZEST_FONT_UI /usr/share/fonts/opentype/dosis/Dosis-ExtraBold.otf)
 set(ZEST_FONT_CHARACTERS "U+0020-007E,U+00D7,U+2022,U+2026,U+00A9,U+00E4,U+00F6,U+00FC,U+00C4,U+00D6,U+00DC,U+00DF")
@@ -17,7 +17,7 @@ endif()
 function(zest_subset_font path out)
   execute_process(
     COMMAND ${ZEST_FONT_PYTHON} -m fontTools.subset ${path} --unicodes=${ZEST_FONT_CHARACTERS}
-            --layout-features=kern --legacy-kern --name-IDs= --drop-tables+=GSUB,GDEF,FFTM,DSIG
+            --layout-features=kern --legacy-kern --name-IDs= --drop-tables+=GSUB,GDEF,FFTM,DSIG --no-hinting
             --output-file=${out}
     RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET)
   if(NOT status EQUAL 0 OR NOT EXISTS ${out})
