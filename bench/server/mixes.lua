@@ -1,7 +1,7 @@
 -- wrk: the load test's request mixes (scripts/loadtest). ZEST_MIX chooses one:
 --   read     leaderboard reads, configuration fetches, cloud record reads (6 : 3 : 1 of each 10)
 --   cloud    each thread is one player reading and writing its own record in turn (If-Match)
---   signin   game-service sign-ins (each costs the slow hash of the device secret)
+--   signin   game-service sign-ins (the device secret's digest checked, a session and a code made)
 --   boards   leaderboard reads, all time and daily, classic and arcade
 --   posts    score posts of genuine games (ZEST_BENCH_RECORDINGS: "board score recording" lines,
 --            games the simulator's autoplayer played), each replayed by the server's zest-verify pool

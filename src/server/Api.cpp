@@ -92,7 +92,6 @@ struct Api::Impl {
     RateLimiter byAddress, byAccount, signIns, configFetches, eventBatches, restores;
     SharedCounts shared;  // after the limiters: its thread stops first
     OnceWrites once;
-    std::string dummyHash;  // verified against when a device is unknown, so both cases take as long
 
     struct ConfigSnapshot {
         std::string body;
@@ -170,6 +169,13 @@ struct Api::Impl {
         return *claims;
     }
 
+    /// A device secret is a random key the game makes (43 symbols of 64); the server keeps only its
+    /// fast digest, which protects it only when it cannot be guessed.
+    static void checkSecret(const std::string& secret) {
+        if (secret.size() < 32 || secret.size() > 256 || !printable(secret))
+            throw Refusal{400, "secret must be a random key of 32 to 256 printable bytes", ""};
+    }
+
     static void checkName(const std::string& name) {
         std::string why;
         if (!zest::CloudPath::forUser(name, why)) throw Refusal{400, why, ""};
@@ -197,11 +203,10 @@ struct Api::Impl {
         json j = body(req);
         std::string deviceId = text(j, "deviceId"), secret = text(j, "secret"), name = text(j, "displayName", false);
         if (!idChars(deviceId, 16, 128)) throw Refusal{400, "deviceId must be 16 to 128 characters of A-Z a-z 0-9 - _", ""};
-        if (secret.size() < 32 || secret.size() > 256 || !printable(secret))
-            throw Refusal{400, "secret must be 32 to 256 printable bytes", ""};
+        checkSecret(secret);
         bool chosen = j.contains("displayName") && !j["displayName"].is_null();
         if (chosen) checkName(name);
-        Account a{"u_" + Crypto::randomText(12), deviceId, Crypto::hashSecret(secret), name};
+        Account a{"u_" + Crypto::randomText(12), deviceId, Crypto::keyHash(secret), name};
         for (int attempt = 0;; ++attempt) {
             if (!chosen) {
                 unsigned char r[3];
@@ -223,18 +228,15 @@ struct Api::Impl {
         json j = body(req);
         std::string deviceId = text(j, "deviceId"), secret = text(j, "secret");
         auto account = idChars(deviceId, 16, 128) ? store.accountByDevice(deviceId) : std::nullopt;
-        bool ok = false;
-        if (account) ok = Crypto::verifySecret(account->secretHash, secret);
-        else Crypto::verifySecret(dummy(), secret);
-        if (!ok) throw Refusal{401, "unknown device or wrong secret", ""};
+        // An unknown device is checked against a made-up digest, so it answers as fast as a wrong secret.
+        static const std::string unknown = Crypto::keyHash(Crypto::randomText(32));
+        if (!Crypto::verifyKey(account ? account->secretHash : unknown, secret) || !account)
+            throw Refusal{401, "unknown device or wrong secret", ""};
+        // An account made when secrets were kept as slow hashes gets the fast form at its first sign-in.
+        if (!Crypto::isKeyHash(account->secretHash))
+            store.replaceSecretHash(account->deviceId, account->secretHash, Crypto::keyHash(secret));
         std::string code = newCode(account->userId);
         res.json(200, sessionAnswer(TokenKind::Game, *account, "session") + ",\"serverAuthCode\":" + jsonString(code) + "}");
-    }
-
-    const std::string& dummy() {
-        static std::once_flag once;
-        std::call_once(once, [this] { dummyHash = Crypto::hashSecret(Crypto::randomText(32)); });
-        return dummyHash;
     }
 
     void renew(const Request& req, Response& res) {
@@ -267,7 +269,7 @@ struct Api::Impl {
         limit(signIns, req.remoteAddress);  // each code costs a slow hash
         Account a = me(c);
         std::string code = makeRecoveryCode();
-        store.setRecoveryCode(a.userId, Crypto::hashSecret(canonicalCode(code)), nowSeconds());
+        store.setRecoveryCode(a.userId, Crypto::slowHash(canonicalCode(code)), nowSeconds());
         res.json(201, "{\"recoveryCode\":" + jsonString(code) + ",\"displayName\":" + jsonString(a.displayName) + "}");
     }
 
@@ -277,8 +279,7 @@ struct Api::Impl {
         std::string name = text(j, "displayName"), typed = text(j, "recoveryCode");
         std::string deviceId = text(j, "deviceId"), secret = text(j, "secret");
         if (!idChars(deviceId, 16, 128)) throw Refusal{400, "deviceId must be 16 to 128 characters of A-Z a-z 0-9 - _", ""};
-        if (secret.size() < 32 || secret.size() > 256 || !printable(secret))
-            throw Refusal{400, "secret must be 32 to 256 printable bytes", ""};
+        checkSecret(secret);
         std::string code = canonicalCode(typed);
         if (code.empty()) throw Refusal{400, "recoveryCode must be 12 letters and digits, as XXXX-XXXX-XXXX", ""};
         // Counted per name whether it exists or not, so the limit tells nothing about it either.
@@ -286,11 +287,12 @@ struct Api::Impl {
         const Refusal wrong{401, "the display name or the recovery code is wrong", ""};
         auto kept = name.size() <= 768 ? store.recoveryCodeOf(name) : std::nullopt;
         // The same slow check for a name without an account or a code, so both take as long.
-        bool ok = Crypto::verifySecret(kept ? kept->codeHash : dummy(), code) && kept;
+        static const std::string unknown = Crypto::slowHash(Crypto::randomText(32));
+        bool ok = Crypto::verifySlowHash(kept ? kept->codeHash : unknown, code) && kept;
         if (!ok) throw wrong;
         auto account = store.accountById(kept->userId);
         if (!account) throw wrong;
-        switch (store.joinDevice(*kept, deviceId, Crypto::hashSecret(secret), nowSeconds())) {
+        switch (store.joinDevice(*kept, deviceId, Crypto::keyHash(secret), nowSeconds())) {
             case GameStore::JoinOutcome::Joined: break;
             case GameStore::JoinOutcome::CodeGone: throw wrong;
             case GameStore::JoinOutcome::DeviceTaken: throw Refusal{409, "the device already has an account", ""};

@@ -23,7 +23,7 @@ struct ApiOptions {
     int64_t codeSeconds = 60;          ///< lifetime of a server authorisation code
     double addressPerMinute = 1200;    ///< /v1 requests per client address (0: no limit)
     double accountPerMinute = 600;     ///< requests per account
-    double signInsPerMinute = 60;      ///< account creations and sign-ins per address (each costs a slow hash)
+    double signInsPerMinute = 60;      ///< account creations and sign-ins per address
     double configPerMinute = 10;       ///< configuration fetches per client ("throttled" above)
     double eventBatchesPerMinute = 30; ///< event batches per client
     double restoresPerHour = 10;       ///< restore tries per display name, whether it exists or not

@@ -10,10 +10,12 @@ namespace zest::server {
 
 namespace {
 
-// Each hash takes this much memory; at most two run at once, so a burst of sign-ins stays small.
+// Each slow hash takes this much memory; at most two run at once, so a burst of them stays small.
 constexpr size_t kHashMemory = 19u * 1024 * 1024;
 constexpr unsigned long long kHashPasses = 2;
 std::counting_semaphore<2> hashSlots(2);
+// A device secret's stored form begins so; a slow hash of an older account, with "$argon2id$".
+constexpr std::string_view kKeyHashPrefix = "sha256:";
 
 std::string base64(const unsigned char* data, size_t n) {
     std::vector<char> out(sodium_base64_ENCODED_LEN(n, sodium_base64_VARIANT_URLSAFE_NO_PADDING));
@@ -31,7 +33,7 @@ std::string Crypto::randomText(size_t bytes) {
     return base64(buf.data(), buf.size());
 }
 
-std::string Crypto::hashSecret(std::string_view secret) {
+std::string Crypto::slowHash(std::string_view secret) {
     char out[crypto_pwhash_STRBYTES];
     hashSlots.acquire();
     int rc = crypto_pwhash_str(out, secret.data(), secret.size(), kHashPasses, kHashMemory);
@@ -40,12 +42,21 @@ std::string Crypto::hashSecret(std::string_view secret) {
     return out;
 }
 
-bool Crypto::verifySecret(std::string_view hash, std::string_view secret) {
+bool Crypto::verifySlowHash(std::string_view hash, std::string_view secret) {
     std::string h(hash);
     hashSlots.acquire();
     int rc = crypto_pwhash_str_verify(h.c_str(), secret.data(), secret.size());
     hashSlots.release();
     return rc == 0;
+}
+
+std::string Crypto::keyHash(std::string_view key) { return std::string(kKeyHashPrefix) + sha256Hex(key); }
+
+bool Crypto::isKeyHash(std::string_view stored) { return stored.substr(0, kKeyHashPrefix.size()) == kKeyHashPrefix; }
+
+bool Crypto::verifyKey(std::string_view stored, std::string_view key) {
+    if (isKeyHash(stored)) return equal(stored, keyHash(key));
+    return verifySlowHash(stored, key);
 }
 
 std::string Crypto::sha256Hex(std::string_view text) {

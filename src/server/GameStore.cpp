@@ -260,6 +260,13 @@ std::optional<Account> GameStore::accountById(const std::string& userId) {
     return out;
 }
 
+void GameStore::replaceSecretHash(const std::string& deviceId, const std::string& oldHash, const std::string& newHash) {
+    db_.write([&](SqlConnection& c) {
+        c.run("UPDATE accounts SET secret_hash = ? WHERE device_id = ? AND secret_hash = ?", {newHash, deviceId, oldHash});
+        c.run("UPDATE account_devices SET secret_hash = ? WHERE device_id = ? AND secret_hash = ?", {newHash, deviceId, oldHash});
+    });
+}
+
 GameStore::RenameOutcome GameStore::rename(const std::string& userId, const std::string& displayName) {
     RenameOutcome outcome = RenameOutcome::Renamed;
     try {

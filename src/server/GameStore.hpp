@@ -77,6 +77,8 @@ public:
     CreateOutcome createAccount(const Account& account, int64_t now);
     std::optional<Account> accountByDevice(const std::string& deviceId);
     std::optional<Account> accountById(const std::string& userId);
+    /// Keeps `newHash` as the secret's stored form of the device `deviceId`, if it is still `oldHash`.
+    void replaceSecretHash(const std::string& deviceId, const std::string& oldHash, const std::string& newHash);
     enum class RenameOutcome { Renamed, NameTaken, NoAccount };
     RenameOutcome rename(const std::string& userId, const std::string& displayName);
 

@@ -72,8 +72,8 @@ options:
                           one the page is off
   --rate N                /v1 requests a minute from one address (default 1200; 0: no limit)
   --account-rate N        requests a minute from one account (default 600; 0: no limit)
-  --sign-in-rate N        account creations and sign-ins a minute from one address (default 60;
-                          0: no limit); each costs a slow hash of the secret
+  --sign-in-rate N        account creations, sign-ins and recovery codes a minute from one
+                          address (default 60; 0: no limit)
   --config-fetches N      configuration fetches a minute from one client before "throttled"
                           (default 10; 0: no limit)
   --event-batches N       event batches a minute from one client (default 30; 0: no limit)

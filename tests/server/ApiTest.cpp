@@ -6,6 +6,7 @@
 
 #include "ServerFixture.hpp"
 #include "progress/DailyChallengeDay.hpp"
+#include "server/Crypto.hpp"
 #include "server/Database.hpp"
 #include "server/GameStore.hpp"
 
@@ -186,7 +187,7 @@ TEST_P(Api, AccountsAndSignInRefusals) {
         {"same device", "/v1/accounts", json{{"deviceId", ann.deviceId}, {"secret", secret}}.dump(), 409, "the device already has an account"},
         {"taken name", "/v1/accounts", json{{"deviceId", "another-device-123456"}, {"secret", secret}, {"displayName", "Ann"}}.dump(), 409, "the display name is taken"},
         {"short device id", "/v1/accounts", json{{"deviceId", "short"}, {"secret", secret}}.dump(), 400, ""},
-        {"short secret", "/v1/accounts", json{{"deviceId", "another-device-123456"}, {"secret", "tiny"}}.dump(), 400, ""},
+        {"short secret", "/v1/accounts", json{{"deviceId", "another-device-123456"}, {"secret", std::string(31, 'k')}}.dump(), 400, "secret must be a random key of 32 to 256 printable bytes"},
         {"missing secret", "/v1/accounts", json{{"deviceId", "another-device-123456"}}.dump(), 400, "secret is missing"},
         {"not JSON", "/v1/accounts", "{deviceId:", 400, "the body is not valid JSON"},
         {"not an object", "/v1/accounts", "[1,2]", 400, "the body must be a JSON object"},
@@ -209,6 +210,30 @@ TEST_P(Api, AccountsAndSignInRefusals) {
     EXPECT_EQ(first.displayName.rfind("Player-", 0), 0u);
     EXPECT_NE(first.displayName, second.displayName);
     EXPECT_EQ(server->put("/v1/me/name", R"({"displayName":"Ann"})", bearer(first.session)).status, 409);
+}
+
+// Device secrets used to be kept as a slow hash: such an account, and a device that joined one,
+// still sign in, and the first sign-in keeps the secret's digest in place of the slow hash.
+TEST_P(Api, AnAccountWithASlowHashSignsInAndIsGivenTheDigest) {
+    auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
+    GameStore store(*db);
+    const std::string secret = "an-older-secret-0123456789abcdefghijklmn", wrong = "an-older-secret-0123456789abcdefghijklmX";
+    ASSERT_EQ(store.createAccount({"u_old", "old-device-0123456789", Crypto::slowHash(secret), "Old"}, 0),
+              GameStore::CreateOutcome::Created);
+    store.setRecoveryCode("u_old", "code", 0);
+    ASSERT_EQ(store.joinDevice(*store.recoveryCodeOf("Old"), "joined-device-0123456789", Crypto::slowHash(secret), 0),
+              GameStore::JoinOutcome::Joined);
+    for (std::string device : {"old-device-0123456789", "joined-device-0123456789"}) {
+        auto signIn = [&](const std::string& s) { return server->post("/v1/sessions", json{{"deviceId", device}, {"secret", s}}.dump()); };
+        EXPECT_EQ(signIn(wrong).status, 401) << device;
+        EXPECT_FALSE(Crypto::isKeyHash(store.accountByDevice(device)->secretHash)) << device;
+        Reply r = signIn(secret);
+        ASSERT_EQ(r.status, 200) << device << ": " << r.body;
+        EXPECT_EQ(parsed(r)["userId"], "u_old");
+        EXPECT_EQ(store.accountByDevice(device)->secretHash, Crypto::keyHash(secret)) << device;
+        EXPECT_EQ(signIn(secret).status, 200) << device;
+        EXPECT_EQ(signIn(wrong).status, 401) << device;
+    }
 }
 
 TEST_P(Api, BodyAndValueSizeLimits) {

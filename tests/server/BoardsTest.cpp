@@ -282,8 +282,8 @@ TEST_P(VerifiedBoards, PostsAreReplayedAndOnlyConfirmedScoresCount) {
 }
 
 TEST_P(VerifiedBoards, OnlyTheTopHundredKeepTheirRecordings) {
-    // A hundred and two players, made straight in the database (a sign-up's slow hash each would
-    // only cost time here).
+    // A hundred and two players, made straight in the database (a sign-up each would only cost
+    // time here).
     auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
     std::vector<Player> p(102);
     db->write([&](SqlConnection& c) {
