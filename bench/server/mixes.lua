@@ -4,16 +4,18 @@
 --   signin   game-service sign-ins (the device secret's digest checked, a session and a code made)
 --   boards   leaderboard reads, all time and daily, classic and arcade
 --   posts    score posts of genuine games (ZEST_BENCH_RECORDINGS: "board score recording" lines,
---            games the simulator's autoplayer played), each replayed by the server's zest-verify pool
+--            games the simulator's autoplayer played), each replayed by the server's zest-verify pool;
+--            ZEST_POST_WAIT=N sends "Prefer: wait=N", so each answer waits for its verdict
 -- ZEST_BENCH_PLAYERS names a file of "name deviceId secret authToken gameSession" lines; ZEST_THREADS
 -- is wrk's -t. Each thread posts for players of its own, in turn, so no player has more posts
 -- waiting than the server's per-player limit lets through.
 -- ZEST_RATE, when set, sends that many requests a second in all, on a fixed schedule: each thread
 -- its share at even intervals (wrk's connections wait for their turn), so the latencies are those
 -- of a steady rate, not of bursts. A turn that finds no free connection is sent late and counted.
--- At the end one line, "statuses: 2xx=… 429=… 503=… 5xx=… 4xx=… refused=… late=…", counts the
--- answers: 429 is the limit a player or the mix ran into, refused a genuine game's post the
--- replay did not confirm (each is an error), late the turns sent more than 2 ms after their time.
+-- At the end one line, "statuses: 2xx=… 429=… 503=… 5xx=… 4xx=… refused=… queued=… late=…", counts
+-- the answers: 429 is the limit a player or the mix ran into, refused a genuine game's post the
+-- replay did not confirm (each is an error), queued a post answered before its replay ended, late
+-- the turns sent more than 2 ms after their time.
 local ffi = require("ffi")
 ffi.cdef [[
   typedef struct { long tv_sec; long tv_nsec; } zest_timespec;
@@ -34,6 +36,7 @@ for line in io.lines(os.getenv("ZEST_BENCH_PLAYERS")) do
   players[#players + 1] = {name = name, device = device, secret = secret, auth = auth, session = session}
 end
 local games = {}
+local postWait = os.getenv("ZEST_POST_WAIT") or ""
 if mix == "posts" then
   for line in io.lines(os.getenv("ZEST_BENCH_RECORDINGS")) do
     local board, score, recording = line:match("^(%S+) (%d+) (.+)$")
@@ -54,7 +57,7 @@ local n = 0
 local me, version, wrote
 local mine = {}
 -- counts is global: done() reads each thread's with thread:get.
-counts = {ok = 0, limited = 0, full = 0, failed = 0, bad = 0, refused = 0, late = 0}
+counts = {ok = 0, limited = 0, full = 0, failed = 0, bad = 0, refused = 0, queued = 0, late = 0}
 local interval, turn
 function init(args)
   me = players[((index - 1) % #players) + 1]
@@ -92,7 +95,9 @@ function request()
   elseif mix == "posts" then
     local p = mine[(n % #mine) + 1]
     local g = games[math.random(#games)]
-    return wrk.format("POST", g.path, {["Authorization"] = "Bearer " .. p.session, ["Content-Type"] = "application/json"}, g.body)
+    local headers = {["Authorization"] = "Bearer " .. p.session, ["Content-Type"] = "application/json"}
+    if postWait ~= "" then headers["Prefer"] = "wait=" .. postWait end
+    return wrk.format("POST", g.path, headers, g.body)
   else
     return board()
   end
@@ -106,6 +111,8 @@ function response(status, headers, body)
       if v then version = v end
     elseif mix == "posts" and body:find('"status":"refused"', 1, true) then
       counts.refused = counts.refused + 1
+    elseif mix == "posts" and body:find('"status":"queued"', 1, true) then
+      counts.queued = counts.queued + 1
     end
   elseif status == 429 then counts.limited = counts.limited + 1
   elseif status == 503 then counts.full = counts.full + 1
@@ -130,6 +137,6 @@ function done(summary, latency, requests)
   for _, t in ipairs(all) do
     for k, v in pairs(t:get("counts")) do sum[k] = (sum[k] or 0) + v end
   end
-  io.write(string.format("statuses: 2xx=%d 429=%d 503=%d 5xx=%d 4xx=%d refused=%d late=%d\n", sum.ok or 0,
-    sum.limited or 0, sum.full or 0, sum.failed or 0, sum.bad or 0, sum.refused or 0, sum.late or 0))
+  io.write(string.format("statuses: 2xx=%d 429=%d 503=%d 5xx=%d 4xx=%d refused=%d queued=%d late=%d\n", sum.ok or 0,
+    sum.limited or 0, sum.full or 0, sum.failed or 0, sum.bad or 0, sum.refused or 0, sum.queued or 0, sum.late or 0))
 end

@@ -457,6 +457,25 @@ struct Api::Impl {
         return out + "}";
     }
 
+    /// How long a post waits for its replay before it answers "queued": `--verify-wait-ms`, or what
+    /// the client asks for with `Prefer: wait=N` (seconds, at most 10).
+    int64_t answerWait(const Request& req) const {
+        int64_t wait = pool->options().answerWaitMs;
+        std::string_view prefer = req.header("prefer");
+        for (size_t at = 0; at < prefer.size();) {
+            size_t end = std::min(prefer.find(',', at), prefer.size());
+            std::string_view item = prefer.substr(at, end - at);
+            while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+            if (item.substr(0, 5) == "wait=") {
+                int64_t seconds = 0;
+                auto [p, ec] = std::from_chars(item.data() + 5, item.data() + item.size(), seconds);
+                if (ec == std::errc() && seconds >= 0) wait = std::min<int64_t>(seconds, 10) * 1000;
+            }
+            at = end + 1;
+        }
+        return wait;
+    }
+
     void postScore(const Request& req, Response& res, const std::string& board) {
         TokenClaims c = session(req, TokenKind::Game);
         json j = body(req);
@@ -500,8 +519,8 @@ struct Api::Impl {
         queued.id = id;
         queued.state = "queued";
         res.json(202, postAnswer(queued));
-        res.later = [this, id](std::function<void(Response)> send) {
-            pool->await(id, [id, send = std::move(send)](std::optional<ScorePost> p) {
+        res.later = [this, id, wait = answerWait(req)](std::function<void(Response)> send) {
+            pool->await(id, wait, [id, send = std::move(send)](std::optional<ScorePost> p) {
                 Response answer;
                 if (!p) {
                     ScorePost queued;

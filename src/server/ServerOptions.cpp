@@ -88,7 +88,7 @@ options:
                           here, posts wait for another server sharing the database)
   --verify-timeout-ms N   the longest one replay may take (default 5000)
   --verify-wait-ms N      how long a score post waits for its replay before it answers "queued"
-                          (default 2000)
+                          (default 30; a client may ask for up to 10 s with Prefer: wait=N)
   --verify-queue N        score posts waiting at most before new ones get 503 (default 1000)
   --verify-queue-per-player N
                           one player's score posts waiting at most before the next gets 429

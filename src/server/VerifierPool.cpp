@@ -232,11 +232,10 @@ void VerifierPool::queued() {
     wake_.notify_one();
 }
 
-void VerifierPool::await(const std::string& postId, std::function<void(std::optional<ScorePost>)> done) {
+void VerifierPool::await(const std::string& postId, int64_t waitMs, std::function<void(std::optional<ScorePost>)> done) {
     {
         std::lock_guard lock(waitMutex_);
-        waiters_.push_back({postId, std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.answerWaitMs),
-                            std::move(done)});
+        waiters_.push_back({postId, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs), std::move(done)});
     }
     waitWake_.notify_all();
 }

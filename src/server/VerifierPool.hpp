@@ -27,7 +27,7 @@ struct VerifierOptions {
     std::string program;        ///< the zest-verify program; "" : this server only queues posts
     int processes = 2;          ///< processes (and threads) replaying at once
     int64_t jobTimeoutMs = 5000;  ///< the longest one replay may take
-    int64_t answerWaitMs = 2000;  ///< how long a post's request waits before it answers "queued"
+    int64_t answerWaitMs = 30;    ///< how long a post's request waits before it answers "queued"
     int64_t maxWaiting = 1000;    ///< posts waiting at most; more are refused for a while (503)
     int64_t maxWaitingPerPlayer = 5;  ///< one player's posts waiting at most (429 above), so no one fills the queue
     int maxAttempts = 2;          ///< replays of a post whose process died before it is refused
@@ -47,9 +47,9 @@ public:
     const VerifierOptions& options() const { return options_; }
     /// A post was queued here: a worker takes it at once.
     void queued();
-    /// Calls `done` with the post once it is decided here or `answerWaitMs` has passed, on a
-    /// thread of the pool (never on the caller's).
-    void await(const std::string& postId, std::function<void(std::optional<ScorePost>)> done);
+    /// Calls `done` with the post once it is decided here or `waitMs` has passed, on a thread of
+    /// the pool (never on the caller's).
+    void await(const std::string& postId, int64_t waitMs, std::function<void(std::optional<ScorePost>)> done);
 
 private:
     struct Waiter {

@@ -45,7 +45,8 @@ TEST(DesktopOnline, GamesPlayedWithTheMouseAreReplayedByTheServerAndRanked) {
     if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "no xdotool here";
     TempDir dir;
     ZestServer server(dir);
-    server.options = {"--verifier", ZEST_VERIFY_PATH};
+    // Each post answered with its verdict, so each game logs one answer.
+    server.options = {"--verifier", ZEST_VERIFY_PATH, "--verify-wait-ms", "10000"};
     std::string why;
     ASSERT_TRUE(server.start(why)) << why;
     std::filesystem::create_directories(dir.file("home"));

@@ -45,7 +45,11 @@ std::pair<int64_t, std::string> playAPostedGame(OnlineRun& run, double skill) {
     for (int i = 0; i < 3000 && recorder.reports().size() == before; ++i)
         run.send(R"({"cmd":"autoplay","frames":20,"mode":"classic","skill":)" + std::to_string(skill) + "}");
     if (recorder.reports().size() == before) return {-1, "no game over"};
-    run.until([&] { return !PlayConsoleManager::instance->lastScoreOutcome.status.empty(); }, 30);
+    // A post answered "queued" is asked after until its verdict comes.
+    run.until([&] {
+        const std::string& status = PlayConsoleManager::instance->lastScoreOutcome.status;
+        return !status.empty() && status != "queued";
+    }, 30);
     const auto& scores = recorder.reports().back().scores;
     return {scores.empty() ? 0 : scores.back().second, PlayConsoleManager::instance->lastScoreOutcome.status};
 }
@@ -174,7 +178,9 @@ TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
     signIn(run);
     loseAClassicGame(run);
     const std::string& line = kOutcome;
-    ASSERT_TRUE(run.until([&] { return ui(run, line).is_object(); })) << "the server's answer shown";
+    // The verdict, at once or after "queued" when the replay outlasted the server's wait.
+    auto shown = [&] { return ui(run, line).is_object() && ui(run, line)["text"].get<std::string>().rfind("Score queued", 0) != 0; };
+    ASSERT_TRUE(run.until(shown)) << "the server's answer shown";
     EXPECT_EQ(ui(run, line)["text"].get<std::string>().rfind("Score accepted", 0), 0u) << ui(run, line).dump();
     EXPECT_TRUE(ui(run, line)["visible"].get<bool>());
 

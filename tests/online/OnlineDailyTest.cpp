@@ -50,8 +50,10 @@ DailyResult playDaily(const TempDir& dir, const std::string& url, const std::str
     EXPECT_FALSE(recorder.reports().empty()) << "a daily game was played to its game over";
     if (recorder.reports().empty()) return out;
     out.score = recorder.reports().front().scores.empty() ? 0 : recorder.reports().front().scores.back().second;
-    EXPECT_TRUE(run.until([&] { return !PlayConsoleManager::instance->lastScoreOutcome.status.empty(); }, 30))
-        << "the server answered the post";
+    EXPECT_TRUE(run.until([&] {
+        const std::string& status = PlayConsoleManager::instance->lastScoreOutcome.status;
+        return !status.empty() && status != "queued";  // a queued post is asked after until decided
+    }, 30)) << "the server answered the post";
     out.status = PlayConsoleManager::instance->lastScoreOutcome.status;
     out.rank = PlayConsoleManager::instance->lastScoreOutcome.rank;
     run.send(R"({"cmd":"step","frames":2})");

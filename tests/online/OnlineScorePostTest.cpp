@@ -34,8 +34,10 @@ TEST(OnlineScorePost, AnAutoplayedGamePlayedOnlineIsVerifiedAndRanked) {
     ASSERT_TRUE(run.until([&] { return verdict() != nullptr; }, 30)) << "the server answered the post";
     const json& answer = *verdict();
     const int64_t score = recorder.reports().front().scores.empty() ? 0 : recorder.reports().front().scores.back().second;
-    EXPECT_EQ(answer["status"], "accepted") << answer.dump();
+    // A replay that outlasts the server's short wait is answered "queued", and the game asks after it.
+    EXPECT_TRUE(answer["status"] == "accepted" || answer["status"] == "queued") << answer.dump();
     EXPECT_EQ(answer["score"], score);
+    ASSERT_TRUE(run.until([&] { return PlayConsoleManager::instance->lastScoreOutcome.status != "queued"; }, 30));
     EXPECT_EQ(PlayConsoleManager::instance->lastScoreOutcome.status, "accepted");
     EXPECT_EQ(PlayConsoleManager::instance->lastScoreOutcome.rank, 1);
     EXPECT_EQ(run.lines("The score was refused"), 0);

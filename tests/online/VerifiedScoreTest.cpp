@@ -70,6 +70,7 @@ std::pair<json, int64_t> autoplayedClassicGame(uint64_t seed) {
 TEST(VerifiedScores, AnAutoplayedGameIsAcceptedAndEveryForgeryOfItRefused) {
     TempDir dir;
     ZestServer server(dir);
+    server.options = {"--verify-wait-ms", "10000"};  // each post answered with its verdict
     std::string why;
     ASSERT_TRUE(server.start(why)) << why;
     auto [recording, score] = autoplayedClassicGame(5);

@@ -334,6 +334,38 @@ TEST_P(VerifiedBoards, AQueuedPostTellsItsOutcomeLater) {
     EXPECT_EQ(quick->get("/v1/leaderboards/scores/" + id, bearer(bob.session)).status, 404);  // Ann's alone
 }
 
+// A post's answer waits for its replay at most the server's wait, or what the client asks for
+// with Prefer: wait=N; past that it says "queued" while the replay goes on.
+TEST_P(VerifiedBoards, APostWaitsForItsReplayAsLongAsTheServerOrTheClientSays) {
+    auto waiting = start([](GameServerOptions& o) {
+        o.verifier.answerWaitMs = 1000;
+        o.verifier.jobTimeoutMs = 10000;
+    });
+    Player ann = signUp(*waiting, "Ann");
+    struct Case {
+        const char* what;
+        std::string fault, prefer;
+        int status;
+        int64_t atMostMs;
+    } cases[] = {
+        {"a quick replay, decided within the server's wait", "", "", 200, 1000},
+        {"a slow replay the client waits for", "slow:1500", "wait=5", 200, 5000},
+        {"a slow replay, past the server's wait", "slow:3000", "", 202, 2500},
+        {"no wait asked for (behind the slow replay)", "", "respond-async, wait=0", 202, 500},
+    };
+    for (const Case& c : cases) {
+        auto headers = bearer(ann.session);
+        if (!c.prefer.empty()) headers["Prefer"] = c.prefer;
+        auto t0 = std::chrono::steady_clock::now();
+        Reply r = waiting->post("/v1/leaderboards/classic/scores",
+                                json{{"score", 20}, {"recording", recordingOf("classic", 20, c.fault)}}.dump(), headers);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        EXPECT_EQ(json::parse(r.body)["status"], c.status == 200 ? "accepted" : "queued") << c.what;
+        EXPECT_LT(ms, c.atMostMs) << c.what;
+    }
+}
+
 TEST_P(VerifiedBoards, APostRetriedWithItsIdempotencyKeyIsQueuedOnce) {
     Player ann = signUp(*server, "Ann");
     std::string body = json{{"score", 64}, {"recording", recordingOf("classic", 64)}}.dump();

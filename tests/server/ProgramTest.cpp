@@ -324,7 +324,8 @@ TEST(Program, AForgedScoreIsRefusedAndLoggedOnce) {
     call(r.port, "POST", "/v1/accounts", nlohmann::json{{"deviceId", device}, {"secret", secret}, {"displayName", "Ann"}}.dump());
     auto session = nlohmann::json::parse(
         call(r.port, "POST", "/v1/sessions", nlohmann::json{{"deviceId", device}, {"secret", secret}}.dump()).body, nullptr, false);
-    std::map<std::string, std::string> auth{{"Authorization", "Bearer " + session.value("session", "")}};
+    // The posts wait for their verdicts.
+    std::map<std::string, std::string> auth{{"Authorization", "Bearer " + session.value("session", "")}, {"Prefer", "wait=10"}};
     nlohmann::json recording = {{"build", "recording-content-marker"}, {"mode", "classic"}, {"scores", {{0, 0}, {80, 41}}}};
     Reply forged = call(r.port, "POST", "/v1/leaderboards/classic/scores",
                         nlohmann::json{{"score", 4100}, {"recording", recording}}.dump(), auth);

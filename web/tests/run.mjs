@@ -285,7 +285,9 @@ await test("the classic game played by touch is replayed by the game server and 
   // No more strokes: three fruits missed end the game, the continue offer runs out, and the score
   // goes with the game's recording to the server, whose own verifier replays it.
   const outcome = "Canvas/GameOverUI/GameOverPanel/ScoreOutcome";
-  const s = await waitFor((s) => s.ui[outcome] && s.ui[outcome].text, "the score post's outcome", 90000);
+  // The verdict, at once or after "queued" when the replay outlasted the server's short wait.
+  const s = await waitFor((s) => s.ui[outcome] && s.ui[outcome].text && !/^Score queued/.test(s.ui[outcome].text),
+    "the score post's outcome", 90000);
   check(/^Score accepted/.test(s.ui[outcome].text), `the classic game's post: ${s.ui[outcome].text}`);
 });
 
