@@ -37,14 +37,16 @@ void signIn(OnlineRun& run) {
         run.until([&] { return ui(run, "Canvas/GameStartUI/StartMenuOptions/LeaderboardButton").is_object(); }));
 }
 
-/// Autoplays classic play until the launch's next game's score has been posted and answered; its
-/// score and the server's word on it.
+/// Autoplays classic play until the launch's next classic game's score has been posted and
+/// answered; its score and the server's word on it. (A clumsy stroke at the classic fruit may cut
+/// another mode's fruit on its way: that game is played out, and posted, first.)
 std::pair<int64_t, std::string> playAPostedGame(OnlineRun& run, double skill) {
     GameRecorder& recorder = run.sim->app().recorder();
     const size_t before = recorder.reports().size();
-    for (int i = 0; i < 3000 && recorder.reports().size() == before; ++i)
+    auto played = [&] { return recorder.reports().size() > before && recorder.reports().back().mode == "classic"; };
+    for (int i = 0; i < 3000 && !played(); ++i)
         run.send(R"({"cmd":"autoplay","frames":20,"mode":"classic","skill":)" + std::to_string(skill) + "}");
-    if (recorder.reports().size() == before) return {-1, "no game over"};
+    if (!played()) return {-1, "no classic game over"};
     // A post answered "queued" is asked after until its verdict comes.
     run.until([&] {
         const std::string& status = PlayConsoleManager::instance->lastScoreOutcome.status;
@@ -179,7 +181,9 @@ TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
     loseAClassicGame(run);
     const std::string& line = kOutcome;
     // The verdict, at once or after "queued" when the replay outlasted the server's wait.
-    auto shown = [&] { return ui(run, line).is_object() && ui(run, line)["text"].get<std::string>().rfind("Score queued", 0) != 0; };
+    auto shown = [&] {
+        return ui(run, line).is_object() && ui(run, line)["text"].get<std::string>().rfind("Score queued", 0) != 0;
+    };
     ASSERT_TRUE(run.until(shown)) << "the server's answer shown";
     EXPECT_EQ(ui(run, line)["text"].get<std::string>().rfind("Score accepted", 0), 0u) << ui(run, line).dump();
     EXPECT_TRUE(ui(run, line)["visible"].get<bool>());
@@ -225,14 +229,18 @@ TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted
     ZestServer server(dir);
     std::string why;
     ASSERT_TRUE(server.start(why)) << why;
-    // Three devices, each with a verified game on the classic board.
+    // Three devices, each with a verified game on the classic board (and the players who played
+    // arcade on their way, on the arcade board).
     std::vector<int64_t> scores;
+    int arcadePlayers = 0;
     for (int player = 0; player < 3; ++player) {
         OnlineRun run(dir, server.url(), "", "store-" + std::to_string(player) + ".json");
         signIn(run);
         auto [score, verdict] = playAPostedGame(run, 0.3 + 0.25 * player);
         ASSERT_EQ(verdict, "accepted") << "player " << player << " scored " << score;
         scores.push_back(score);
+        const auto& reports = run.sim->app().recorder().reports();
+        arcadePlayers += std::any_of(reports.begin(), reports.end(), [](const auto& r) { return r.mode == "arcade"; });
         if (player < 2) continue;
 
         // The last of them looks at the board: all three, best first, its own row in gold.
@@ -265,13 +273,15 @@ TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted
         ASSERT_GE(mine, 0) << "the player's own row is highlighted";
         EXPECT_EQ(u[kPanel + "/Rows/Row " + std::to_string(mine) + "/Score"]["text"], std::to_string(scores.back()));
         EXPECT_EQ(u[kPanel + "/MyRank"]["text"], "Your rank: " + std::to_string(rankOf(scores.back())));
-        // Today's board holds the same games; the arcade board none.
+        // Today's board holds the same games; the arcade board only those players' arcade games.
         run.send(R"({"cmd":"press","path":")" + kPanel + R"(/TodayTab"})");
         ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
         EXPECT_TRUE(ui(run, kPanel + "/Rows/Row 2/Name").is_object());
         run.send(R"({"cmd":"press","path":")" + kPanel + R"(/ArcadeTab"})");
         ASSERT_TRUE(run.until([&] { return status(run) != "Loading"; }));
-        EXPECT_EQ(status(run), "No scores yet");
+        if (arcadePlayers == 0) EXPECT_EQ(status(run), "No scores yet");
+        else EXPECT_TRUE(ui(run, kPanel + "/Rows/Row " + std::to_string(arcadePlayers - 1) + "/Name").is_object());
+        EXPECT_FALSE(ui(run, kPanel + "/Rows/Row " + std::to_string(arcadePlayers) + "/Name").is_object());
     }
 }
 TEST(LeaderboardScreen, AKeptTopGameIsWatchedAndThePlayersNextGameIsStillAccepted) {
