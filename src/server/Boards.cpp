@@ -36,9 +36,42 @@ ScorePost toPost(const SqlRow& r) {
     return p;
 }
 
+// The entries of one board and period, with the columns `toEntry` reads.
+constexpr const char* kEntries =
+    "SELECT e.user_id, a.display_name, e.score, e.at_ms, COALESCE(e.recording_id, '') FROM board_entries e "
+    "JOIN accounts a ON a.user_id = e.user_id WHERE e.board = ? AND e.period = ?";
+
 BoardEntry toEntry(const SqlRow& r) {
     // user_id, display_name, score, at_ms, recording_id
     return {0, r.text(0), r.text(1), r.integer(2), r.integer(3), r.text(4)};
+}
+
+/// Up to `Boards::kAround` entries next to `me` on one side of it in the board's order (score
+/// descending, time, user), nearest first: those with its score, then those beyond it. Each query
+/// walks the index one way or the other from the player's place. The texts are made once: a
+/// statement is prepared once per connection, known by where its text lies.
+SqlRows neighbours(SqlConnection& c, const std::string& board, const std::string& period, const BoardEntry& me,
+                   bool above) {
+    struct Queries {
+        std::string tied, beyond;
+    };
+    static const auto make = [](bool up) {
+        const std::string order = up ? " ORDER BY e.score, e.at_ms DESC, e.user_id DESC LIMIT ?"
+                                     : " ORDER BY e.score DESC, e.at_ms, e.user_id LIMIT ?";
+        const std::string toward = up ? "<" : ">";
+        return Queries{std::string(kEntries) + " AND e.score = ? AND (e.at_ms " + toward +
+                           " ? OR (e.at_ms = ? AND e.user_id " + toward + " ?))" + order,
+                       std::string(kEntries) + " AND e.score " + (up ? ">" : "<") + " ?" + order};
+    };
+    static const Queries up = make(true), down = make(false);
+    const Queries& q = above ? up : down;
+    const int64_t n = Boards::kAround;
+    SqlRows rows = c.run(q.tied.c_str(), {board, period, me.score, me.atMs, me.atMs, me.userId, n});
+    if (static_cast<int64_t>(rows.size()) < n) {
+        SqlRows more = c.run(q.beyond.c_str(), {board, period, me.score, n - static_cast<int64_t>(rows.size())});
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    return rows;
 }
 
 }  // namespace
@@ -82,14 +115,12 @@ int64_t Boards::rankOf(const std::string& board, const std::string& period, int6
 
 BoardView Boards::view(const std::string& board, const std::string& period, int limit,
                        const std::optional<std::string>& userId) {
+    static const std::string topQuery = std::string(kEntries) + " ORDER BY e.score DESC, e.at_ms, e.user_id LIMIT ?";
+    static const std::string mineQuery = std::string(kEntries) + " AND e.user_id = ?";
     BoardView v;
     reads_.read([&](SqlConnection& c) {
         v = BoardView{};  // read again on the primary when the standby failed midway
-        auto top = c.run(
-            "SELECT e.user_id, a.display_name, e.score, e.at_ms, COALESCE(e.recording_id, '') FROM board_entries e "
-            "JOIN accounts a ON a.user_id = e.user_id WHERE e.board = ? AND e.period = ? "
-            "ORDER BY e.score DESC, e.at_ms, e.user_id LIMIT ?",
-            {board, period, static_cast<int64_t>(limit)});
+        auto top = c.run(topQuery.c_str(), {board, period, static_cast<int64_t>(limit)});
         // The list starts at the top, so a rank is the place of the first entry with that score.
         for (size_t i = 0; i < top.size(); ++i) {
             BoardEntry e = toEntry(top[i]);
@@ -97,41 +128,10 @@ BoardView Boards::view(const std::string& board, const std::string& period, int 
             v.entries.push_back(std::move(e));
         }
         if (!userId) return;
-        auto mine = c.run(
-            "SELECT e.user_id, a.display_name, e.score, e.at_ms, COALESCE(e.recording_id, '') FROM board_entries e "
-            "JOIN accounts a ON a.user_id = e.user_id WHERE e.board = ? AND e.period = ? AND e.user_id = ?",
-            {board, period, *userId});
+        auto mine = c.run(mineQuery.c_str(), {board, period, *userId});
         if (mine.empty()) return;
         BoardEntry me = toEntry(mine[0]);
-        // The order of the board is (score descending, time, user); each query walks the index
-        // one way or the other from the player's place.
-        const int64_t n = kAround;
-        auto above = c.run(
-            "SELECT e.user_id, a.display_name, e.score, e.at_ms, COALESCE(e.recording_id, '') FROM board_entries e "
-            "JOIN accounts a ON a.user_id = e.user_id WHERE e.board = ? AND e.period = ? AND e.score = ? "
-            "AND (e.at_ms < ? OR (e.at_ms = ? AND e.user_id < ?)) ORDER BY e.score, e.at_ms DESC, e.user_id DESC LIMIT ?",
-            {board, period, me.score, me.atMs, me.atMs, me.userId, n});
-        if (static_cast<int64_t>(above.size()) < n) {
-            auto more = c.run(
-                "SELECT e.user_id, a.display_name, e.score, e.at_ms, COALESCE(e.recording_id, '') FROM board_entries e "
-                "JOIN accounts a ON a.user_id = e.user_id WHERE e.board = ? AND e.period = ? AND e.score > ? "
-                "ORDER BY e.score, e.at_ms DESC, e.user_id DESC LIMIT ?",
-                {board, period, me.score, n - static_cast<int64_t>(above.size())});
-            above.insert(above.end(), more.begin(), more.end());
-        }
-        auto below = c.run(
-            "SELECT e.user_id, a.display_name, e.score, e.at_ms, COALESCE(e.recording_id, '') FROM board_entries e "
-            "JOIN accounts a ON a.user_id = e.user_id WHERE e.board = ? AND e.period = ? AND e.score = ? "
-            "AND (e.at_ms > ? OR (e.at_ms = ? AND e.user_id > ?)) ORDER BY e.score DESC, e.at_ms, e.user_id LIMIT ?",
-            {board, period, me.score, me.atMs, me.atMs, me.userId, n});
-        if (static_cast<int64_t>(below.size()) < n) {
-            auto more = c.run(
-                "SELECT e.user_id, a.display_name, e.score, e.at_ms, COALESCE(e.recording_id, '') FROM board_entries e "
-                "JOIN accounts a ON a.user_id = e.user_id WHERE e.board = ? AND e.period = ? AND e.score < ? "
-                "ORDER BY e.score DESC, e.at_ms, e.user_id LIMIT ?",
-                {board, period, me.score, n - static_cast<int64_t>(below.size())});
-            below.insert(below.end(), more.begin(), more.end());
-        }
+        SqlRows above = neighbours(c, board, period, me, true), below = neighbours(c, board, period, me, false);
         for (auto it = above.rbegin(); it != above.rend(); ++it) v.around.push_back(toEntry(*it));
         v.around.push_back(me);
         size_t mineAt = v.around.size() - 1;

@@ -262,8 +262,10 @@ std::optional<Account> GameStore::accountById(const std::string& userId) {
 
 void GameStore::replaceSecretHash(const std::string& deviceId, const std::string& oldHash, const std::string& newHash) {
     db_.write([&](SqlConnection& c) {
-        c.run("UPDATE accounts SET secret_hash = ? WHERE device_id = ? AND secret_hash = ?", {newHash, deviceId, oldHash});
-        c.run("UPDATE account_devices SET secret_hash = ? WHERE device_id = ? AND secret_hash = ?", {newHash, deviceId, oldHash});
+        c.run("UPDATE accounts SET secret_hash = ? WHERE device_id = ? AND secret_hash = ?",
+              {newHash, deviceId, oldHash});
+        c.run("UPDATE account_devices SET secret_hash = ? WHERE device_id = ? AND secret_hash = ?",
+              {newHash, deviceId, oldHash});
     });
 }
 

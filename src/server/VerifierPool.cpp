@@ -74,11 +74,7 @@ public:
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        ::close(fd_);
-        fd_ = -1;
-        buffer_.clear();
-        return describe(status);
+        return ended(status);
     }
 
     /// How a process that closed its end ended (it is reaped).
@@ -91,6 +87,12 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
         }
+        return ended(status);
+    }
+
+private:
+    /// Forgets the reaped process and its socket; how it ended.
+    std::string ended(int status) {
         pid_ = -1;
         ::close(fd_);
         fd_ = -1;
@@ -98,7 +100,6 @@ public:
         return describe(status);
     }
 
-private:
     static std::string describe(int status) {
         if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
         if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
@@ -232,10 +233,12 @@ void VerifierPool::queued() {
     wake_.notify_one();
 }
 
-void VerifierPool::await(const std::string& postId, int64_t waitMs, std::function<void(std::optional<ScorePost>)> done) {
+void VerifierPool::await(const std::string& postId, int64_t waitMs,
+                         std::function<void(std::optional<ScorePost>)> done) {
     {
         std::lock_guard lock(waitMutex_);
-        waiters_.push_back({postId, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs), std::move(done)});
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        waiters_.push_back({postId, deadline, std::move(done)});
     }
     waitWake_.notify_all();
 }
