@@ -10,25 +10,13 @@
 #include "server/Database.hpp"
 #include "server/GameStore.hpp"
 
-namespace zest::server::test {
+namespace zest::testing {
 namespace {
 
+using namespace zest::server;
 using nlohmann::json;
 
-class Api : public ::testing::TestWithParam<std::string> {
-protected:
-    std::unique_ptr<TestServer> start(const std::function<void(GameServerOptions&)>& tune = {}) {
-        auto s = std::make_unique<TestServer>(GetParam(), tune);
-        if (!s->ready()) return nullptr;
-        return s;
-    }
-    void SetUp() override {
-        server = start();
-        if (!server) GTEST_SKIP() << TestServer(GetParam()).skipReason();
-    }
-    json parsed(const Reply& r) { return json::parse(r.body, nullptr, false); }
-    std::unique_ptr<TestServer> server;
-};
+class Api : public EachEngine {};
 
 // The game's record as it saves it: the stamp needs every one of its 64 bits.
 const std::string kRecord =
@@ -217,14 +205,17 @@ TEST_P(Api, AccountsAndSignInRefusals) {
 TEST_P(Api, AnAccountWithASlowHashSignsInAndIsGivenTheDigest) {
     auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
     GameStore store(*db);
-    const std::string secret = "an-older-secret-0123456789abcdefghijklmn", wrong = "an-older-secret-0123456789abcdefghijklmX";
+    const std::string secret = "an-older-secret-0123456789abcdefghijklmn";
+    const std::string wrong = "an-older-secret-0123456789abcdefghijklmX";
     ASSERT_EQ(store.createAccount({"u_old", "old-device-0123456789", Crypto::slowHash(secret), "Old"}, 0),
               GameStore::CreateOutcome::Created);
     store.setRecoveryCode("u_old", "code", 0);
     ASSERT_EQ(store.joinDevice(*store.recoveryCodeOf("Old"), "joined-device-0123456789", Crypto::slowHash(secret), 0),
               GameStore::JoinOutcome::Joined);
     for (std::string device : {"old-device-0123456789", "joined-device-0123456789"}) {
-        auto signIn = [&](const std::string& s) { return server->post("/v1/sessions", json{{"deviceId", device}, {"secret", s}}.dump()); };
+        auto signIn = [&](const std::string& s) {
+            return server->post("/v1/sessions", json{{"deviceId", device}, {"secret", s}}.dump());
+        };
         EXPECT_EQ(signIn(wrong).status, 401) << device;
         EXPECT_FALSE(Crypto::isKeyHash(store.accountByDevice(device)->secretHash)) << device;
         Reply r = signIn(secret);
@@ -489,8 +480,7 @@ TEST(Postgres, ReadsThatMayLagGoToTheStandbyAndToThePrimaryWhenItFails) {
     EXPECT_EQ(server->get("/v1/leaderboards/classic").status, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Api, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Engines, Api, ::testing::Values("sqlite", "postgresql"), engineName);
 
 }  // namespace
-}  // namespace zest::server::test
+}  // namespace zest::testing

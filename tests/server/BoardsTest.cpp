@@ -4,8 +4,6 @@
 // faults of its processes (a crash, a hang, an answer that is not one), never accepted.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,29 +11,18 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "../common/Loopback.hpp"
 #include "ServerFixture.hpp"
 #include "server/Boards.hpp"
 
-namespace zest::server::test {
+namespace zest::testing {
 namespace {
 
+using namespace zest::server;
 using nlohmann::json;
 
 // 2026-03-01 23:59:00 UTC
 constexpr int64_t kLateEvening = 1772409540000;
-
-int freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    int port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
 
 /// A throwaway redis-server on a free loopback port, without persistence.
 class Redis {
@@ -47,8 +34,8 @@ public:
     void start() {
         if (::access("/usr/bin/redis-server", X_OK) != 0) return;
         std::string cmd = "redis-server --port " + std::to_string(port_) + " --bind 127.0.0.1 --save '' --appendonly no --dir " +
-                          dir_.path.string() + " --daemonize yes --pidfile " + pidFile() + " --logfile " +
-                          (dir_.path / "redis.log").string();
+                          dir_.path().string() + " --daemonize yes --pidfile " + pidFile() + " --logfile " +
+                          dir_.file("redis.log");
         if (std::system(cmd.c_str()) != 0) return;
         for (int i = 0; i < 200 && cli("PING") != "PONG"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         running_ = cli("PING") == "PONG";
@@ -77,7 +64,7 @@ public:
     }
 
 private:
-    std::string pidFile() const { return (dir_.path / "redis.pid").string(); }
+    std::string pidFile() const { return dir_.file("redis.pid"); }
     TempDir dir_;
     int port_;
     bool running_ = false;
@@ -89,25 +76,23 @@ json recordingOf(const std::string& mode, int64_t score, const std::string& faul
     return r;
 }
 
-class VerifiedBoards : public ::testing::TestWithParam<std::string> {
+class VerifiedBoards : public EachEngine {
 protected:
-    /// A server at a clock this test moves, replaying with the faulty test verifier.
-    std::unique_ptr<TestServer> start(const std::function<void(GameServerOptions&)>& tune = {}) {
-        auto clock = now_;
-        auto s = std::make_unique<TestServer>(GetParam(), [&, clock](GameServerOptions& o) {
-            o.api.clock = [clock] { return clock->load(); };
-            o.verifier.program = ZEST_FAULTY_VERIFIER_PATH;
-            o.verifier.processes = 1;
-            o.verifier.jobTimeoutMs = 1000;
-            o.verifier.answerWaitMs = 5000;
-            if (tune) tune(o);
-        });
-        if (!s->ready()) return nullptr;
-        return s;
+    /// Every server at a clock this test moves, replaying with the faulty test verifier.
+    void configure(GameServerOptions& o) override {
+        o.api.clock = [clock = now_] { return clock->load(); };
+        o.verifier.program = ZEST_FAULTY_VERIFIER_PATH;
+        o.verifier.processes = 1;
+        o.verifier.jobTimeoutMs = 1000;
+        o.verifier.answerWaitMs = 5000;
     }
-    void SetUp() override {
-        server = start();
-        if (!server) GTEST_SKIP() << TestServer(GetParam()).skipReason();
+    /// Another server on this test's database, with `processes` replaying (0: it only queues).
+    std::unique_ptr<TestServer> beside(int processes) {
+        std::string url = server->dbUrl();
+        return start([&](GameServerOptions& o) {
+            o.dbUrl = url;
+            o.verifier.processes = processes;
+        });
     }
     void advance(int64_t ms) { *now_ += ms; }
     int64_t now() const { return now_->load(); }
@@ -136,11 +121,9 @@ protected:
     }
 
     std::shared_ptr<std::atomic<int64_t>> now_ = std::make_shared<std::atomic<int64_t>>(kLateEvening);
-    std::unique_ptr<TestServer> server;
 };
 
 using Rows = std::vector<std::tuple<std::string, int64_t, int64_t>>;
-using zest::server::Boards;
 
 TEST_P(VerifiedBoards, RanksAreSharedByEqualScoresAndEachPlayerShowsOnceWithTheBest) {
     std::vector<Player> p;
@@ -530,15 +513,7 @@ TEST_P(VerifiedBoards, TheRedisCacheAnswersWhenCompleteAndIsRebuiltWhenLost) {
 // is replayed by another, once, and its request learns the outcome from the database.
 TEST_P(VerifiedBoards, APostQueuedAtOneServerIsReplayedByAnother) {
     if (GetParam() != "postgresql") GTEST_SKIP() << "servers share a database on PostgreSQL";
-    std::string url = server->dbUrl();
-    auto front = start([&](GameServerOptions& o) {
-        o.dbUrl = url;
-        o.verifier.processes = 0;
-    });
-    auto replayer = start([&](GameServerOptions& o) {
-        o.dbUrl = url;
-        o.verifier.processes = 2;
-    });
+    auto front = beside(0), replayer = beside(2);
     Player ann = signUp(*front, "Ann");
     auto t0 = std::chrono::steady_clock::now();
     Reply r = front->post("/v1/leaderboards/classic/scores", json{{"score", 70}, {"recording", recordingOf("classic", 70)}}.dump(),
@@ -555,11 +530,7 @@ TEST_P(VerifiedBoards, APostQueuedAtOneServerIsReplayedByAnother) {
 // (seconds apart while the notices arrive).
 TEST_P(VerifiedBoards, ServersHearOfPostsAndTheirOutcomesAtOnce) {
     if (GetParam() != "postgresql") GTEST_SKIP() << "servers share a database on PostgreSQL";
-    std::string url = server->dbUrl();
-    auto front = start([&](GameServerOptions& o) {
-        o.dbUrl = url;
-        o.verifier.processes = 0;
-    });
+    auto front = beside(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the listeners are connected
     Player ann = signUp(*front, "Ann");
     for (int64_t score : {10, 20, 30}) {
@@ -573,8 +544,7 @@ TEST_P(VerifiedBoards, ServersHearOfPostsAndTheirOutcomesAtOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, VerifiedBoards, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Engines, VerifiedBoards, ::testing::Values("sqlite", "postgresql"), engineName);
 
 }  // namespace
-}  // namespace zest::server::test
+}  // namespace zest::testing

@@ -10,17 +10,14 @@
 #include "server/Crypto.hpp"
 #include "server/Database.hpp"
 
-namespace zest::server::test {
+namespace zest::testing {
 namespace {
 
+using namespace zest::server;
 using nlohmann::json;
 
-class OnceWrites : public ::testing::TestWithParam<std::string> {
+class OnceWrites : public EachEngine {
 protected:
-    void SetUp() override {
-        server = std::make_unique<TestServer>(GetParam());
-        if (!server->ready()) GTEST_SKIP() << server->skipReason();
-    }
     /// A count from the server's own database.
     int64_t count(const char* sql) {
         auto db = Database::open(server->dbUrl(), server->options().dataDir, 1);
@@ -28,7 +25,6 @@ protected:
         db->read([&](SqlConnection& c) { n = c.run(sql)[0].integer(0); });
         return n;
     }
-    std::unique_ptr<TestServer> server;
 };
 
 std::map<std::string, std::string> with(std::map<std::string, std::string> h, const std::string& key) {
@@ -130,8 +126,7 @@ TEST_P(OnceWrites, AWriteWhoseAnswerWasLostIsNotAppliedAgain) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM scores"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, OnceWrites, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Engines, OnceWrites, ::testing::Values("sqlite", "postgresql"), engineName);
 
 }  // namespace
-}  // namespace zest::server::test
+}  // namespace zest::testing

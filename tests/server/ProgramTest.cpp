@@ -26,8 +26,10 @@
 
 extern char** environ;
 
-namespace zest::server::test {
+namespace zest::testing {
 namespace {
+
+using namespace zest::server;
 
 using tcp = boost::asio::ip::tcp;
 
@@ -78,7 +80,7 @@ TEST(Program, VerifiersFitTheCoresTheServerMayUse) {
 
 TEST(Program, ConfigSetAndListKeepJsonValues) {
     TempDir dir;
-    std::string program = std::string(ZEST_SERVER_PATH) + " config ", data = " --data " + dir.path.string();
+    std::string program = std::string(ZEST_SERVER_PATH) + " config ", data = " --data " + dir.path().string();
     int status = 0;
     runCapture(program + "set useAdMob true" + data, status);
     ASSERT_EQ(status, 0);
@@ -101,7 +103,7 @@ Running launch(const TempDir& dir, std::vector<std::string> extra, const std::st
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = {ZEST_SERVER_PATH, "--port", "0", "--data", (dir.path / "data").string(), "--site", (dir.path / "site").string()};
+    std::vector<std::string> args = {ZEST_SERVER_PATH, "--port", "0", "--data", dir.file("data"), "--site", dir.file("site")};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -130,7 +132,7 @@ int stop(const Running& r) {
 
 TEST(Program, TheLogHoldsNoSecretTokenCodeOrRecord) {
     TempDir dir;
-    std::string logFile = (dir.path / "server.log").string();
+    std::string logFile = dir.file("server.log");
     Running r = launch(dir, {"--access-log"}, logFile);
     const std::string secret = "secret-only-the-device-knows-0123456789";
     const std::string record = R"({"coins":123456789,"selectedBladeName":"record-content-marker"})";
@@ -174,16 +176,16 @@ TEST(Program, TheLogHoldsNoSecretTokenCodeOrRecord) {
 
 TEST(Program, AKeyFileOthersCanReadIsRefused) {
     TempDir dir;
-    std::string file = (dir.path / "session.key").string();
+    std::string file = dir.file("session.key");
     int status = 0;
-    std::string made = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + (dir.path / "data").string(), status);
+    std::string made = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + dir.file("data"), status);
     ASSERT_EQ(status, 0) << made;
     EXPECT_NE(made.find("(a new key)"), std::string::npos) << made;
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // A second init never replaces a key the servers use.
-    std::string again = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + (dir.path / "data").string(), status);
+    std::string again = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + dir.file("data"), status);
     EXPECT_NE(status, 0);
     EXPECT_NE(again.find("cannot be made"), std::string::npos) << again;
     struct Case {
@@ -192,15 +194,15 @@ TEST(Program, AKeyFileOthersCanReadIsRefused) {
     };
     for (Case c : {Case{0600, true}, Case{0400, true}, Case{0644, false}, Case{0640, false}, Case{0602, false}}) {
         ::chmod(file.c_str(), c.mode);
-        std::string out = runCapture(std::string(ZEST_SERVER_PATH) + " config list --key-file " + file + " --data " + (dir.path / "data").string() +
-                                     " && " + ZEST_SERVER_PATH + " --host 203.0.113.1 --key-file " + file + " --data " + (dir.path / "data").string(), status);
+        std::string out = runCapture(std::string(ZEST_SERVER_PATH) + " config list --key-file " + file + " --data " + dir.file("data") +
+                                     " && " + ZEST_SERVER_PATH + " --host 203.0.113.1 --key-file " + file + " --data " + dir.file("data"), status);
         // An address of no interface here: a server that accepted its key fails only after, at the bind.
         bool keyRefused = out.find("chmod 600") != std::string::npos;
         EXPECT_EQ(keyRefused, !c.starts) << std::oct << c.mode << ": " << out;
     }
     std::ofstream(file, std::ios::trunc) << "short\n";
     ::chmod(file.c_str(), 0600);
-    std::string shortKey = runCapture(std::string(ZEST_SERVER_PATH) + " --port 0 --key-file " + file + " --data " + (dir.path / "data").string(), status);
+    std::string shortKey = runCapture(std::string(ZEST_SERVER_PATH) + " --port 0 --key-file " + file + " --data " + dir.file("data"), status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(shortKey.find("no key of at least 32 characters"), std::string::npos) << shortKey;
 }
@@ -216,9 +218,9 @@ TEST(Program, KeyInitKeepsTheTokensTheDatabaseKeySigned) {
     ASSERT_FALSE(token.empty());
     stop(before);
 
-    std::string file = (dir.path / "session.key").string();
+    std::string file = dir.file("session.key");
     int status = 0;
-    std::string made = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + (dir.path / "data").string(), status);
+    std::string made = runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + dir.file("data"), status);
     ASSERT_EQ(status, 0) << made;
     EXPECT_NE(made.find("(the key the database held)"), std::string::npos) << made;
     Running after = launch(dir, {"--key-file", file});
@@ -228,7 +230,7 @@ TEST(Program, KeyInitKeepsTheTokensTheDatabaseKeySigned) {
     // Another key signs other tokens: the old one is refused.
     std::filesystem::remove(file);
     TempDir other;
-    runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + (other.path / "data").string(), status);
+    runCapture(std::string(ZEST_SERVER_PATH) + " key init --key-file " + file + " --data " + other.file("data"), status);
     Running stranger = launch(dir, {"--key-file", file});
     EXPECT_EQ(call(stranger.port, "GET", "/v1/me", "", {{"Authorization", "Bearer " + token}}).status, 401);
     stop(stranger);
@@ -254,7 +256,7 @@ TEST(Program, MetricsAreForTheOperatorOnly) {
     EXPECT_EQ(call(open.port, "GET", "/metrics", "", {{"X-Forwarded-For", "198.51.100.7"}}).status, 403);
     stop(open);
 
-    std::string tokenFile = (dir.path / "metrics-token").string();
+    std::string tokenFile = dir.file("metrics-token");
     std::ofstream(tokenFile) << "metrics-token-0123456789\n";
     Running closed = launch(dir, {"--metrics-token-file", tokenFile});
     EXPECT_EQ(call(closed.port, "GET", "/metrics").status, 403);
@@ -269,7 +271,7 @@ TEST(Program, ReportPrintsTheDaysAndTheEvents) {
     call(r.port, "POST", "/v1/events", R"({"client":"install-report-1","events":[{"name":"ShopOpened"},{"name":"ShopOpened"},{"name":"GamePause"}]})");
     stop(r);
     int status = 0;
-    std::string table = runCapture(std::string(ZEST_SERVER_PATH) + " report --days 3 --data " + (dir.path / "data").string(), status);
+    std::string table = runCapture(std::string(ZEST_SERVER_PATH) + " report --days 3 --data " + dir.file("data"), status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(table.rfind("day         players  classic  arcade  zen  other  best  mean\n", 0), 0u) << table;
     EXPECT_NE(table.find("ShopOpened      2\n"), std::string::npos) << table;
@@ -318,14 +320,15 @@ TEST(Program, SigtermFinishesTheRequestInFlight) {
 // once, without the recording.
 TEST(Program, AForgedScoreIsRefusedAndLoggedOnce) {
     TempDir dir;
-    std::string logFile = (dir.path / "server.log").string();
+    std::string logFile = dir.file("server.log");
     Running r = launch(dir, {"--verifier", ZEST_FAULTY_VERIFIER_PATH, "--verifiers", "1"}, logFile);
     std::string device = "score-device-0123456789", secret = "secret-of-the-score-device-0123456789";
     call(r.port, "POST", "/v1/accounts", nlohmann::json{{"deviceId", device}, {"secret", secret}, {"displayName", "Ann"}}.dump());
     auto session = nlohmann::json::parse(
         call(r.port, "POST", "/v1/sessions", nlohmann::json{{"deviceId", device}, {"secret", secret}}.dump()).body, nullptr, false);
     // The posts wait for their verdicts.
-    std::map<std::string, std::string> auth{{"Authorization", "Bearer " + session.value("session", "")}, {"Prefer", "wait=10"}};
+    std::map<std::string, std::string> auth{{"Authorization", "Bearer " + session.value("session", "")},
+                                            {"Prefer", "wait=10"}};
     nlohmann::json recording = {{"build", "recording-content-marker"}, {"mode", "classic"}, {"scores", {{0, 0}, {80, 41}}}};
     Reply forged = call(r.port, "POST", "/v1/leaderboards/classic/scores",
                         nlohmann::json{{"score", 4100}, {"recording", recording}}.dump(), auth);
@@ -355,4 +358,4 @@ TEST(Program, AForgedScoreIsRefusedAndLoggedOnce) {
 }
 
 }  // namespace
-}  // namespace zest::server::test
+}  // namespace zest::testing

@@ -6,24 +6,14 @@
 
 #include "ServerFixture.hpp"
 
-namespace zest::server::test {
+namespace zest::testing {
 namespace {
 
+using namespace zest::server;
 using nlohmann::json;
 
-class Recovery : public ::testing::TestWithParam<std::string> {
+class Recovery : public EachEngine {
 protected:
-    std::unique_ptr<TestServer> start(const std::function<void(GameServerOptions&)>& tune = {}) {
-        auto s = std::make_unique<TestServer>(GetParam(), tune);
-        if (!s->ready()) return nullptr;
-        return s;
-    }
-    void SetUp() override {
-        server = start();
-        if (!server) GTEST_SKIP() << TestServer(GetParam()).skipReason();
-    }
-    static json parsed(const Reply& r) { return json::parse(r.body, nullptr, false); }
-
     std::string newCode(TestServer& s, const Player& p) {
         Reply r = s.post("/v1/recovery", "", bearer(p.session));
         EXPECT_EQ(r.status, 201) << r.body;
@@ -42,7 +32,6 @@ protected:
                                            {"secret", "secret-of-restored-device-" + tag + "-0123456789"}}
                                           .dump());
     }
-    std::unique_ptr<TestServer> server;
 };
 
 const std::string kWrong = R"({"error":"the display name or the recovery code is wrong"})";
@@ -133,8 +122,7 @@ TEST_P(Recovery, TriesAreLimitedPerNameWhetherItExistsOrNot) {
     EXPECT_EQ(restore(*limited, "Ann", code, "x").status, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Recovery, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Engines, Recovery, ::testing::Values("sqlite", "postgresql"), engineName);
 
 }  // namespace
-}  // namespace zest::server::test
+}  // namespace zest::testing

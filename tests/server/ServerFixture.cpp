@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <boost/asio/connect.hpp>
@@ -13,44 +11,21 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <random>
 
+#include "../common/Loopback.hpp"
 #include "server/Database.hpp"
 
-namespace zest::server::test {
+namespace zest::testing {
 
+using namespace zest::server;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = boost::asio::ip::tcp;
 
-TempDir::TempDir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("zest-server-test-" + std::to_string(rd()) + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-}
-
 // [SECTION] PostgreSQL
 
 namespace {
-
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    int port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
-}
 
 std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
 
@@ -105,7 +80,7 @@ private:
             dir_.clear();
             return;
         }
-        port_ = freePort();
+        port_ = freeLoopbackPort();
         std::string opts = "-p " + std::to_string(port_) + " -k " + dir_ + " -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
         std::string start = as_ + bin_ + "/pg_ctl -D " + shellQuoted(data_) + " -o " + shellQuoted(opts) + " -l " + shellQuoted(dir_ + "/server.log") + " -w start >/dev/null 2>&1";
         if (std::system(start.c_str()) != 0) {
@@ -184,8 +159,8 @@ TestServer::TestServer(const std::string& engine, const std::function<void(GameS
     options_.http.host = "127.0.0.1";
     options_.http.port = 0;
     options_.http.threads = 4;
-    options_.dataDir = (dir_.path / "data").string();
-    options_.site = (dir_.path / "site").string();
+    options_.dataDir = dir_.file("data");
+    options_.site = dir_.file("site");
     if (engine == "postgresql") {
         options_.dbUrl = freshPostgresDatabase(why_);
         if (options_.dbUrl.empty()) return;
@@ -233,4 +208,21 @@ void authenticate(TestServer& s, Player& p) {
     p.authSession = nlohmann::json::parse(r.body).value("authSession", "");
 }
 
-}  // namespace zest::server::test
+// [SECTION] Tests on each engine
+
+std::unique_ptr<TestServer> EachEngine::start(const std::function<void(GameServerOptions&)>& tune) {
+    auto s = std::make_unique<TestServer>(GetParam(), [&](GameServerOptions& o) {
+        configure(o);
+        if (tune) tune(o);
+    });
+    if (s->ready()) return s;
+    why_ = s->skipReason();
+    return nullptr;
+}
+
+void EachEngine::SetUp() {
+    server = start();
+    if (!server) GTEST_SKIP() << why_;
+}
+
+}  // namespace zest::testing

@@ -1,23 +1,22 @@
 #pragma once
-// What the server's tests share: a temporary directory, a throwaway PostgreSQL for the run, a
-// server of either engine on 127.0.0.1 with a clock the test moves, and a small HTTP client.
+// What the server's tests share: a throwaway PostgreSQL for the run, a server of either engine on
+// 127.0.0.1 in a temporary directory with a clock the test moves, a small HTTP client, and the
+// fixture of the tests that run once on each engine.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "../platform/TempDir.hpp"
 #include "server/GameServer.hpp"
 
-namespace zest::server::test {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir();
-    ~TempDir();
-};
+namespace zest::testing {
 
 /// A PostgreSQL 15 cluster in a temporary directory, started on first use and stopped when the
 /// test program ends; each call of `freshDatabase` makes an empty database and returns its URL.
@@ -38,15 +37,15 @@ Reply call(uint16_t port, const std::string& method, const std::string& target, 
 class TestServer {
 public:
     /// `tune` may change the options before start (limits, the operator token, the site).
-    explicit TestServer(const std::string& engine, const std::function<void(GameServerOptions&)>& tune = {});
+    explicit TestServer(const std::string& engine, const std::function<void(server::GameServerOptions&)>& tune = {});
     ~TestServer();
     bool ready() const { return server_ != nullptr; }
     const std::string& skipReason() const { return why_; }
     uint16_t port() const { return port_; }
-    const std::filesystem::path& dir() const { return dir_.path; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
     std::string dbUrl() const { return options_.dbUrl; }
-    GameServerOptions& options() { return options_; }
-    GameServer& server() { return *server_; }
+    server::GameServerOptions& options() { return options_; }
+    server::GameServer& server() { return *server_; }
 
     /// The clock the server reads: the time of the start, standing still but for `advance`.
     void advance(int64_t ms) { *offsetHolder_ += ms; }
@@ -63,8 +62,8 @@ public:
 
 private:
     TempDir dir_;
-    GameServerOptions options_;
-    std::unique_ptr<GameServer> server_;
+    server::GameServerOptions options_;
+    std::unique_ptr<server::GameServer> server_;
     uint16_t port_ = 0;
     std::string why_;
     std::shared_ptr<std::atomic<int64_t>> offsetHolder_ = std::make_shared<std::atomic<int64_t>>(0);
@@ -79,4 +78,25 @@ Player signUp(TestServer& s, const std::string& displayName);
 void authenticate(TestServer& s, Player& p);
 std::map<std::string, std::string> bearer(const std::string& token);
 
-}  // namespace zest::server::test
+/// A test run once on each engine, its parameter ("sqlite" or "postgresql"), against `server`, a
+/// server of that engine started for it; skipped, with the reason, where the engine cannot run.
+class EachEngine : public ::testing::TestWithParam<std::string> {
+protected:
+    /// Another server of the test's engine: the fixture's `configure`, then `tune`. Null when it
+    /// cannot start.
+    std::unique_ptr<TestServer> start(const std::function<void(server::GameServerOptions&)>& tune = {});
+    void SetUp() override;
+    /// What every server of the test is given before its own `tune`.
+    virtual void configure(server::GameServerOptions&) {}
+    static nlohmann::json parsed(const Reply& r) { return nlohmann::json::parse(r.body, nullptr, false); }
+
+    std::unique_ptr<TestServer> server;
+
+private:
+    std::string why_;  ///< why the last server did not start
+};
+
+/// The engines' names as the tests' names end ("…/sqlite").
+inline std::string engineName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+}  // namespace zest::testing

@@ -7,8 +7,10 @@
 
 #include "ServerFixture.hpp"
 
-namespace zest::server::test {
+namespace zest::testing {
 namespace {
+
+using namespace zest::server;
 
 void write(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
@@ -132,4 +134,4 @@ TEST_F(Site, NothingOutsideTheSiteOrHidden) {
 }
 
 }  // namespace
-}  // namespace zest::server::test
+}  // namespace zest::testing
