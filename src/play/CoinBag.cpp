@@ -1,5 +1,6 @@
 #include "play/CoinBag.hpp"
 
+#include <cstdio>
 #include <string>
 
 #include "audio/Sound.hpp"
@@ -30,7 +31,9 @@ void CoinBag::CoinBagSliced() {
     const Vec2 pos = transform().position();
     sliced_ = true;
     Analytics::Log(w, "CoinBagsSliced");
-    w.log.line("ADDING " + std::to_string(coinBagValue) + " coins to the account");
+    char line[64];
+    std::snprintf(line, sizeof line, "ADDING %d coins to the account", coinBagValue);
+    w.log.line(line);
     Sound::Play("CoinBagSliced", 1, true);
     referee.showScoreMessage("+" + std::to_string(coinBagValue), pos, kCoinYellow);
     referee.collectCoins(coinBagValue);

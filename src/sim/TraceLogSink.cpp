@@ -15,7 +15,7 @@ void TraceLogSink::write(std::string_view line, bool error) {
         early_.emplace_back(std::string(line), error);
         return;
     }
-    trace_->emit("log", {{"text", line}, {"error", error}});
+    if (trace_->enabled()) trace_->emit("log", {{"text", line}, {"error", error}});  // no copy of the line when off
 }
 
 }  // namespace zest

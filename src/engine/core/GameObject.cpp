@@ -126,6 +126,8 @@ void GameObject::addComponent(std::unique_ptr<Component> c) {
     if (!template_) world_->attachComponent(ref);
 }
 
+void* GameObject::spareRoom(const std::type_info& type) { return world_->takeSpareRoom(type); }
+
 void GameObject::SetActive(bool on) {
     if (activeSelf_ == on) return;
     activeSelf_ = on;

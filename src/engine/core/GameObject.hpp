@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -192,7 +193,9 @@ public:
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        // In the room of a destroyed component of the same type when the world keeps one.
+        void* room = spareRoom(typeid(T));
+        std::unique_ptr<T> c(room ? new (room) T(std::forward<Args>(args)...) : new T(std::forward<Args>(args)...));
         T& ref = *c;
         addComponent(std::move(c));
         return ref;
@@ -230,6 +233,7 @@ private:
     friend class RectTransform;
     GameObject(World& w, std::string name, bool isTemplate);
     void addComponent(std::unique_ptr<Component> c);
+    void* spareRoom(const std::type_info& type);
     void refreshActive(bool parentActive);
     void updateComponentsActive();
 

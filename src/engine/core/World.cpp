@@ -28,7 +28,15 @@ World::World(uint64_t seed)
       ui_(std::make_unique<UISystem>(*this)) {
     ownPlatform_ = std::make_unique<Platform>();
     platform = ownPlatform_.get();
-    kept_.reserve(kMaxKept);  // kept copies stay where they are while one is filled
+    // Kept copies stay where they are while one is filled, each with room for a small copy's objects
+    // and components from the start.
+    kept_.resize(kMaxKept);
+    for (Kept& k : kept_) {
+        k.objects.reserve(4);
+        k.rooms.reserve(8);
+    }
+    spare_.objects.reserve(kMaxSpareObjects);
+    spare_.rooms.reserve(kMaxSpareRooms);
 }
 
 World::~World() {
@@ -71,15 +79,27 @@ GameObject& World::createTemplate(std::string name, GameObject* parent) {
 }
 
 GameObject& World::copyTree(const GameObject& src, GameObject* parent, CloneMap& map) {
-    GameObject& obj = newObject(src.name_, parent, false);
-    map.add(&src, &obj);
-    obj.tag_ = src.tag_;
-    obj.activeSelf_ = src.activeSelf_;
-    obj.activeInHierarchy_ = obj.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
-    obj.transform_.localPosition = src.transform_.localPosition;
-    obj.transform_.localRotation = src.transform_.localRotation;
-    obj.transform_.localScale = src.transform_.localScale;
-    for (auto& c : src.components_) obj.addComponent(c->cloneComponent());
+    const bool intoTemplate = parent && parent->template_;
+    GameObject* made = nullptr;
+    if (!intoTemplate && !spare_.objects.empty()) {
+        std::unique_ptr<GameObject> taken = std::move(spare_.objects.back());
+        spare_.objects.pop_back();
+        made = &reuseObject(std::move(taken), src, parent, map);
+    } else {
+        made = &newObject(src.name_, parent, false);
+        map.add(&src, made);
+        made->tag_ = src.tag_;
+        made->activeSelf_ = src.activeSelf_;
+        made->activeInHierarchy_ = made->activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+        made->transform_.localPosition = src.transform_.localPosition;
+        made->transform_.localRotation = src.transform_.localRotation;
+        made->transform_.localScale = src.transform_.localScale;
+    }
+    GameObject& obj = *made;
+    for (auto& c : src.components_) {
+        void* room = takeSpareRoom(typeid(*c));
+        obj.addComponent(room ? std::unique_ptr<Component>(c->cloneInto(room)) : c->cloneComponent());
+    }
     for (GameObject* ch : src.children_) copyTree(*ch, &obj, map);
     return obj;
 }
@@ -154,14 +174,14 @@ World::Kept* World::keptCopyOf(const GameObject& original) {
     return nullptr;
 }
 
-GameObject& World::refill(const GameObject& src, GameObject* parent, CloneMap& map, Kept& kept, size_t& object,
-                          size_t& room) {
-    // As newObject and copyTree, into the kept object and rooms.
+GameObject& World::reuseObject(std::unique_ptr<GameObject> taken, const GameObject& src, GameObject* parent,
+                               CloneMap& map) {
+    // As newObject and copyTree, into an object kept from a destroyed copy.
     const bool aside = asideDepth_ > 0;
     SlotPool<Slot>& slots = aside ? asideSlots_ : slots_;
     const uint32_t local = slots.acquire();
     Slot& slot = slots[local];
-    slot.obj = std::move(kept.objects[object++]);
+    slot.obj = std::move(taken);
     GameObject& obj = *slot.obj;
     obj.id_ = ObjectId{aside ? kAsideIds + local : local, slot.generation};
     obj.name_ = src.name_;
@@ -180,6 +200,12 @@ GameObject& World::refill(const GameObject& src, GameObject* parent, CloneMap& m
     obj.transform_.localPosition = src.transform_.localPosition;
     obj.transform_.localRotation = src.transform_.localRotation;
     obj.transform_.localScale = src.transform_.localScale;
+    return obj;
+}
+
+GameObject& World::refill(const GameObject& src, GameObject* parent, CloneMap& map, Kept& kept, size_t& object,
+                          size_t& room) {
+    GameObject& obj = reuseObject(std::move(kept.objects[object++]), src, parent, map);
     for (auto& c : src.components_) {
         Component* made = c->cloneInto(kept.rooms[room++].storage);
         made->owner_ = &obj;
@@ -196,13 +222,12 @@ World::Kept* World::keep(const GameObject& root, const std::vector<GameObject*>&
     size_t objects = 0, components = 0;
     if (!sameShape(root, *original, objects, components) || objects != order.size()) return nullptr;
     Kept* free = nullptr;
-    size_t held = 0;
-    for (Kept& k : kept_) {
-        if (k.original) ++held;
-        else if (!free) free = &k;
-    }
-    if (held >= kMaxKept) return nullptr;
-    if (!free) free = &kept_.emplace_back();
+    for (Kept& k : kept_)
+        if (!k.original) {
+            free = &k;
+            break;
+        }
+    if (!free) return nullptr;
     free->original = original;
     return free;
 }
@@ -219,6 +244,24 @@ void World::keepObject(Kept& kept, std::unique_ptr<GameObject> obj) {
     obj->rect_ = nullptr;
     obj->rectScanned_ = 0;
     kept.objects.push_back(std::move(obj));
+}
+
+void World::keepSpare(std::unique_ptr<GameObject> obj) {
+    if (spare_.objects.size() >= kMaxSpareObjects || spare_.rooms.size() + obj->components_.size() > kMaxSpareRooms)
+        return;  // freed as before
+    keepObject(spare_, std::move(obj));
+}
+
+void* World::takeSpareRoom(const std::type_info& type) {
+    std::vector<Kept::Room>& rooms = spare_.rooms;
+    for (size_t i = rooms.size(); i-- > 0;) {
+        if (*rooms[i].type != type) continue;
+        void* storage = rooms[i].storage;
+        rooms[i] = rooms.back();
+        rooms.pop_back();
+        return storage;
+    }
+    return nullptr;
 }
 
 void World::dropKept(const GameObject& original) {
@@ -381,7 +424,7 @@ void World::destroyNow(GameObject& root) {
             slots.release(local);
         --(o->template_ ? templates_ : live_);
         if (kept) keepObject(*kept, std::move(slots[local].obj));
-        else slots[local].obj.reset();
+        else keepSpare(std::move(slots[local].obj));
     }
 }
 

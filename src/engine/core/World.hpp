@@ -173,6 +173,10 @@ private:
     struct Kept;
     /// A kept copy of `original` whose objects and component rooms match it now, or null.
     Kept* keptCopyOf(const GameObject& original);
+    /// Places `taken`, an object kept from a destroyed copy, as copyTree's fresh copy of `src` (without
+    /// its components and children).
+    GameObject& reuseObject(std::unique_ptr<GameObject> taken, const GameObject& src, GameObject* parent,
+                            CloneMap& map);
     /// copyTree into a kept copy's objects and rooms (taken in the order copyTree makes them).
     GameObject& refill(const GameObject& src, GameObject* parent, CloneMap& map, Kept& kept, size_t& object,
                        size_t& room);
@@ -181,6 +185,10 @@ private:
     Kept* keep(const GameObject& root, const std::vector<GameObject*>& order);
     /// Keeps a destroyed object of such a copy, its components destroyed and their rooms kept.
     void keepObject(Kept& kept, std::unique_ptr<GameObject> obj);
+    /// Keeps a destroyed object that is no part of a kept copy among the spares, while they have room.
+    void keepSpare(std::unique_ptr<GameObject> obj);
+    /// A spare room of a component of `type`, taken, or null.
+    void* takeSpareRoom(const std::type_info& type);
     void dropKept(const GameObject& original);
     void attachComponent(Component& c);
     void activate(Component& c);
@@ -255,6 +263,11 @@ private:
     };
     static constexpr size_t kMaxKept = 64;
     std::vector<Kept> kept_;
+    /// Objects and component rooms of destroyed objects that were no whole copy of a living template
+    /// (a cut coin bag's burst leaves its bag and goes on its own), for copyTree's next objects and
+    /// components of the same type: bounded, never tied to a template.
+    static constexpr size_t kMaxSpareObjects = 128, kMaxSpareRooms = 256;
+    Kept spare_;
     struct DelayedDestroy { ObjectId id; double due; };
     std::vector<DelayedDestroy> delayedDestroys_;
     struct InvokeEntry {

@@ -9,17 +9,21 @@ namespace zest {
 
 namespace {
 constexpr float kGravity = 9.81f;
-constexpr size_t kMaxBursts = 32;
 }  // namespace
 
-void ParticleSystem::Emission::setBurst(size_t index, Burst b) {
-    if (index >= kMaxBursts) return;
-    if (bursts.size() <= index) bursts.resize(index + 1);
-    bursts[index] = b;
+void ParticleSystem::Bursts::set(size_t index, Burst b) {
+    if (index >= kMax) return;
+    for (; count_ <= index; ++count_) items_[count_] = Burst{};
+    items_[index] = b;
 }
 
+void ParticleSystem::Emission::setBurst(size_t index, Burst b) { bursts.set(index, b); }
+
 void ParticleSystem::onAttach() { world().renderables().add(*this); }
-void ParticleSystem::onDetach() { world().renderables().remove(this); }
+void ParticleSystem::onDetach() {
+    world().renderables().remove(this);
+    world().renderables().keepParticles(std::move(particles_));
+}
 
 void ParticleSystem::Awake() {
     ObjectId id = objectId();
@@ -29,7 +33,10 @@ void ParticleSystem::Awake() {
 
 void ParticleSystem::reserve() {
     main.maxParticles = std::max(main.maxParticles, 0);
-    if (particles_.capacity() < size_t(main.maxParticles)) particles_.reserve(size_t(main.maxParticles));
+    const size_t wanted = size_t(main.maxParticles);
+    if (particles_.capacity() >= wanted) return;
+    if (particles_.empty()) particles_ = world().renderables().spareParticles(wanted);
+    if (particles_.capacity() < wanted) particles_.reserve(wanted);
 }
 
 void ParticleSystem::OnEnable() {
@@ -123,8 +130,7 @@ void ParticleSystem::emitOne() {
 }
 
 void ParticleSystem::fireBursts() {
-    size_t n = std::min(emission.bursts.size(), kMaxBursts);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < emission.bursts.size(); ++i) {
         const Burst& b = emission.bursts[i];
         if ((burstsFired_ >> i) & 1u || time_ < b.time) continue;
         burstsFired_ |= 1u << i;

@@ -12,6 +12,7 @@
 // States: playing (emitting), finished (a non-looping system past its duration; still "playing" while
 // particles remain), stopped. Switching the object off stops the system and clears its particles;
 // switching it on plays it again when `main.playOnAwake`.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -76,10 +77,30 @@ public:
         float time = 0;  ///< seconds into the cycle
         int count = 0;
     };
+    /// Up to 32 bursts, held in the system itself, so a copy of a system allocates nothing for them.
+    class Bursts {
+    public:
+        static constexpr size_t kMax = 32;
+        Bursts() = default;
+        /// The first kMax of `list`.
+        Bursts& operator=(std::span<const Burst> list) {
+            count_ = std::min(list.size(), kMax);
+            std::copy_n(list.begin(), count_, items_);
+            return *this;
+        }
+        size_t size() const { return count_; }
+        const Burst& operator[](size_t i) const { return items_[i]; }
+        /// Sets burst `index` (below kMax), adding empty bursts before it when needed.
+        void set(size_t index, Burst b);
+
+    private:
+        Burst items_[kMax]{};
+        size_t count_ = 0;
+    };
     struct Emission {
         bool enabled = true;
         float rateOverTime = 10;     ///< particles per second while playing
-        std::vector<Burst> bursts;   ///< at most 32
+        Bursts bursts;
         /// Sets burst `index`, adding empty bursts before it when needed.
         void setBurst(size_t index, Burst b);
     };
@@ -107,15 +128,7 @@ public:
         int sortingOrder = 0;
     };
 
-    struct Particle {
-        Vec2 position;         ///< in the simulation space
-        Vec2 velocity;
-        float rotation;        ///< degrees
-        float angularVelocity;
-        float startSize, size;
-        Color startColor, color;
-        float age, lifetime;
-    };
+    using Particle = zest::Particle;
 
     Main main;
     Emission emission;

@@ -20,6 +20,26 @@ void RenderRegistry::remove(const void* renderer) {
         }
 }
 
+std::vector<Particle> RenderRegistry::spareParticles(size_t capacity) {
+    // The smallest that is large enough, so a small system does not hold a large one's room.
+    size_t best = spareCount_;
+    for (size_t i = 0; i < spareCount_; ++i)
+        if (spareParticles_[i].capacity() >= capacity &&
+            (best == spareCount_ || spareParticles_[i].capacity() < spareParticles_[best].capacity()))
+            best = i;
+    std::vector<Particle> buffer;
+    if (best == spareCount_) return buffer;
+    buffer.swap(spareParticles_[best]);
+    spareParticles_[best].swap(spareParticles_[--spareCount_]);
+    return buffer;
+}
+
+void RenderRegistry::keepParticles(std::vector<Particle>&& buffer) {
+    if (spareCount_ == kSpareParticleBuffers || buffer.capacity() == 0) return;
+    buffer.clear();
+    spareParticles_[spareCount_++].swap(buffer);
+}
+
 void RenderRegistry::collect(std::vector<DrawItem>& out) const {
     out.clear();
     for (const Entry& e : entries_) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Math.hpp"
+
 namespace zest {
 
 class SpriteAtlas;
@@ -14,6 +16,17 @@ class ParticleSystem;
 class TrailRenderer;
 class FontLibrary;
 class ScreenPicture;
+
+/// One particle of a particle system.
+struct Particle {
+    Vec2 position;  ///< in the simulation space
+    Vec2 velocity;
+    float rotation;  ///< degrees
+    float angularVelocity;
+    float startSize, size;
+    Color startColor, color;
+    float age, lifetime;
+};
 
 enum class BlendMode : uint8_t {
     Alpha,     ///< straight-alpha "over"
@@ -61,7 +74,17 @@ public:
     void collect(std::vector<DrawItem>& out) const;
     size_t size() const { return entries_.size(); }
 
+    /// The particle buffer of a system that left the scene, empty, with room for at least `capacity`
+    /// particles; or an empty buffer with no room when none is kept.
+    std::vector<Particle> spareParticles(size_t capacity);
+    /// Keeps a leaving system's buffer for the next system that wakes (a few at most), so cut effects
+    /// come and go without allocating.
+    void keepParticles(std::vector<Particle>&& buffer);
+
 private:
+    static constexpr size_t kSpareParticleBuffers = 8;
+    std::vector<Particle> spareParticles_[kSpareParticleBuffers];
+    size_t spareCount_ = 0;
     struct Entry {
         Kind kind;
         const void* ptr;

@@ -237,16 +237,23 @@ TEST_F(Lifecycle, ACopyMadeAfterAnotherWasDestroyedIsAFreshCopyWithTheIdsAFreshO
     EXPECT_EQ(take(), (Calls{"Splash(Clone).Start", "Drop.Start", "Splash(Clone).Update", "Drop.Update",
                              "Splash(Clone).LateUpdate", "Drop.LateUpdate"}));
 
-    // A copy that gained a component or lost a child is not the template's shape: it is not kept, and
-    // the next copy is the template's all the same.
+    // A copy that gained a component or lost a child is not the template's shape: it is not kept as a
+    // copy, its objects and rooms are spares that any next object may take, and the next copy is the
+    // template's all the same (nothing of the destroyed components' state comes back).
     second.AddComponent<Recorder>();
     GameObject& third = world.Instantiate(tmpl, Vec2{2, 3}, 0);
-    third.child(0)->setParent(nullptr);
+    GameObject& loose = *third.child(0);
+    loose.setParent(nullptr);
+    std::vector<Recorder*> recorders;
+    for (GameObject* o : {&second, second.child(0), &third, &loose}) o->GetComponents(recorders);
+    for (Recorder* r : recorders) r->onUpdate = [](Recorder&) {};
     world.Destroy(second);
     world.Destroy(third);
+    world.Destroy(loose);
     world.frame(1 / 60.0f);
     GameObject& fourth = world.Instantiate(tmpl, Vec2{2, 3}, 0);
     expectFresh(fourth, "after copies of another shape");
+    EXPECT_FALSE(world.create("Bare").AddComponent<Recorder>().onUpdate) << "an added component starts afresh";
 
     // A scene load takes the templates, and the copies kept for them, away.
     world.Destroy(fourth);
