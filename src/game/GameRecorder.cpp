@@ -8,6 +8,7 @@
 
 #include "ads/AdManager.hpp"
 #include "engine/audio/AudioSystem.hpp"
+#include "engine/core/Decimal.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/World.hpp"
 #include "game/GameManager.hpp"
@@ -35,16 +36,6 @@ constexpr size_t kHeaderBytes = 600;  // the fields of the start, beside the tex
 constexpr int64_t kMaxFrames = 60 * 60 * 60;  // an hour at 60 frames a second
 constexpr size_t kMaxInputs = 200000;
 constexpr size_t kMaxTextField = 64 * 1024;
-
-/// The shortest decimal that reads back as the same float.
-double shortest(float v) {
-    char buf[32];
-    for (int digits = 1; digits < 9; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
-        if (std::strtof(buf, nullptr) == v) return std::strtod(buf, nullptr);
-    }
-    return double(v);
-}
 
 /// A frame time in microseconds: the shortest decimal whose value / 1e6 reads back as `seconds`.
 double micros(float seconds) {
@@ -87,10 +78,14 @@ bool finite(const Json& j, double& out) {
 Json inputJson(const RecordedInput& in, int64_t previousFrame) {
     Json e = Json::array({in.frame - previousFrame, std::string(1, char(in.kind))});
     switch (in.kind) {
-        case RecordedInput::Touch: e.insert(e.end(), {in.a, in.b, shortest(in.at.x), shortest(in.at.y)}); break;
+        case RecordedInput::Touch:
+            e.insert(e.end(), {in.a, in.b, shortestDecimal(in.at.x), shortestDecimal(in.at.y)});
+            break;
         case RecordedInput::MouseButton:
         case RecordedInput::Screen: e.insert(e.end(), {in.a, in.b}); break;
-        case RecordedInput::MouseMove: e.insert(e.end(), {shortest(in.at.x), shortest(in.at.y)}); break;
+        case RecordedInput::MouseMove:
+            e.insert(e.end(), {shortestDecimal(in.at.x), shortestDecimal(in.at.y)});
+            break;
         case RecordedInput::Nav:
         case RecordedInput::Focus: e.push_back(in.a); break;
         case RecordedInput::Press: e.insert(e.end(), {in.a, in.b, in.text}); break;
@@ -131,8 +126,8 @@ size_t inputSize(const RecordedInput& in, int64_t previousFrame) {
         case RecordedInput::Touch:
             plus(intSize(in.a));
             plus(intSize(in.b));
-            plus(numberSize(shortest(in.at.x)));
-            plus(numberSize(shortest(in.at.y)));
+            plus(numberSize(shortestDecimal(in.at.x)));
+            plus(numberSize(shortestDecimal(in.at.y)));
             break;
         case RecordedInput::MouseButton:
         case RecordedInput::Screen:
@@ -140,8 +135,8 @@ size_t inputSize(const RecordedInput& in, int64_t previousFrame) {
             plus(intSize(in.b));
             break;
         case RecordedInput::MouseMove:
-            plus(numberSize(shortest(in.at.x)));
-            plus(numberSize(shortest(in.at.y)));
+            plus(numberSize(shortestDecimal(in.at.x)));
+            plus(numberSize(shortestDecimal(in.at.y)));
             break;
         case RecordedInput::Nav:
         case RecordedInput::Focus: plus(intSize(in.a)); break;
@@ -247,8 +242,8 @@ std::string Recording::toJson() const {
     if (!daily.empty()) j["daily"] = daily;
     j["random"] = Json::array({hex(random[0]), hex(random[1])});
     j["screen"] = Json::array({width, height});
-    j["time"] = Json::array({time, unscaledTime, fixedTime, fixedAccumulator, shortest(timeScale), shortest(fixedDeltaTime),
-                             frameCount});
+    j["time"] = Json::array({time, unscaledTime, fixedTime, fixedAccumulator, shortestDecimal(timeScale),
+                             shortestDecimal(fixedDeltaTime), frameCount});
     j["record"] = record;
     j["settings"] = settings;
     j["services"] = services;
