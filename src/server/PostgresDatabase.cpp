@@ -185,13 +185,37 @@ void PostgresDatabase::with(const std::function<void(PostgresConnection&)>& fn) 
         poolFree_.notify_one();
     };
     try {
-        if (!conn) conn = std::make_unique<PostgresConnection>(url_);
+        if (!conn) conn = connect();
         fn(*conn);
     } catch (...) {
         giveBack();
         throw;
     }
     giveBack();
+}
+
+std::unique_ptr<PostgresConnection> PostgresDatabase::connect() {
+    using Clock = std::chrono::steady_clock;
+    // Tries again this long after a failed try at the soonest.
+    constexpr auto kRetryAfter = std::chrono::milliseconds(200);
+    {
+        std::lock_guard lock(poolMutex_);
+        if (down_ && (trying_ || Clock::now() < retryAt_)) throw DatabaseError(downWhy_);
+        trying_ = down_;
+    }
+    try {
+        auto conn = std::make_unique<PostgresConnection>(url_);
+        std::lock_guard lock(poolMutex_);
+        down_ = trying_ = false;
+        return conn;
+    } catch (const DatabaseError& e) {
+        std::lock_guard lock(poolMutex_);
+        down_ = true;
+        trying_ = false;
+        downWhy_ = e.what();
+        retryAt_ = Clock::now() + kRetryAfter;
+        throw;
+    }
 }
 
 void PostgresDatabase::read(const std::function<void(SqlConnection&)>& fn) {

@@ -1,6 +1,10 @@
 #pragma once
 // PostgreSQL through libpq: a pool of connections, each with its own prepared statements. A
-// connection that breaks is reset and its statements prepared again on first use.
+// connection that breaks is reset and its statements prepared again on first use. While the
+// database cannot be reached, one request at a time tries to connect (at most the URL's
+// connect_timeout): the others are answered at once with the last failure instead of each waiting
+// for a connection of its own on its request thread.
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -26,6 +30,7 @@ public:
 
 private:
     void with(const std::function<void(PostgresConnection&)>& fn);
+    std::unique_ptr<PostgresConnection> connect();
 
     std::string url_;
     std::mutex poolMutex_;
@@ -33,6 +38,11 @@ private:
     std::vector<std::unique_ptr<PostgresConnection>> idle_;
     int open_ = 0;
     int max_;
+    // ---- while the database cannot be reached
+    bool down_ = false;        ///< the last try to connect failed
+    bool trying_ = false;      ///< a request is trying to connect now
+    std::string downWhy_;      ///< the last failure, told to the requests meanwhile
+    std::chrono::steady_clock::time_point retryAt_;  ///< no try before this
 };
 
 }  // namespace zest::server
