@@ -89,6 +89,11 @@ options:
   --verify-timeout-ms N   the longest one replay may take (default 5000)
   --verify-wait-ms N      how long a score post waits for its replay before it answers "queued"
                           (default 30; a client may ask for up to 10 s with Prefer: wait=N)
+  --verify-look-ms N      how often idle replayers and waiting posts look at the database for
+                          the posts of other servers while no notices arrive (SQLite, or the
+                          listening connection down; default 250)
+  --verify-safety-look-ms N
+                          the same while notices arrive, for what a lost one missed (default 3000)
   --verify-queue N        score posts waiting at most before new ones get 503 (default 1000)
   --verify-queue-per-player N
                           one player's score posts waiting at most before the next gets 429
@@ -158,6 +163,8 @@ ServerCommand parseServerCommand(const std::vector<std::string>& args) {
         else if (a == "--verifiers") o.verifier.processes = static_cast<int>(number(a, value(), 0, 64));
         else if (a == "--verify-timeout-ms") o.verifier.jobTimeoutMs = static_cast<int64_t>(number(a, value(), 10, 600000));
         else if (a == "--verify-wait-ms") o.verifier.answerWaitMs = static_cast<int64_t>(number(a, value(), 0, 60000));
+        else if (a == "--verify-look-ms") o.verifier.lookMs = static_cast<int64_t>(number(a, value(), 10, 60000));
+        else if (a == "--verify-safety-look-ms") o.verifier.safetyLookMs = static_cast<int64_t>(number(a, value(), 100, 600000));
         else if (a == "--verify-queue") o.verifier.maxWaiting = static_cast<int64_t>(number(a, value(), 1, 1e7));
         else if (a == "--verify-queue-per-player") o.verifier.maxWaitingPerPlayer = static_cast<int64_t>(number(a, value(), 1, 1e6));
         else if (a == "--days" && cmd.kind == ServerCommand::Kind::Report) cmd.days = static_cast<int>(number(a, value(), 1, 366));

@@ -254,9 +254,9 @@ void VerifierPool::decided(const std::string& postId) {
     waitWake_.notify_all();
 }
 
-std::chrono::milliseconds VerifierPool::lookEvery(int64_t withoutNoticesMs) const {
+std::chrono::milliseconds VerifierPool::lookEvery() const {
     // With notices the look only catches what a lost connection may have missed.
-    return std::chrono::milliseconds(hearing_ ? 3000 : withoutNoticesMs);
+    return std::chrono::milliseconds(hearing_ ? options_.safetyLookMs : options_.lookMs);
 }
 
 void VerifierPool::hear() {
@@ -325,7 +325,7 @@ void VerifierPool::answerWaiters() {
             continue;
         }
         // Another server sharing the database may decide a post: the database is asked now and then.
-        const auto kLook = lookEvery(200);
+        const auto kLook = lookEvery();
         auto first = lastLook + kLook;
         for (auto& w : waiters_) first = std::min(first, w.deadline);
         waitWake_.wait_until(lock, first);
@@ -368,7 +368,7 @@ void VerifierPool::work(int index) {
         if (!post) {
             // Posts queued by other servers are heard of, or found by looking now and then.
             std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, lookEvery(250), [&] { return stopping_ || queuedHere_ > 0; });
+            wake_.wait_for(lock, lookEvery(), [&] { return stopping_ || queuedHere_ > 0; });
             if (queuedHere_ > 0) --queuedHere_;
             continue;
         }

@@ -31,6 +31,9 @@ struct VerifierOptions {
     int64_t maxWaiting = 1000;    ///< posts waiting at most; more are refused for a while (503)
     int64_t maxWaitingPerPlayer = 5;  ///< one player's posts waiting at most (429 above), so no one fills the queue
     int maxAttempts = 2;          ///< replays of a post whose process died before it is refused
+    int64_t lookMs = 250;         ///< how often idle workers and waiting requests look at the database
+                                  ///< for what other servers did, while no notices arrive
+    int64_t safetyLookMs = 3000;  ///< the same while notices arrive: for what a lost one missed
 };
 
 /// The zest-verify beside the running program, or "" when there is none.
@@ -61,7 +64,7 @@ private:
     void answerWaiters();
     void hear();
     /// How long to wait before looking at the database for what another server did.
-    std::chrono::milliseconds lookEvery(int64_t withoutNoticesMs) const;
+    std::chrono::milliseconds lookEvery() const;
     void decided(const std::string& postId);
 
     Boards& boards_;

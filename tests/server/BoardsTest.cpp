@@ -525,6 +525,28 @@ TEST_P(VerifiedBoards, APostQueuedAtOneServerIsReplayedByAnother) {
         EXPECT_EQ(rows(board("/v1/leaderboards/classic", nullptr, s)["entries"]), (Rows{{"Ann", 1, 70}}));
 }
 
+// Without notices (SQLite) a server learns what another one sharing its database did by looking as
+// often as it is told: a post queued at a server that replays nothing is replayed by the other and
+// its request told, within a second when they look often, not when they look seldom.
+TEST_P(VerifiedBoards, WithoutNoticesServersLookForEachOthersPostsAsOftenAsTheyAreTold) {
+    if (GetParam() != "sqlite") GTEST_SKIP() << "servers on PostgreSQL hear of each other's posts";
+    for (int64_t look : {50, 3000}) {
+        auto front = start([&](GameServerOptions& o) {
+            o.verifier.processes = 0;
+            o.verifier.lookMs = look;
+            o.verifier.answerWaitMs = 1000;
+        });
+        auto replayer = start([&](GameServerOptions& o) {
+            o.dataDir = front->options().dataDir;
+            o.verifier.lookMs = look;
+        });
+        Player ann = signUp(*front, "Ann");
+        Reply r = front->post("/v1/leaderboards/classic/scores",
+                              json{{"score", 70}, {"recording", recordingOf("classic", 70)}}.dump(), bearer(ann.session));
+        EXPECT_EQ(json::parse(r.body)["status"], look == 50 ? "accepted" : "queued") << "looking every " << look << " ms";
+    }
+}
+
 // The servers tell each other (PostgreSQL's notices): the idle replayer hears of a post queued at
 // a server that replays nothing, and the request waiting there hears its outcome, at once rather than at the next look
 // (seconds apart while the notices arrive).
