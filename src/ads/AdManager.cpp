@@ -35,10 +35,8 @@ void AdManager::Awake() {
     if (ADMOB_BANNER.empty()) ADMOB_BANNER = p->settings.get("admobBanner");
     if (ADMOB_INTER.empty()) ADMOB_INTER = p->settings.get("admobInterstitial");
     if (ADMOB_REWARD.empty()) ADMOB_REWARD = p->settings.get("admobRewarded");
-    if (p->services) {
-        GGAds = p->services->secondAds;
-        first_.attach(p->services->firstAds);
-    }
+    GGAds = p->services->secondAds;
+    first_.attach(p->services->firstAds);
     if (first_.available()) {
         World* w = &world();
         first_.network()->initialize(first_.onFrameLoopWithText([w](const std::string& status) {

@@ -108,7 +108,7 @@ AdOverlay& AdOverlay::build(World& w, GameObject& parent) {
 
 void AdOverlay::Awake() {
     Platform* p = world().platform;
-    driver_ = p->services ? p->services->placeholderAds : nullptr;
+    driver_ = p->services->placeholderAds;
     if (driver_) driver_->onPresentation = [this](bool open, const std::string& kind) { presentation(open, kind); };
 }
 

@@ -171,7 +171,7 @@ void App::frame(float realDeltaSeconds) {
         return;
     }
     platform_.http->poll();
-    if (platform_.services && platform_.services->poll) platform_.services->poll();
+    platform_.services->poll();
     if (options_.width <= 0 || options_.height <= 0) followScreenSize();
     world_->frame(realDeltaSeconds);
     mixAudio(*world_, realDeltaSeconds);

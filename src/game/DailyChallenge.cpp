@@ -352,8 +352,7 @@ void DailyChallenge::gameOverScreen(UIManager& ui) {
             ui.DisplayGameOverDetails("Gap to the ghost", (gap > 0 ? "+" : "") + std::to_string(gap), false);
         }
         // The day's ranks are the game server's: without one there is none, and the screen says so.
-        const services::Services* s = w.platform ? w.platform->services : nullptr;
-        if (!s || !s->boards) ui.DisplayGameOverDetails("No rank of the day offline", "", false);
+        if (!w.platform->services->boards) ui.DisplayGameOverDetails("No rank of the day offline", "", false);
     }
     if (!best) return;
     w.log.line("A new best of the day in the daily challenge: " + std::to_string(score));

@@ -80,10 +80,7 @@ int64_t nowMicros(World& w) { return w.platform->clock->utcMicros(); }
 
 services::Services* onlineServices(World& w) { return w.platform->services; }
 
-services::GameService* gameService(World& w) {
-    services::Services* s = onlineServices(w);
-    return s ? s->game : nullptr;
-}
+services::GameService& gameService(World& w) { return *onlineServices(w)->game; }
 
 }  // namespace
 
@@ -117,8 +114,7 @@ void PlayConsoleManager::UserValuesUpdated(User& user) {
 void PlayConsoleManager::OnApplicationFocus(bool hasFocus) {
     // Waiting analytics leave before the game may be closed in the background.
     if (instance != this || hasFocus) return;
-    services::Services* s = onlineServices(world());
-    if (s && s->analytics) s->analytics->flush();
+    onlineServices(world())->analytics->flush();
 }
 
 void PlayConsoleManager::OnDestroy() {
@@ -165,10 +161,8 @@ void PlayConsoleManager::LoadLocalData() {
         keepAside(*saved, "could not be read (" + error + ")", "a new record is started");
     }
     if (internetAvailable) return;
-    std::string displayName;
-    if (w.platform->services && w.platform->services->game)
-        displayName = w.platform->services->game->displayName();
-    w.log.line("Could not find any saved data...., getting data from remote for user = " + displayName);
+    w.log.line("Could not find any saved data...., getting data from remote for user = " +
+               gameService(w).displayName());
     Analytics::Log(w, "NoSaveLocal");
     currentUser.localAddUser();
     SaveDataLocally();
@@ -296,28 +290,22 @@ void PlayConsoleManager::connectivityResult(bool available) {
     }
     w.log.line("Internet Available!");
     internetAvailable = true;
-    services::GameService* game = gameService(w);
-    if (!game) {
-        w.log.line("No game service on this device: play goes on with the local record");
-        return;
-    }
+    services::GameService& game = gameService(w);
     // The service's own debug log is a setting, off unless an installation asks for it.
-    game->configure(true, false, w.platform->settings.getBool("gameServiceDebugLog"));
-    authenticated = game->isAuthenticated();
+    game.configure(true, false, w.platform->settings.getBool("gameServiceDebugLog"));
+    authenticated = game.isAuthenticated();
     w.log.line(std::string("AUTHENTICATION STATUS = ") + trueFalse(authenticated));
     if (authenticated) {
         InitFirebase();
         isConnected = true;
         return;
     }
-    game->activate();
+    game.activate();
     GooglePlaySignIn();
 }
 
 void PlayConsoleManager::GooglePlaySignIn() {
-    services::GameService* game = gameService(world());
-    if (!game) return;
-    game->authenticate(whileAlive([this](bool success) { signInResult(success); }));
+    gameService(world()).authenticate(whileAlive([this](bool success) { signInResult(success); }));
 }
 
 void PlayConsoleManager::signInResult(bool success) {
@@ -326,7 +314,7 @@ void PlayConsoleManager::signInResult(bool success) {
         isConnected = true;
         w.log.line("Google play sign in success");
         Analytics::Log(w, "GooglePlaySignIn");
-        if (services::GameService* game = gameService(w)) authCode = game->serverAuthCode();
+        authCode = gameService(w).serverAuthCode();
     } else {
         w.log.line("Could not connect to google play sign in");
         LoadLocalData();
@@ -337,12 +325,7 @@ void PlayConsoleManager::signInResult(bool success) {
 // [SECTION] prerequisites, authentication and the cloud entry
 
 void PlayConsoleManager::InitFirebase() {
-    services::Services* s = onlineServices(world());
-    if (!s || !s->auth) {
-        world().log.line("No authentication service on this device: no cloud entry and no remote settings");
-        return;
-    }
-    s->auth->checkAndFixDependencies(
+    onlineServices(world())->auth->checkAndFixDependencies(
         whileAlive([this](services::DependencyStatus status) { dependencyResult(status); }));
 }
 
@@ -498,14 +481,14 @@ void PlayConsoleManager::SaveUserData(const std::string& displayname) {
 
 bool PlayConsoleManager::canRestore() const {
     services::Services* s = onlineServices(world());
-    return s && s->recovery && internetAvailable && restoreState != RestoreState::Working && currentUser.untouched();
+    return s->recovery && internetAvailable && restoreState != RestoreState::Working && currentUser.untouched();
 }
 
 void PlayConsoleManager::ShowRecoveryCode() {
     World& w = world();
     services::Services* s = onlineServices(w);
     UIManager* ui = interfaceController();
-    if (!s || !s->recovery || !isConnected) {
+    if (!s->recovery || !isConnected) {
         if (ui) ui->ShowPopUp(false, Texts::tr("A recovery code needs a connection to the game server."));
         return;
     }
@@ -565,20 +548,17 @@ void PlayConsoleManager::RestoreAccount(const std::string& displayName, const st
         // Kept until the entry came down, so a launch that ends first brings it at the next one.
         w.platform->store->set(kRestoredKey, r.displayName);
         w.platform->store->flush();
-        services::GameService* game = gameService(w);
-        if (!game) return finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
         // Signed in anew, as the restored player: then the authentication, and the cloud entry.
-        game->authenticate(whileAlive([this](bool success) {
+        gameService(w).authenticate(whileAlive([this](bool success) {
             World& w = world();
-            services::GameService* game = gameService(w);
-            if (!success || !game || !auth) {
+            if (!success || !auth) {
                 w.log.line("The restored player could not sign in yet: the record comes at the next launch");
                 return finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
             }
             w.log.line("Google play sign in success");
             isConnected = true;
             authenticated = false;
-            authCode = game->serverAuthCode();
+            authCode = gameService(w).serverAuthCode();
             furtherSignIn();
         }));
     }));
@@ -618,8 +598,6 @@ void PlayConsoleManager::finishRestore(RestoreState state, const std::string& st
 
 void PlayConsoleManager::SetRemoteConfigDefaults() {
     World& w = world();
-    services::Services* s = onlineServices(w);
-    if (!s || !s->config) return;
     const Settings& settings = w.platform->settings;
     std::map<std::string, services::ConfigValue> defaults = {
         {"useAdMob", services::ConfigValue::boolean(false)},
@@ -627,7 +605,7 @@ void PlayConsoleManager::SetRemoteConfigDefaults() {
         {"ADMOB_INTER", services::ConfigValue::string(settings.get("admobInterstitial"))},
         {"ADMOB_REWARD", services::ConfigValue::string(settings.get("admobRewarded"))},
     };
-    s->config->setDefaults(defaults, whileAlive([this] {
+    onlineServices(w)->config->setDefaults(defaults, whileAlive([this] {
         world().log.line("RemoteConfig configured and ready!");
         FetchDataAsync();
     }));
@@ -636,10 +614,8 @@ void PlayConsoleManager::SetRemoteConfigDefaults() {
 void PlayConsoleManager::FetchDataAsync() {
     World& w = world();
     w.log.line("Fetching data...");
-    services::Services* s = onlineServices(w);
-    if (!s || !s->config) return;
     // A cache expiry of zero: the service asks its server every time unless it throttles itself.
-    s->config->fetch(0.0, whileAlive([this](services::TaskStatus status) { FetchComplete(status); }));
+    onlineServices(w)->config->fetch(0.0, whileAlive([this](services::TaskStatus status) { FetchComplete(status); }));
 }
 
 void PlayConsoleManager::FetchComplete(services::TaskStatus fetchTask) {
@@ -650,12 +626,11 @@ void PlayConsoleManager::FetchComplete(services::TaskStatus fetchTask) {
         w.log.line("Fetch encountered an error.");
     else
         w.log.line("Fetch completed successfully!");
-    services::Services* s = onlineServices(w);
-    if (!s || !s->config) return;
-    services::FetchInfo info = s->config->lastFetchInfo();
+    services::RemoteConfig& config = *onlineServices(w)->config;
+    services::FetchInfo info = config.lastFetchInfo();
     switch (info.status) {
         case services::LastFetchStatus::Success:
-            s->config->activate(whileAlive([this](bool) { applyRemoteSettings(); }));
+            config.activate(whileAlive([this](bool) { applyRemoteSettings(); }));
             break;
         case services::LastFetchStatus::Failure:
             if (info.reason == services::FetchFailureReason::Throttled) {
@@ -699,8 +674,6 @@ void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
     lastScoreOutcome = {};
     if (!isConnected) return;
     Analytics::Log(w, "PostedScoreLeaderBoard");
-    services::GameService* game = gameService(w);
-    if (!game) return;
     if (recorder && recorder->tooled()) {
         // A game a tool changed (a screenshot moment) is not sent: no replay could make it again.
         services::ScoreOutcome notSent;
@@ -720,10 +693,10 @@ void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
         if (recorder->daily()) report.board = "daily";
     }
     queuedPost_.clear();
-    game->reportScore(report, whileAlive([this](const services::ScoreOutcome& outcome) {
+    gameService(w).reportScore(report, whileAlive([this](const services::ScoreOutcome& outcome) {
         scoreOutcome(outcome);
         services::Services* s = onlineServices(world());
-        if (outcome.status == "queued" && !outcome.postId.empty() && s && s->boards) {
+        if (outcome.status == "queued" && !outcome.postId.empty() && s->boards) {
             queuedPost_ = outcome.postId;
             StartCoroutine(askAfterQueuedPost(outcome.postId));
         }
@@ -739,7 +712,7 @@ void PlayConsoleManager::scoreOutcome(const services::ScoreOutcome& outcome) {
     if (onScoreOutcome) onScoreOutcome(outcome);
     // Boards the game shows itself (a game server's): the game-over screen tells what became of it.
     services::Services* s = onlineServices(w);
-    if (UIManager* ui = interfaceController(); ui && s && s->boards)
+    if (UIManager* ui = interfaceController(); ui && s->boards)
         ui->ShowScoreOutcome(outcome.status.empty() ? "failed" : outcome.status, outcome.reason, outcome.rank);
 }
 
@@ -751,7 +724,7 @@ Routine PlayConsoleManager::askAfterQueuedPost(std::string postId) {
         UIManager* ui = interfaceController();
         services::Services* s = onlineServices(world());
         // The next game's set-up takes the last one's line away: its post is no longer asked after.
-        if (queuedPost_ != postId || !ui || !ui->scorePosted() || !s || !s->boards) break;
+        if (queuedPost_ != postId || !ui || !ui->scorePosted() || !s->boards) break;
         if (asking) continue;
         asking = true;
         std::weak_ptr<bool> still = alive;
@@ -769,25 +742,23 @@ Routine PlayConsoleManager::askAfterQueuedPost(std::string postId) {
 void PlayConsoleManager::ShowLeaderboard() {
     World& w = world();
     Analytics::Log(w, "Leaderboard");
-    services::GameService* game = gameService(w);
-    if (isConnected && game) {
-        game->showLeaderboards();
+    if (isConnected) {
+        gameService(w).showLeaderboards();
         // Boards the game draws itself (a game server's) open on its own screen.
         services::Services* s = onlineServices(w);
-        if (s && s->boards && LeaderboardScreen::instance) LeaderboardScreen::instance->OpenBoards();
+        if (s->boards && LeaderboardScreen::instance) LeaderboardScreen::instance->OpenBoards();
         return;
     }
     if (UIManager* ui = interfaceController()) ui->ShowPopUp(false, kNoLeaderboardsText);
 }
 
 void PlayConsoleManager::subscribePushMessaging() {
-    services::Services* s = onlineServices(world());
-    if (!s || !s->push) return;
+    services::PushMessaging& push = *onlineServices(world())->push;
     // Nothing in the game uses a token or a message: the token is neither kept nor sent, and only
     // the arrival of either is noted, never its content.
     World* w = &world();
-    s->push->subscribe(whileAlive([w](const std::string&) { w->log.line("Push messaging token received"); }),
-                       whileAlive([w](const std::string&) { w->log.line("Push message received"); }));
+    push.subscribe(whileAlive([w](const std::string&) { w->log.line("Push messaging token received"); }),
+                   whileAlive([w](const std::string&) { w->log.line("Push message received"); }));
 }
 
 void PlayConsoleManager::fields(FieldVisitor& in) {

@@ -11,8 +11,7 @@ namespace zest {
 
 void Analytics::Log(World& world, std::string_view name) {
     world.trace.emit("analytics", {{"name", name}});
-    if (world.platform->services && world.platform->services->analytics)
-        world.platform->services->analytics->logEvent(std::string(name));
+    world.platform->services->analytics->logEvent(std::string(name));
 }
 
 }  // namespace zest

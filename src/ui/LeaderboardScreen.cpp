@@ -45,8 +45,7 @@ void LeaderboardScreen::OnDestroy() {
 }
 
 services::Leaderboards* LeaderboardScreen::boards() const {
-    services::Services* s = world().platform->services;
-    return s ? s->boards : nullptr;
+    return world().platform->services->boards;
 }
 
 bool LeaderboardScreen::isOpen() const { return BoardUI && BoardUI->activeInHierarchy(); }
