@@ -22,16 +22,16 @@ RoutineId Behaviour::StartCoroutine(Routine r) { return world().routines().start
 void Behaviour::StopCoroutine(RoutineId id) { world().routines().stop(id); }
 void Behaviour::StopAllCoroutines() { world().routines().stopAll(*this); }
 
-void Behaviour::Invoke(std::string_view name, float delay) { world().invoke(*this, name, delay, 0); }
+void Behaviour::Invoke(std::string_view name, float delay) { world().schedule(*this, name, delay, 0); }
 void Behaviour::InvokeRepeating(std::string_view name, float delay, float rate) {
-    world().invoke(*this, name, delay, rate > 0 ? rate : 0);
+    world().schedule(*this, name, delay, rate > 0 ? rate : 0);
 }
-void Behaviour::CancelInvoke() { world().cancelInvoke(*this, {}); }
+void Behaviour::CancelInvoke() { world().cancelScheduled(*this, {}); }
 void Behaviour::CancelInvoke(std::string_view name) {
-    if (!name.empty()) world().cancelInvoke(*this, name);
+    if (!name.empty()) world().cancelScheduled(*this, name);
 }
-bool Behaviour::IsInvoking() const { return world().isInvoking(*this, {}); }
-bool Behaviour::IsInvoking(std::string_view name) const { return !name.empty() && world().isInvoking(*this, name); }
+bool Behaviour::IsInvoking() const { return world().isScheduled(*this, {}); }
+bool Behaviour::IsInvoking(std::string_view name) const { return !name.empty() && world().isScheduled(*this, name); }
 
 bool Behaviour::HasInvokable(std::string_view name) const {
     for (auto& [n, fn] : invokables_)

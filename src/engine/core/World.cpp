@@ -398,7 +398,7 @@ void World::destroyNow(GameObject& root) {
         for (auto& c : o->components_) {
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
                 routines_.stopAll(*b);
-                cancelInvoke(*b, {});
+                cancelScheduled(*b, {});
                 std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
             }
             if (c->attached_) c->onDetach();
@@ -601,7 +601,7 @@ bool World::setIdState(const IdState& s) {
 
 // [SECTION] scheduled operations
 
-void World::invoke(Behaviour& owner, std::string_view name, float delay, float repeat) {
+void World::schedule(Behaviour& owner, std::string_view name, float delay, float repeat) {
     if (!owner.HasInvokable(name)) {
         log.error("Invoke: " + std::string(owner.typeName()) + " has no operation named " + std::string(name));
         return;
@@ -609,12 +609,12 @@ void World::invoke(Behaviour& owner, std::string_view name, float delay, float r
     invokes_.push_back({&owner, owner.objectId(), std::string(name), time.time + delay, repeat, false});
 }
 
-void World::cancelInvoke(const Behaviour& owner, std::string_view name) {
+void World::cancelScheduled(const Behaviour& owner, std::string_view name) {
     for (auto& e : invokes_)
         if (e.owner == &owner && (name.empty() || e.name == name)) e.cancelled = true;
 }
 
-bool World::isInvoking(const Behaviour& owner, std::string_view name) const {
+bool World::isScheduled(const Behaviour& owner, std::string_view name) const {
     for (auto& e : invokes_)
         if (!e.cancelled && e.owner == &owner && (name.empty() || e.name == name)) return true;
     return false;

@@ -143,10 +143,10 @@ public:
     /// The outside world; a platform with nothing behind it (the world's own) until a front end sets one.
     Platform* platform = nullptr;
 
-    // ---- scheduled operations (Invoke)
-    void invoke(Behaviour& owner, std::string_view name, float delay, float repeat);
-    void cancelInvoke(const Behaviour& owner, std::string_view name);  ///< empty name: all
-    bool isInvoking(const Behaviour& owner, std::string_view name) const;
+    // ---- scheduled operations: what a behaviour's Invoke, InvokeRepeating, CancelInvoke and IsInvoking do
+    void schedule(Behaviour& owner, std::string_view name, float delay, float repeat);
+    void cancelScheduled(const Behaviour& owner, std::string_view name);  ///< empty name: all
+    bool isScheduled(const Behaviour& owner, std::string_view name) const;
 
     /// Calls fn(behaviour) for every behaviour of the scene, in creation order.
     template <class Fn>
