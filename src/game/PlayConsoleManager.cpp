@@ -48,6 +48,9 @@ bool owns(const std::vector<int>& list, int index) {
 
 const char* trueFalse(bool v) { return v ? "True" : "False"; }
 
+/// A restore whose record could not come down yet: the next launch brings it.
+constexpr const char* kRecordAtNextStart = "Restored. Your record comes at the next start.";
+
 std::string joined(const std::vector<std::string>& parts) {
     std::string out;
     for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
@@ -374,12 +377,12 @@ void PlayConsoleManager::furtherSignIn() {
         w.log.line(std::string("Trying to sign in to firebase Credentials are = ") + kRedacted);
         if (result.status == services::TaskStatus::Canceled) {
             w.log.error("SignInWithCredentialAsync was canceled.");
-            finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
+            finishRestore(RestoreState::Restored, kRecordAtNextStart);
             return;
         }
         if (result.status == services::TaskStatus::Faulted) {
             w.log.error("SignInWithCredentialAsync encountered an error: " + result.error);
-            finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
+            finishRestore(RestoreState::Restored, kRecordAtNextStart);
             return;
         }
         newUser = result.user;
@@ -402,12 +405,12 @@ void PlayConsoleManager::CheckAndLoadUserData() {
         w.log.line("dbRef.Child(\"users\").Child(newUser.DisplayName)" + dbRef->describe(path));
         if (read.status == services::TaskStatus::Canceled) {
             w.log.line("THE TASK GOT CANCELLED");
-            finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
+            finishRestore(RestoreState::Restored, kRecordAtNextStart);
             return;
         }
         if (read.status == services::TaskStatus::Faulted) {
             w.log.line("The cloud entry could not be read: " + read.error);
-            finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
+            finishRestore(RestoreState::Restored, kRecordAtNextStart);
             return;
         }
         w.log.line(std::string("CURRENT DATA SNAPSHOT VALUE = ") + trueFalse(!read.exists));
@@ -553,7 +556,7 @@ void PlayConsoleManager::RestoreAccount(const std::string& displayName, const st
             World& w = world();
             if (!success || !auth) {
                 w.log.line("The restored player could not sign in yet: the record comes at the next launch");
-                return finishRestore(RestoreState::Restored, "Restored. Your record comes at the next start.");
+                return finishRestore(RestoreState::Restored, kRecordAtNextStart);
             }
             w.log.line("Google play sign in success");
             isConnected = true;
