@@ -3,6 +3,7 @@
 // cost of the protocol's step and state replies.
 #include <benchmark/benchmark.h>
 
+#include "app/Scenes.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
 
@@ -11,6 +12,7 @@ namespace {
 std::unique_ptr<zest::Simulator> simulator(const char* scene) {
     zest::SimOptions options;
     options.scene = scene;
+    options.toolScenes = zest::registerToolScenes;
     options.clock = "2024-01-01T00:00:00Z";
     std::string error;
     auto sim = zest::Simulator::create(options, error);

@@ -35,6 +35,7 @@
 #include "platform/services/online/OnlineServices.hpp"
 #include "platform/services/simulated/SimulatedServices.hpp"
 #include "app/App.hpp"
+#include "app/Scenes.hpp"
 #include "game/GameRecorder.hpp"
 #include "app/Moments.hpp"
 #include "sim/RecordedGame.hpp"
@@ -239,6 +240,7 @@ int main(int argc, char** argv) {
     zest::AppOptions ao;
     ao.seed = opt.seedGiven ? opt.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     ao.scene = opt.scene;
+    ao.toolScenes = zest::registerToolScenes;
     ao.onWorldCreated = [](zest::World& w) { zest::art::GameArt::shared().install(w); };
     ao.watchedGame = zest::RecordedGame::watch;
     zest::App app(platform, ao);

@@ -4,7 +4,7 @@
 
 #include "ads/AdManager.hpp"
 #include "ads/AdOutcomes.hpp"
-#include "app/Scenes.hpp"
+#include "scene/GameScene.hpp"
 #include "audio/DontDestroy.hpp"
 #include "audio/SoundManager.hpp"
 #include "engine/audio/AudioSystem.hpp"
@@ -136,7 +136,8 @@ App::App(Platform& platform, AppOptions options)
     if (options_.onWorldCreated) options_.onWorldCreated(w);
 
     recorder_->attach(w);
-    registerScenes(w);
+    registerGameScene(w);
+    if (options_.toolScenes) options_.toolScenes(w);
     startScene_ = options_.scene;
     if (startScene_.empty()) startScene_ = w.hasScene("Game") ? "Game" : "Demo";
     w.loadSceneNow(startScene_);

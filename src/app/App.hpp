@@ -42,6 +42,8 @@ struct AppOptions {
     int height = 0;
     /// Runs once the world exists and before any scene is registered or built (tools attach here).
     std::function<void(World&)> onWorldCreated;
+    /// Registers more scenes beside the game's (`registerToolScenes`); null: the game's alone.
+    void (*toolScenes)(World&) = nullptr;
     /// Makes a recorded game to watch from a recording's text, or null with the reason; without it
     /// nothing can be watched.
     std::function<std::unique_ptr<WatchedGame>(std::string_view recordingJson, std::string& error)> watchedGame;

@@ -4,7 +4,9 @@ namespace zest {
 
 class World;
 
-/// Registers every scene with the world: the game's "Game" and the engine demonstration "Demo".
-void registerScenes(World& world);
+/// Registers the tools' scenes beside the game's: the engine demonstration "Demo" and "Showcase"
+/// (every picture and effect). The front ends that offer them (the desktop game, the simulator's
+/// command line) hand it to the App; the web page leaves it out, and so its code.
+void registerToolScenes(World& world);
 
 }  // namespace zest

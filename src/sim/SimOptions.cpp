@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "app/Scenes.hpp"
 #include "platform/headless/FixedClock.hpp"
 
 namespace zest {
@@ -28,6 +29,7 @@ const char* SimOptions::usage() {
 }
 
 bool SimOptions::parse(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
+    o.toolScenes = registerToolScenes;  // the command line can start every scene (--scene)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {

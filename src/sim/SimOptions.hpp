@@ -21,6 +21,7 @@ struct SimOptions {
     int height = 1080;
     std::string scriptPath;    ///< empty: commands from standard input
     std::string scene;         ///< empty: the App's default scene
+    void (*toolScenes)(World&) = nullptr;  ///< the App's more scenes (the command line gives the tools')
     std::string recordPath;    ///< non-empty: the session's commands are recorded to this file
     std::string replayPath;    ///< non-empty: a recorded session is replayed from this file
     std::string tracePath;     ///< non-empty: every event of the run is written to this file as JSON lines

@@ -610,6 +610,7 @@ std::unique_ptr<Simulator> Simulator::create(const SimOptions& o, std::string& e
     AppOptions ao;
     ao.seed = o.seed;
     ao.scene = o.scene;
+    ao.toolScenes = o.toolScenes;
     ao.watchedGame = RecordedGame::watch;
     ao.onWorldCreated = [&s, prepare = o.prepareWorld](World& w) {
         w.trace.setEnabled(true);

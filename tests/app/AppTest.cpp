@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Scenes.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/World.hpp"
@@ -82,6 +83,7 @@ TEST(App, OptionsFixTheScreenSizeAndTheScene) {
     options.width = 2400;
     options.height = 1080;
     options.scene = "Demo";
+    options.toolScenes = registerToolScenes;
     App app(h.platform, options);
     app.frame(1.0f / 60.0f);
     EXPECT_EQ(app.world().screen.width, 2400);
@@ -106,6 +108,7 @@ TEST(App, TheMixerFeedsTheSinkEveryFrame) {
     h.platform.audio = &sink;
     AppOptions options;
     options.scene = "Demo";  // a scene that plays nothing by itself
+    options.toolScenes = registerToolScenes;
     App app(h.platform, options);
     auto clip = std::make_shared<AudioClip>();
     clip->name = "tone";

@@ -14,6 +14,7 @@
 #include "platform/headless/OfflineHttp.hpp"
 #include "platform/headless/NullVibration.hpp"
 #include "app/Scenes.hpp"
+#include "scene/GameScene.hpp"
 #include "sim/TracingStore.hpp"
 #include "sim/TracingVibration.hpp"
 
@@ -58,7 +59,8 @@ public:
         world.log.setTap([this](std::string_view text, bool) {
             world.trace.emit("log", {{"text", text}});
         });
-        registerScenes(world);
+        registerGameScene(world);
+        registerToolScenes(world);
         if (build) start();
     }
     void start() { world.loadSceneNow("Game"); }

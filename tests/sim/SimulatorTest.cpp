@@ -8,6 +8,7 @@
 
 #include "../common/SimDriver.hpp"
 #include "../platform/TempDir.hpp"
+#include "app/Scenes.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/core/World.hpp"
@@ -28,6 +29,7 @@ namespace {
 SimOptions demoOptions() {
     SimOptions o;
     o.scene = "Demo";
+    o.toolScenes = registerToolScenes;
     return o;
 }
 
