@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Scenes.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
 
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<zest::Simulator> sim = [] {
         zest::SimOptions o;
         o.scene = "Demo";
+        o.toolScenes = zest::registerToolScenes;
         o.clock = "2024-01-01T00:00:00Z";
         std::string error;
         auto s = zest::Simulator::create(o, error);
