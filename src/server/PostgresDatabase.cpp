@@ -215,6 +215,10 @@ std::unique_ptr<PostgresConnection> PostgresDatabase::connect() {
         downWhy_ = e.what();
         retryAt_ = Clock::now() + kRetryAfter;
         throw;
+    } catch (...) {
+        std::lock_guard lock(poolMutex_);
+        trying_ = false;
+        throw;
     }
 }
 
