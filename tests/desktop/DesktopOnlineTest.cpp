@@ -7,17 +7,27 @@
 #if defined(ZEST_DESKTOP_PATH) && defined(ZEST_SERVER_PATH)
 #include <nlohmann/json.hpp>
 
-#include "../online/ZestServer.hpp"
+#include "../common/StartedServer.hpp"
 #include "VirtualDisplay.hpp"
 
 using namespace zest::testing;
 
-TEST(DesktopOnline, TheDesktopGameSignsInAgainstALocalServer) {
-    if (!VirtualDisplay::get().ok()) GTEST_SKIP() << "no Xvfb here";
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+namespace {
+
+/// The desktop game in a window under Xvfb, against a server that replays with the real zest-verify
+/// and answers each post with its verdict, so each game logs one answer.
+class DesktopOnline : public StartedServer {
+protected:
+    DesktopOnline() : StartedServer({"--verifier", ZEST_VERIFY_PATH, "--verify-wait-ms", "10000"}) {}
+    void SetUp() override {
+        if (!VirtualDisplay::get().ok()) GTEST_SKIP() << "no Xvfb here";
+        StartedServer::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(DesktopOnline, TheDesktopGameSignsInAgainstALocalServer) {
     std::filesystem::create_directories(dir.file("home"));
     std::string cmd = "env DISPLAY=" + VirtualDisplay::get().name() + " XDG_DATA_HOME='" + dir.file("home") +
                       "' SDL_AUDIODRIVER=dummy '" + ZEST_DESKTOP_PATH + "' --server " + server.url() +
@@ -40,15 +50,8 @@ TEST(DesktopOnline, TheDesktopGameSignsInAgainstALocalServer) {
 // Games given by the mouse in the window, as a player's: the start fruit and a mode fruit cut, then
 // strokes across the screen until the game ends; home, the interstitial closed, and a second game
 // from the start screen built again. The server replays both with the real zest-verify.
-TEST(DesktopOnline, GamesPlayedWithTheMouseAreReplayedByTheServerAndRanked) {
-    if (!VirtualDisplay::get().ok()) GTEST_SKIP() << "no Xvfb here";
+TEST_F(DesktopOnline, GamesPlayedWithTheMouseAreReplayedByTheServerAndRanked) {
     if (std::system("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "no xdotool here";
-    TempDir dir;
-    ZestServer server(dir);
-    // Each post answered with its verdict, so each game logs one answer.
-    server.options = {"--verifier", ZEST_VERIFY_PATH, "--verify-wait-ms", "10000"};
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
     std::filesystem::create_directories(dir.file("home"));
     // Strokes at 60 moves a second through the rows where the fruits fly (the window is 1280×720 at
     // the screen's top left; the start fruit sits just below the middle, the mode fruits rise above

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "OnlineRun.hpp"
-#include "ZestServer.hpp"
+#include "../common/StartedServer.hpp"
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
 #include "game/PlayConsoleManager.hpp"
 
-using namespace zest;
-using namespace zest::testing;
+namespace zest::testing {
+
 using nlohmann::json;
 
 namespace {
@@ -118,13 +118,17 @@ void loseAClassicGame(OnlineRun& run) {
     toGameOverScreen(run);
 }
 
+/// Sign-ins are not rate limited: a few devices play from one address.
+const std::vector<std::string> kDevices = {"--sign-in-rate", "0"};
+
+class LeaderboardScreen : public StartedServer {
+protected:
+    LeaderboardScreen() : StartedServer(kDevices) {}
+};
+
 }  // namespace
 
-TEST(LeaderboardScreen, OpensSignedInSaysWhatItShowsAndClosesByButtonOrBackKey) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(LeaderboardScreen, OpensSignedInSaysWhatItShowsAndClosesByButtonOrBackKey) {
     OnlineRun run(dir, server.url());
     signIn(run);
 
@@ -171,11 +175,7 @@ TEST(LeaderboardScreen, OpensSignedInSaysWhatItShowsAndClosesByButtonOrBackKey) 
     EXPECT_EQ(ui(run, "Canvas/LeaderboardUI"), json());
 }
 
-TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
     OnlineRun run(dir, server.url());
     signIn(run);
     loseAClassicGame(run);
@@ -199,11 +199,9 @@ TEST(LeaderboardScreen, TheGameOverScreenTellsWhatBecameOfTheScorePost) {
         << ui(run, line).dump();
 }
 
-TEST(LeaderboardScreen, AQueuedPostIsAskedAfterUntilTheGameOverLineTellsItsVerdict) {
-    TempDir dir;
-    ZestServer server(dir);
-    server.options = {"--verifiers", "0", "--verify-wait-ms", "0"};  // no replays here: every post waits
-    std::string why;
+TEST_F(LeaderboardScreen, AQueuedPostIsAskedAfterUntilTheGameOverLineTellsItsVerdict) {
+    server.stop();  // started again without replays: every post waits
+    server.options = {"--verifiers", "0", "--verify-wait-ms", "0"};
     ASSERT_TRUE(server.start(why)) << why;
     OnlineRun run(dir, server.url());
     signIn(run);
@@ -216,7 +214,7 @@ TEST(LeaderboardScreen, AQueuedPostIsAskedAfterUntilTheGameOverLineTellsItsVerdi
 
     // The same server back with its replays: the waiting post is replayed, and the line says so.
     server.stop();
-    server.options = {};
+    server.options = kDevices;
     ASSERT_TRUE(server.start(why)) << why;
     ASSERT_TRUE(run.until([&] { return ui(run, line)["text"].get<std::string>().rfind("Score accepted", 0) == 0; }, 40))
         << ui(run, line).dump();
@@ -224,11 +222,7 @@ TEST(LeaderboardScreen, AQueuedPostIsAskedAfterUntilTheGameOverLineTellsItsVerdi
     EXPECT_GT(PlayConsoleManager::instance->lastScoreOutcome.rank, 0);
 }
 
-TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted) {
     // Three devices, each with a verified game on the classic board (and the players who played
     // arcade on their way, on the arcade board).
     std::vector<int64_t> scores;
@@ -284,12 +278,7 @@ TEST(LeaderboardScreen, ShowsThePlayersScoresInOrderWithThePlayersOwnHighlighted
         EXPECT_FALSE(ui(run, kPanel + "/Rows/Row " + std::to_string(arcadePlayers) + "/Name").is_object());
     }
 }
-TEST(LeaderboardScreen, AKeptTopGameIsWatchedAndThePlayersNextGameIsStillAccepted) {
-    TempDir dir;
-    ZestServer server(dir);
-    server.options = {"--sign-in-rate", "0"};  // two devices from one address
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(LeaderboardScreen, AKeptTopGameIsWatchedAndThePlayersNextGameIsStillAccepted) {
     int64_t topScore = 0;
     {
         OnlineRun top(dir, server.url(), "", "store-top.json");
@@ -339,4 +328,6 @@ TEST(LeaderboardScreen, AKeptTopGameIsWatchedAndThePlayersNextGameIsStillAccepte
     auto [next, verdict] = playAPostedGame(run, 0.4);
     EXPECT_EQ(verdict, "accepted") << "the game after the watch replays on the server as it was played (" << next << ")";
 }
+
+}  // namespace zest::testing
 #endif

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "OnlineRun.hpp"
-#include "ZestServer.hpp"
+#include "../common/StartedServer.hpp"
 #include "app/App.hpp"
 #include "game/DailyChallenge.hpp"
 #include "game/GameRecorder.hpp"
@@ -80,14 +80,11 @@ DailyResult playDaily(const TempDir& dir, const std::string& url, const std::str
     return out;
 }
 
+using OnlineDaily = StartedServer;
+
 }  // namespace
 
-TEST(OnlineDaily, TheDaysGamesAreRankedOnTheDailyBoardAndTheBestIsTheNextPlayersGhost) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
-
+TEST_F(OnlineDaily, TheDaysGamesAreRankedOnTheDailyBoardAndTheBestIsTheNextPlayersGhost) {
     DailyResult first = playDaily(dir, server.url(), "first.json", 9);
     ASSERT_GE(first.score, 0);
     EXPECT_EQ(first.status, "accepted");

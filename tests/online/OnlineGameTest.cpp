@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "OnlineRun.hpp"
-#include "ZestServer.hpp"
+#include "../common/StartedServer.hpp"
 
 using namespace zest;
 using namespace zest::testing;
@@ -31,13 +31,11 @@ int64_t playAGame(OnlineRun& run, double skill) {
     return games;
 }
 
+using OnlineGame = StartedServer;
+
 }  // namespace
 
-TEST(OnlineGame, AFirstLaunchMakesTheAccountAndWritesTheEntryOnceALaterLaunchOnlyReadsIt) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(OnlineGame, AFirstLaunchMakesTheAccountAndWritesTheEntryOnceALaterLaunchOnlyReadsIt) {
     std::string secret;
     {
         OnlineRun first(dir, server.url());
@@ -74,11 +72,7 @@ TEST(OnlineGame, AFirstLaunchMakesTheAccountAndWritesTheEntryOnceALaterLaunchOnl
     }
 }
 
-TEST(OnlineGame, AConfigurationChangeOnTheServerChoosesTheAdNetworkAtTheNextLaunch) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(OnlineGame, AConfigurationChangeOnTheServerChoosesTheAdNetworkAtTheNextLaunch) {
     auto useAdMob = [](OnlineRun& run) { return run.state()["controllers"]["AdManager"]["USE_ADMOB"].get<bool>(); };
     {
         OnlineRun run(dir, server.url());
@@ -99,11 +93,7 @@ TEST(OnlineGame, AConfigurationChangeOnTheServerChoosesTheAdNetworkAtTheNextLaun
     }
 }
 
-TEST(OnlineGame, AnalyticsEventsReachTheServerInTheOrderTheyHappened) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(OnlineGame, AnalyticsEventsReachTheServerInTheOrderTheyHappened) {
     OnlineRun run(dir, server.url());
     ASSERT_TRUE(run.untilLogged(" was written"));
     ASSERT_GE(playAGame(run, 0.5), 1);
@@ -117,11 +107,7 @@ TEST(OnlineGame, AnalyticsEventsReachTheServerInTheOrderTheyHappened) {
     EXPECT_EQ(waiting(), "[]") << "nothing waits once the server has it";
 }
 
-TEST(OnlineGame, EventsWhoseAnswersWereLostArriveOnce) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(OnlineGame, EventsWhoseAnswersWereLostArriveOnce) {
     // The server takes the first two batches sent, but their answers never reach the game, which
     // sends them again after its time limit.
     std::atomic<int> lost{0};
@@ -137,11 +123,7 @@ TEST(OnlineGame, EventsWhoseAnswersWereLostArriveOnce) {
     EXPECT_EQ(server.events(), run.analytics()) << "every event, once, in order";
 }
 
-TEST(OnlineGame, WithTheServerStoppedTheGamePlaysOnAndItsEventsArriveWhenItReturns) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+TEST_F(OnlineGame, WithTheServerStoppedTheGamePlaysOnAndItsEventsArriveWhenItReturns) {
     OnlineRun run(dir, server.url());
     ASSERT_TRUE(run.untilLogged(" was written"));
     json before = run.state()["user"];

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "OnlineRun.hpp"
-#include "ZestServer.hpp"
+#include "../common/StartedServer.hpp"
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
 #include "game/PlayConsoleManager.hpp"
@@ -14,11 +14,9 @@ using namespace zest;
 using namespace zest::testing;
 using nlohmann::json;
 
-TEST(OnlineScorePost, AnAutoplayedGamePlayedOnlineIsVerifiedAndRanked) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+using OnlineScorePost = StartedServer;
+
+TEST_F(OnlineScorePost, AnAutoplayedGamePlayedOnlineIsVerifiedAndRanked) {
     OnlineRun run(dir, server.url());
     ASSERT_TRUE(run.until([&] { return PlayConsoleManager::instance && PlayConsoleManager::instance->isConnected; }))
         << "signed in to the server";

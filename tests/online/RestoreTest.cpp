@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "OnlineRun.hpp"
-#include "ZestServer.hpp"
+#include "../common/StartedServer.hpp"
 
 using namespace zest;
 using namespace zest::testing;
@@ -58,11 +58,11 @@ const std::string kPlayed =
     R"("coins":900,"selectedBladeIndex":0,"selectedBladeName":"","dataTimeStamp":0,"selectedBackgroundIndex":0,)"
     R"("selectedBackgroundName":"","unlockedBgIndexes":[0],"unlockedBladeIndexes":[0,2]})";
 
-/// Starts the server for a few devices from one address.
-bool startForDevices(ZestServer& server, std::string& why) {
-    server.options = {"--sign-in-rate", "0"};
-    return server.start(why);
-}
+/// A server for a few devices from one address.
+class Restore : public StartedServer {
+protected:
+    Restore() : StartedServer({"--sign-in-rate", "0"}) {}
+};
 
 /// Device A, whose record has been played (`kPlayed`), signs in as Ann and asks for a recovery code
 /// in the settings: the code its popup shows (never in a log line), or "" with the fault reported.
@@ -94,12 +94,7 @@ std::string askForCode(TempDir& dir, ZestServer& server) {
 
 }  // namespace
 
-TEST(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(startForDevices(server, why)) << why;
-
+TEST_F(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
     // Device A has played; it signs in as Ann and asks for a code in the settings.
     std::string code = askForCode(dir, server);
     ASSERT_FALSE(code.empty());
@@ -150,11 +145,7 @@ TEST(Restore, ANewDeviceTakesThePlayerWithTheRecoveryCodeOnce) {
     }
 }
 
-TEST(Restore, ADeviceWhoseRecordHasBeenPlayedNeverTakesTheCloudEntry) {
-    TempDir dir;
-    ZestServer server(dir);
-    std::string why;
-    ASSERT_TRUE(startForDevices(server, why)) << why;
+TEST_F(Restore, ADeviceWhoseRecordHasBeenPlayedNeverTakesTheCloudEntry) {
     std::string code = askForCode(dir, server);
     ASSERT_FALSE(code.empty());
     // Device D has a record of its own (fewer coins): no offer, and the settings' restore refuses.

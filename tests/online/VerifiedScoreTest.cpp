@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../common/Loopback.hpp"
-#include "ZestServer.hpp"
+#include "../common/StartedServer.hpp"
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
 #include "sim/SimOptions.hpp"
@@ -67,12 +67,13 @@ std::pair<json, int64_t> autoplayedClassicGame(uint64_t seed) {
     return {r, score};
 }
 
-TEST(VerifiedScores, AnAutoplayedGameIsAcceptedAndEveryForgeryOfItRefused) {
-    TempDir dir;
-    ZestServer server(dir);
-    server.options = {"--verify-wait-ms", "10000"};  // each post answered with its verdict
-    std::string why;
-    ASSERT_TRUE(server.start(why)) << why;
+/// Each post is answered with its verdict.
+class VerifiedScores : public StartedServer {
+protected:
+    VerifiedScores() : StartedServer({"--verify-wait-ms", "10000"}) {}
+};
+
+TEST_F(VerifiedScores, AnAutoplayedGameIsAcceptedAndEveryForgeryOfItRefused) {
     auto [recording, score] = autoplayedClassicGame(5);
     ASSERT_TRUE(recording.is_object());
     ASSERT_GT(score, 0);
