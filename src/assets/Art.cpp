@@ -15,14 +15,23 @@ ArtBook Art::generate(const Typesetter* type, bool later) {
     book.sprites.reserve(160);
     detail::drawFruits(book, later);
     detail::drawEffects(book);
-    detail::drawBlades(book);
+    detail::drawBlades(book, later);
     detail::drawInterface(book);
     detail::drawBackgrounds(book, later);
-    if (type) detail::drawTitles(book, *type);
+    if (type) detail::drawTitles(book, *type, later);
     return book;
 }
 
 namespace detail {
+
+ArtSprite blank(std::string name, int width, int height, float pixelsPerUnit) {
+    ArtSprite s;
+    s.name = std::move(name);
+    s.image = Image(width, height);
+    s.rect = {0, 0, float(width), float(height)};
+    s.pixelsPerUnit = pixelsPerUnit;
+    return s;
+}
 
 void leaveForLater(ArtBook& book, std::vector<ArtSprite> blank, std::function<std::vector<ArtSprite>()> draw) {
     LaterArt later{{}, std::move(draw)};

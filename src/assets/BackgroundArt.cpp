@@ -325,12 +325,7 @@ void drawBackgrounds(ArtBook& book, bool later) {
             return std::vector<ArtSprite>{sprite(e.sprite, whole.raster(), float(H) / 10.0f)};
         };
         if (later) {
-            ArtSprite blank;
-            blank.name = e.sprite;
-            blank.image = Image(W, H);
-            blank.rect = {0, 0, float(W), float(H)};
-            blank.pixelsPerUnit = float(H) / 10.0f;
-            leaveForLater(book, {std::move(blank)}, draw);
+            leaveForLater(book, {blank(e.sprite, W, H, float(H) / 10.0f)}, draw);
         } else {
             book.sprites.push_back(std::move(draw().front()));
         }

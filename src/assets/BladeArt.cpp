@@ -6,10 +6,11 @@
 namespace zest::art::detail {
 namespace {
 
+constexpr int kSide = 128;
+
 Raster swoosh(Color head, Color tail, Color glow) {
     // An arc from the lower left (tail) to the upper right (head), thickest near the head, with its
     // glow fading out inside the picture: no edge of the picture cuts it.
-    constexpr int kSide = 128;
     constexpr float kHeadAngle = 0.62f, kTailAngle = 2.52f;
     Raster r(kSide, kSide);
     const Vec2 centre{64, 18};
@@ -44,7 +45,7 @@ Raster swoosh(Color head, Color tail, Color glow) {
 
 }  // namespace
 
-void drawBlades(ArtBook& book) {
+void drawBlades(ArtBook& book, bool later) {
     struct Look {
         const char* name;
         uint32_t head, tail, glow;
@@ -62,7 +63,14 @@ void drawBlades(ArtBook& book) {
         b.tail = rgb(l.tail);
         b.glow = rgb(l.glow);
         b.icon = "blade_icon_" + std::to_string(i++);
-        book.sprites.push_back(sprite(b.icon, swoosh(b.head, b.tail, b.glow)));
+        // The icons are the shop's pictures: the start screen shows none.
+        auto draw = [icon = b.icon, head = b.head, tail = b.tail, glow = b.glow] {
+            return std::vector<ArtSprite>{sprite(icon, swoosh(head, tail, glow))};
+        };
+        if (later)
+            leaveForLater(book, {blank(b.icon, kSide, kSide)}, draw);
+        else
+            book.sprites.push_back(std::move(draw().front()));
         book.blades.push_back(std::move(b));
     }
 }

@@ -69,11 +69,20 @@ Raster title(const TextMask& m, const TitleStyle& s) {
 
 }  // namespace
 
-void drawTitles(ArtBook& book, const Typesetter& type) {
+void drawTitles(ArtBook& book, const Typesetter& type, bool later) {
     if (!type.ok()) return;
     auto add = [&](const char* name, const char* text, float px, const TitleStyle& style) {
         int pad = int(style.inner + style.outer) + 8;
-        book.sprites.push_back(sprite(name, title(type.set(type.title(), text, px, pad, 1.0f), style)));
+        TextMask mask = type.set(type.title(), text, px, pad, 1.0f);
+        const int w = mask.width, h = mask.height;
+        auto draw = [name = std::string(name), mask = std::move(mask), style] {
+            return std::vector<ArtSprite>{sprite(name, title(mask, style))};
+        };
+        // The start screen shows the logo; the banners come in play.
+        if (later && std::string_view(name) != "logo")
+            leaveForLater(book, {blank(name, w, h)}, std::move(draw));
+        else
+            book.sprites.push_back(std::move(draw().front()));
     };
     const TitleStyle citrus{rgb(0xFFF05A), rgb(0xFF7A0A), rgb(0x5A1E00), 7, 6};
     add("logo", "Zest", 150, citrus);

@@ -98,7 +98,10 @@ TEST(OutputHash, PicturesDrawnLaterEndAsTheArtDrawnAtOnce) {
     const Sprite& apple = later.sprite("fruit_apple");
     EXPECT_TRUE(apple.later);
     EXPECT_TRUE(later.sprite("bg_wood").later);
+    EXPECT_TRUE(later.sprite("blade_icon_2").later);
+    EXPECT_TRUE(later.sprite("title_game_over").later);
     EXPECT_FALSE(later.sprite("fruit_pomegranate").later) << "the start screen's fruit is drawn at once";
+    EXPECT_FALSE(later.sprite("logo").later) << "and its logo";
     // Play reads a fruit's juice from texel (5, 5): it is there before the picture.
     EXPECT_EQ(Texture2D::pack(apple.texel(5, 5)), Texture2D::pack(whole.sprite("fruit_apple").texel(5, 5)));
     EXPECT_EQ(apple.uv, whole.sprite("fruit_apple").uv) << "packed in the place it has in the art drawn at once";
@@ -119,7 +122,8 @@ TEST(OutputHash, PicturesDrawnLaterEndAsTheArtDrawnAtOnce) {
     while (later.drawNextLater()) {
     }
     EXPECT_FALSE(later.drawingLater());
-    EXPECT_EQ(later.atlas().redrawn().size(), 39u) << "the 33 sprites of 11 fruits and the 6 backgrounds, each once";
+    EXPECT_EQ(later.atlas().redrawn().size(), 55u)
+        << "the 33 sprites of 11 fruits, 6 backgrounds, 6 blade icons and 10 banners, each once";
     EXPECT_EQ(artHashes(later), artHashes(whole));
 }
 
