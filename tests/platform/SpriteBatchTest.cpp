@@ -261,6 +261,9 @@ TEST(SpriteBatch, APictureLeftForLaterIsDrawnWhenAFrameShowsIt) {
     GameObject& card = w.create("Card", &canvas);
     card.AddComponent<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {320, 180});
     card.AddComponent<Image>().sprite = &later.sprite("bg_sunset");
+    GameObject& away = w.create("CardOffScreen", &canvas);
+    away.AddComponent<RectTransform>().place({0.5f, 0.5f}, {5000, 0}, {320, 180});
+    away.AddComponent<Image>().sprite = &later.sprite("bg_marble");
     w.screen.resize(1280, 720);
     ASSERT_TRUE(later.sprite("fruit_kiwi").later);
     ASSERT_TRUE(later.sprite("bg_sunset").later);
@@ -270,6 +273,7 @@ TEST(SpriteBatch, APictureLeftForLaterIsDrawnWhenAFrameShowsIt) {
     EXPECT_FALSE(later.sprite("fruit_kiwi").later);
     EXPECT_FALSE(later.sprite("bg_sunset").later);
     EXPECT_TRUE(later.sprite("fruit_apple").later) << "a picture no frame shows waits";
+    EXPECT_TRUE(later.sprite("bg_marble").later) << "and one whose quads all lie off the screen";
     const Sprite& kiwi = later.sprite("fruit_kiwi");
     EXPECT_EQ(kiwi.texture->pixels(), GameArt::shared().sprite("fruit_kiwi").texture->pixels());
     EXPECT_EQ(later.atlas().redrawn().size(), 4u) << "the kiwi's whole and halves, and the sunset, for the GPU side";

@@ -82,6 +82,10 @@ void SpriteBatch::push(const Vec2 p[4], const Vec2 uv[4], const Style& s, int pa
             return;
         }
     }
+    if (laterPicture_) {  // a picture left for later is to be seen: drawn now, in the place it was packed at
+        if (atlas_) atlas_->drawNow(*laterPicture_);
+        laterPicture_ = nullptr;
+    }
     if (batches_.empty() || batches_.back().page != page || batches_.back().clipped != clipped_ ||
         (clipped_ && !(batches_.back().clip == clip_)))
         startBatch(page);
@@ -192,7 +196,7 @@ void SpriteBatch::worldItems(World& world) {
         switch (item.kind) {
         case RenderRegistry::Kind::Sprite: {
             const SpriteRenderer& r = *item.sprite;
-            if (r.sprite && atlas_) atlas_->drawNow(*r.sprite);  // a picture left for later is shown: drawn now
+            laterPicture_ = r.sprite && r.sprite->later ? r.sprite : nullptr;
             WorldMap m(r.gameObject().transform());
             int n = r.localQuads(quads);
             int page = r.sprite->atlasPage;
@@ -203,6 +207,7 @@ void SpriteBatch::worldItems(World& world) {
                 Vec2 uv[4] = {{q.uv0.x, q.uv0.y}, {q.uv1.x, q.uv0.y}, {q.uv1.x, q.uv1.y}, {q.uv0.x, q.uv1.y}};
                 quad(p, uv, r.color, page, r.blend == BlendMode::Additive);
             }
+            laterPicture_ = nullptr;
             break;
         }
         case RenderRegistry::Kind::Particles: {
@@ -254,9 +259,10 @@ void SpriteBatch::worldItems(World& world) {
 void SpriteBatch::graphic(Graphic& g) {
     if (!g.visible()) return;
     setClip(g.clipped(), g.clipRect());
-    if (auto* img = dynamic_cast<Image*>(&g))
+    if (auto* img = dynamic_cast<Image*>(&g)) {
         image(*img);
-    else if (auto* txt = dynamic_cast<Text*>(&g); txt && fonts_)
+        laterPicture_ = nullptr;
+    } else if (auto* txt = dynamic_cast<Text*>(&g); txt && fonts_)
         text(*txt, *fonts_);
 }
 
@@ -266,7 +272,7 @@ void SpriteBatch::image(const Image& img) {
     const RectTransform& rt = img.rectTransform();
     const Affine2& m = rt.screenMatrix();
     Rect r = rt.rect();
-    if (img.sprite && atlas_) atlas_->drawNow(*img.sprite);  // a picture left for later is shown: drawn now
+    laterPicture_ = img.sprite && img.sprite->later ? img.sprite : nullptr;  // drawn if a quad of it is seen
     const Sprite* s = img.sprite && img.sprite->packed() ? img.sprite : white_;
     if (!s || !s->packed()) return;
     if (s == img.sprite && img.type == Image::Type::Simple && !img.preserveAspect && picture_ && picture_->covers(s)) {

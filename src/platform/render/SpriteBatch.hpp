@@ -100,6 +100,7 @@ private:
     std::vector<TrailRenderer::Vertex> strip_;
     const Sprite* white_ = nullptr;
     const SpriteAtlas* atlas_ = nullptr;
+    const Sprite* laterPicture_ = nullptr;  ///< the sprite being drawn while it is left for later
     const FontLibrary* fonts_ = nullptr;
     ScreenPicture* picture_ = nullptr;
     uint32_t atlasVersion_ = 0;
