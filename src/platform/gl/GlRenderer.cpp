@@ -10,6 +10,7 @@
 #include "engine/render/ScreenPicture.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 #include "engine/core/World.hpp"
+#include "platform/render/Premultiply.hpp"
 
 namespace zest {
 namespace {
@@ -175,17 +176,6 @@ void filtering(bool mipmaps) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-/// RGBA8 with straight alpha to premultiplied, `bytes` of them.
-void premultiply(const uint8_t* s, uint8_t* d, size_t bytes) {
-    for (size_t p = 0; p < bytes; p += 4) {
-        unsigned a = s[p + 3];
-        d[p] = uint8_t((s[p] * a + 127) / 255);
-        d[p + 1] = uint8_t((s[p + 1] * a + 127) / 255);
-        d[p + 2] = uint8_t((s[p + 2] * a + 127) / 255);
-        d[p + 3] = uint8_t(a);
-    }
 }
 
 /// Uploads `page` into texture `id` with mipmaps, converted to premultiplied alpha a band of 64 rows
