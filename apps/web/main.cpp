@@ -379,22 +379,27 @@ int main() {
 /// an earlier visit kept.
 extern "C" EMSCRIPTEN_KEEPALIVE void zest_draw() {
     zest::Platform& p = game->platform;
+    std::string glError = "no WebGL2 context";
     if (game->context) {
+        makeArt();
+        // The shaders, compiling since main, are asked whether they built once the art is made and
+        // before it goes to the GPU: asking waits for all the GPU side was given, so for the compile
+        // alone, not for the upload too.
+        game->drawing = game->gl.init(glError);
         // The art goes to the GPU before the game builds its scene, and its page leaves the CPU at
         // once: the scene's objects then reuse that memory instead of growing the heap past it.
-        makeArt();
         const zest::SpriteAtlas& atlas = zest::art::GameArt::shared().atlas();
-        game->gl.uploadAtlas(atlas);
-        if (game->gl.holds(atlas)) zest::art::GameArt::releaseUploadedPixels();
+        if (game->drawing) game->gl.uploadAtlas(atlas);
+        if (game->drawing && game->gl.holds(atlas)) zest::art::GameArt::releaseUploadedPixels();
     }
+    if (!game->drawing) game->log.write("Drawing is off: " + glError, true);
     {
         int w = 0, h = 0;
         emscripten_get_canvas_element_size(kCanvas, &w, &h);
         game->gl.resize(w, h);
         game->gpu.resize(w, h);
     }
-    // Drawing with WebGL2 once its shaders are known to have built (zest_start asks).
-    p.gpu = game->context ? static_cast<zest::Gpu*>(&game->gl) : &game->gpu;
+    p.gpu = game->drawing ? static_cast<zest::Gpu*>(&game->gl) : &game->gpu;
     p.settings.set("appCanQuit", "false");  // a page cannot close its tab
     // The page may reach only its own server (its content security policy says connect-src 'self'),
     // so the connectivity check asks that server's health instead of an outside address.
@@ -428,14 +433,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zest_start(const char* serverOrigin) {
     zest::laterWork().add("sounds", zest::synthesizePendingClip);
     // A replay of this visit's games answers their services as a game server did (or offline).
     if (!p.settings.get("serverUrl").empty()) game->app->recorder().setServices("{}");
-    // The shaders, compiling since main, are asked whether they built only now, after the art and
-    // the scene: asking waits for the GPU side, which has had all that time for them.
-    std::string glError = "no WebGL2 context";
-    game->drawing = game->context && game->gl.init(glError);
-    if (!game->drawing) {
-        game->log.write("Drawing is off: " + glError, true);
-        p.gpu = &game->gpu;
-    }
     EM_ASM({ window.zestAppAt = performance.now(); });
 
     emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);

@@ -155,7 +155,9 @@ bool GlRenderer::init(std::string& error) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
-    return glGetError() == GL_NO_ERROR || (error = "GL error while setting up", false);
+    // WebGL answers this only once the GPU side has done all it was given: the shaders' status says
+    // whether drawing works, so a page does not wait for it.
+    return kWebGl || glGetError() == GL_NO_ERROR || (error = "GL error while setting up", false);
 }
 
 void GlRenderer::resize(int w, int h) {
