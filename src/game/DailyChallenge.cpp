@@ -114,6 +114,12 @@ void DailyChallenge::StartDailyChallenge() {
     beginGame();
 }
 
+void DailyChallenge::playAgain() {
+    if (GameManager* gm = GameManager::instance; gm && gm->FS) gm->FS->GameModeSelected();
+    playing_ = true;
+    beginGame();
+}
+
 void DailyChallenge::beginGame() {
     World& w = world();
     GameManager* gm = GameManager::instance;

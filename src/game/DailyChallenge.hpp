@@ -54,8 +54,10 @@ public:
     /// The entry's press: while the start fruit waits, the start screen leaves and the day's classic
     /// game starts on the day's seed.
     void StartDailyChallenge();
-    /// A daily game starts again (the game-over screen's play again): the day's seed once more.
+    /// A daily game starts: the day's seed once more.
     void beginGame();
+    /// A scene built for the day's game once more (the game-over screen's play again) starts it.
+    void playAgain();
     /// The game-over screen of a daily game: keeps a new best of the day (record and ghost), adds the
     /// gap to the ghost to the screen's rows.
     void gameOverScreen(UIManager& ui);

@@ -84,11 +84,13 @@ void GameManager::Awake() {
     if (!MainCamera) MainCamera = &w.camera;
     cameraRest_ = MainCamera->position;
     canMuteInteract = true;
-    if (UIM) UIM->loading(true);  // a second controller, which destroys its own object, is wired to nothing
+    // A build that goes straight into a game shows no loading screen: the game comes in its first frame.
+    entering_ = !w.sceneEntry().empty();
+    if (UIM) UIM->loading(!entering_);  // a second controller, which destroys its own object, is wired to nothing
 }
 
 void GameManager::Start() {
-    if (instance != this) return;
+    if (instance != this || entering_) return;
     StartCoroutine(StartFruitSpawnDelay());
     MainMenuSound->Play();
 }
@@ -147,13 +149,24 @@ Routine GameManager::GameModeFruitsSpawnDelay() {
 
 void GameManager::updateCurrentUser(User& user) {
     UIM->loading(false);
-    UIM->GameStartUIEnter();
+    if (!entering_) UIM->GameStartUIEnter();
     UIM->setUserCoins(user.coins);
     currentLocalUser = &user;
     BGM->UpdateBgData();
     BGM->updateBackground(user.selectedBackgroundIndex);
     BBSM->UpdateBladeData();
     BBSM->updateBladeFx(user.selectedBladeIndex);
+    if (!entering_) return;
+    entering_ = false;
+    enterGame(world().sceneEntry());
+}
+
+void GameManager::enterGame(const std::string& entry) {
+    if (entry == "daily" && DailyChallenge::instance) return DailyChallenge::instance->playAgain();
+    const int mode = GameMode::named(entry);
+    if (mode < 0) return;
+    FS->GameModeSelected();
+    GameModeFruitSliced(mode);
 }
 
 // [SECTION] setting up a game
@@ -265,9 +278,14 @@ Routine GameManager::FruitSpawnerEnableDelay(float delay) {
 // [SECTION] the mode timer
 
 void GameManager::Update() {
-    if (waitingForAd_ && !(AdManager::instance && AdManager::instance->adOnScreen())) {
+    const bool adOnScreen = AdManager::instance && AdManager::instance->adOnScreen();
+    if (waitingForAd_ && !adOnScreen) {
         waitingForAd_ = false;
         startNextGame();
+    }
+    if (leavingAfterAd_ && !adOnScreen) {
+        leavingAfterAd_ = false;
+        buildAgain();
     }
     modeTimer();
 }
@@ -377,9 +395,16 @@ void GameManager::PlayAgain() {
     UIM->DisableGameOverScreen();
     UIM->DisableContinueUI();
     UIM->DisablePauseMenu();
-    if (!CONTINUED_GAME && AdManager::instance) AdManager::instance->DisplayInterstitialAd();
-    // While an advertisement covers the screen the new game waits: its lead-in (title, HUD, the
-    // first throws, the timer) starts when the advertisement closes.
+    if (!CONTINUED_GAME) {
+        // A new game (after a game over, or a restart from the pause screen) starts in the scene built
+        // afresh, as a return home builds it, but straight into the same mode or the day's game: it
+        // depends on nothing played before it, and its recording starts at that build.
+        if (AdManager::instance) AdManager::instance->DisplayInterstitialAd();
+        const bool daily = DailyChallenge::instance && DailyChallenge::instance->playing();
+        return leaveScene(daily ? "daily" : GameMode::name(GMM->currentModeIndex()));
+    }
+    // A continued game goes on; while an advertisement covers the screen it waits: its lead-in
+    // (title, HUD, the first throws, the timer) starts when the advertisement closes.
     if (AdManager::instance && AdManager::instance->adOnScreen()) {
         waitingForAd_ = true;
         return;
@@ -389,14 +414,11 @@ void GameManager::PlayAgain() {
 
 void GameManager::startNextGame() {
     endRunningGame();
-    // A daily challenge plays the day's game again, from the day's seed; a continued one goes on.
-    if (DailyChallenge::instance && DailyChallenge::instance->playing() && !CONTINUED_GAME)
-        return DailyChallenge::instance->beginGame();
     GameModeFruitSliced(GMM->currentModeIndex());
 }
 
 void GameManager::endRunningGame() {
-    // A restart from the pause screen: nothing of the old game may act in the new one.
+    // Nothing of the game before the continue may act in it.
     stopSpecialModes();
     stopCameraShake();
     StopCoroutine(leadIn_);
@@ -421,12 +443,27 @@ void GameManager::ExitGameToHome() {
     World& w = world();
     Analytics::Log(w, "ExitToHome");
     Haptics::Vibrate(w, kButtonVibration);
+    if (AdManager::instance) AdManager::instance->DisplayInterstitialAd();
+    leaveScene("");
+}
+
+void GameManager::leaveScene(std::string entry) {
+    if (leaving_) return;
+    leaving_ = true;
+    leavingTo_ = std::move(entry);
+    // An advertisement on screen closes before the scene is built again: the build starts with
+    // nothing over the game, as its recording does.
+    if (AdManager::instance && AdManager::instance->adOnScreen()) leavingAfterAd_ = true;
+    else buildAgain();
+}
+
+void GameManager::buildAgain() {
+    World& w = world();
     w.time.timeScale = 1;
     // Time and the camera outlive the scene: leave neither a freeze's step nor a shake behind.
     w.time.fixedDeltaTime = kFixedStep;
     stopCameraShake();
-    if (AdManager::instance) AdManager::instance->DisplayInterstitialAd();
-    w.LoadScene(w.sceneName());
+    w.LoadScene(w.sceneName(), leavingTo_);
 }
 
 void GameManager::MuteAllSound() {

@@ -203,7 +203,18 @@ private:
     RoutineId freeze_{};
     RoutineId frenzy_{};
     Vec2 cameraRest_{};
-    bool waitingForAd_ = false;  ///< a new game waits for the advertisement on screen to close
+    bool waitingForAd_ = false;  ///< a continued game waits for the advertisement on screen to close
+    bool leaving_ = false;          ///< the scene is being left for a build entered by `leavingTo_`
+    bool leavingAfterAd_ = false;   ///< once the advertisement on screen closes
+    std::string leavingTo_;
+    bool entering_ = false;  ///< this build goes straight into the game its entry names, once the record is read
+
+    /// Builds the scene again once no advertisement covers the screen, entered by `entry`: "" the
+    /// start screen, a mode's name or "daily" straight into that game.
+    void leaveScene(std::string entry);
+    void buildAgain();
+    /// The game a build's entry names starts, as after a cut of its mode fruit (or the daily entry).
+    void enterGame(const std::string& entry);
 };
 
 }  // namespace zest

@@ -28,7 +28,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 // The rules of play the recordings are replayed with: raised whenever play changes on purpose.
-constexpr const char* kBuild = "zest " ZEST_VERSION " play 1";
+constexpr const char* kBuild = "zest " ZEST_VERSION " play 2";
 
 constexpr size_t kFrameBytes = 18;   // a new frame time and its count, at most
 constexpr size_t kScoreBytes = 24;   // a score change, at most
@@ -223,12 +223,16 @@ bool readIds(const Json& j, std::vector<uint32_t>& out) {
 }
 
 Json rebuiltJson(const Recording& r) {
-    return Json{{"inFrame", r.builtInFrame},
-                {"ids", Json::array({valueRuns(r.ids.generations), stepRuns(r.ids.free), valueRuns(r.ids.asideGenerations),
-                                     stepRuns(r.ids.asideFree), r.ids.kept})},
-                {"ads", r.ads},
-                {"soundPaused", r.soundPaused}};
+    Json j{{"inFrame", r.builtInFrame},
+           {"ids", Json::array({valueRuns(r.ids.generations), stepRuns(r.ids.free), valueRuns(r.ids.asideGenerations),
+                                stepRuns(r.ids.asideFree), r.ids.kept})},
+           {"ads", r.ads},
+           {"soundPaused", r.soundPaused}};
+    if (!r.entry.empty()) j["entry"] = r.entry;
+    return j;
 }
+
+bool knownEntry(const std::string& entry) { return entry.empty() || entry == "daily" || GameMode::named(entry) >= 0; }
 
 }  // namespace
 
@@ -331,6 +335,10 @@ bool Recording::fromJson(std::string_view text, Recording& out, std::string& err
             !readIds(b["ids"][4], out.ids.kept) ||
             !b.contains("ads") || !b["ads"].is_array() || b["ads"].size() > 16)
             return bad("no start of a scene built again");
+        if (auto e = b.find("entry"); e != b.end()) {
+            if (!e->is_string() || !knownEntry(e->get<std::string>())) return bad("no start of a scene built again");
+            out.entry = e->get<std::string>();
+        }
         out.builtInFrame = b["inFrame"].get<bool>();
         out.soundPaused = b["soundPaused"].get<bool>();
         for (const Json& a : b["ads"]) {
@@ -480,6 +488,7 @@ void GameRecorder::sceneBuilding(World& w, std::string_view name) {
         rec_.ids = w.idState();
         if (AdManager::instance) rec_.ads = AdManager::instance->carried();
         rec_.soundPaused = w.audio().paused();
+        rec_.entry = w.sceneEntry();
         bytes_ += rebuiltJson(rec_).dump().size() + 12;
     }
     if (bytes_ > kMaxBytes) full_ = true;

@@ -71,6 +71,9 @@ struct Recording {
     IdState ids;                ///< (rebuilt) which ids new objects took
     std::vector<int64_t> ads;   ///< (rebuilt) the ad manager's flags (`AdManager::carried`)
     bool soundPaused = false;   ///< (rebuilt) the sound was muted
+    /// (rebuilt) the way into the build (`World::sceneEntry`): "" the start screen, a mode's name or
+    /// "daily" straight into that game (the game-over screen's play again).
+    std::string entry;
     std::vector<float> frameTimes;  ///< the real time of each frame, in seconds, as the world got it
     std::vector<RecordedInput> inputs;  ///< in the order given, frames never decreasing
     int64_t gameFrame = -1;  ///< the frame in which the mode of the reported game was chosen

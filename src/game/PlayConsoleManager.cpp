@@ -97,10 +97,16 @@ void PlayConsoleManager::Awake() {
         world().Destroy(gameObject());
         return;
     }
-    if (UIManager* ui = interfaceController()) ui->loading(true);
+    // A build that goes straight into a game shows no loading screen.
+    if (UIManager* ui = interfaceController(); ui && world().sceneEntry().empty()) ui->loading(true);
     instance = this;
     currentUser = User{};
     currentUser.keeper = this;
+    // A build that goes straight into a game is signed in as the one before it was (the game
+    // service's session outlives the scene): its score is sent even before this build's connection
+    // check answers.
+    if (services::GameService* game = gameService(world()); game && !world().sceneEntry().empty())
+        isConnected = game->isAuthenticated();
 }
 
 // The record's operations: its coins on the coins label, then the record saved on the device.

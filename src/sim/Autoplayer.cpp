@@ -203,7 +203,7 @@ bool Autoplayer::handleInterface() {
             wait_ = 4;
             return true;
         }
-        const Button* home = chance(0.15f) ? button({"Home", "Menu", "Quit"}) : nullptr;
+        const Button* home = chance(0.15f) && goesHome_ ? button({"Home", "Menu", "Quit"}) : nullptr;
         const Button* resume = button({"Resume", "Play", "Continue"});
         if (home && home != resume && press(*home)) return true;
         if (resume && press(*resume)) return true;
@@ -230,7 +230,7 @@ bool Autoplayer::handleInterface() {
     }
     // The game-over screen: read it, then play again or go home.
     const Button* again = button({"PlayAgain", "Retry", "Restart"});
-    const Button* home = button({"Home"});
+    const Button* home = goesHome_ ? button({"Home"}) : nullptr;
     if (gameOver_ || again) {
         if (!again && !home) {
             wait_ = 10;  // the screen is still coming in

@@ -45,6 +45,9 @@ public:
     /// starts the daily challenge from its entry on the start screen instead.
     void setMode(int mode) { mode_ = mode; }
     static constexpr int kDailyMode = 3;
+    /// Whether it goes home now and then (from the game-over screen or the pause); without, it always
+    /// plays again and resumes.
+    void setGoesHome(bool on) { goesHome_ = on; }
     const AutoplayStats& totals() const { return totals_; }
 
 private:
@@ -90,6 +93,7 @@ private:
     Simulator& sim_;
     float skill_;
     int mode_ = -1;
+    bool goesHome_ = true;
     Random random_;
     AutoplayStats totals_, run_;
 

@@ -202,6 +202,7 @@ struct Simulator::Impl {
     uint64_t seed = 1;
     double skill = 0.8;
     int mode = -1;
+    bool goesHome = true;  // the autoplayer goes home now and then
     std::string initialStore = "{}";
     TextFileWriter traceFile;         // --trace: every event, with the frame it came in
     std::vector<TraceEvent> pending;  // events collected for the next reply
@@ -407,6 +408,7 @@ struct Simulator::Impl {
             if (autoplayer) autoplayer->setSkill(k);
         }
         if (f.has("mode")) mode = modeIndex(f.choice("mode", {"classic", "arcade", "zen", "daily", "any"}));
+        if (f.has("home")) goesHome = f.boolean("home");
         extra["autoplay"] = autoplay(frames);
     }
 
@@ -417,6 +419,7 @@ struct Simulator::Impl {
     Json autoplay(int64_t frames) {
         if (!autoplayer) autoplayer = std::make_unique<Autoplayer>(*self, skill, seed);
         autoplayer->setMode(mode);
+        autoplayer->setGoesHome(goesHome);
         AutoplayStats s = autoplayer->play(frames);
         Json j = Json::object();
         j["frames"] = s.frames;
@@ -491,7 +494,7 @@ struct Simulator::Impl {
             else if (name == "ad") cmdAd(Fields(j, name, {"event"}), extra);
             else if (name == "state") cmdState(Fields(j, name, {}), extra);
             else if (name == "hash") cmdHash(Fields(j, name, {}), extra);
-            else if (name == "autoplay") cmdAutoplay(Fields(j, name, {"frames", "seconds", "skill", "mode"}), extra);
+            else if (name == "autoplay") cmdAutoplay(Fields(j, name, {"frames", "seconds", "skill", "mode", "home"}), extra);
             else if (name == "quit") cmdQuit(Fields(j, name, {}), extra);
             else fail("unknown command \"" + name + "\"");
         } catch (const CommandError& e) {

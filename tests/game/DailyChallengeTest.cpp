@@ -185,6 +185,8 @@ TEST(DailyChallenge, TheGhostFollowsTheBestGamesStrokesFrameByFrameAndNeverCuts)
 
     // Again, without a touch: the ghost plays the first game's strokes beside this one.
     ok(*sim, R"({"cmd":"press","path":"Canvas/GameOverUI/GameOverPanel/PlayAgainButton"})");
+    // The game starts in the scene built again at the end of the next frame, in the one after.
+    for (int i = 0; i < 2; ++i) ok(*sim, R"({"cmd":"step","frames":1})");
     s = state(*sim);
     ASSERT_TRUE(s["daily"]["ghost"].get<bool>());
     EXPECT_EQ(s["daily"]["ghostSource"], "own");

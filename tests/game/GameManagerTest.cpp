@@ -267,11 +267,14 @@ TEST(GameManager, AContinuedGameKeepsItsCountersAndRunsTwentySeconds) {
     EXPECT_EQ(countLines(events, "sound:Game-Mode-Select"), 0);
     EXPECT_TRUE(g.world.findFirst<GameModemanager>()->ArcadeModeEnabled);
 
-    // A new game after the continued one starts from the beginning.
+    // A new game after the continued one starts from the beginning, in the scene built again.
     gm->GameOver();
     g.seconds(2.1f);
     gm->PlayAgain();
     EXPECT_FALSE(ads->INTER_AD_LOADED) << "the loaded interstitial is shown before a new game";
+    g.step(2);
+    ASSERT_NE(GameManager::instance, nullptr);
+    gm = GameManager::instance;
     EXPECT_EQ(gm->TTL_FRUITS_CUT, 0);
     EXPECT_EQ(gm->FRUITS_CUT_IN_1GAME, 0);
     EXPECT_EQ(gm->COINS_IN_1GAME, 0);
@@ -284,30 +287,54 @@ TEST(GameManager, AContinuedGameKeepsItsCountersAndRunsTwentySeconds) {
     EXPECT_EQ(gm->UIM->FRUIT_CUT_COUNT->text, "0");
 }
 
-TEST(GameManager, PlayAgainWhilePausedResumesFirstThenStartsTheSameMode) {
-    Playing g(0);
-    GameManager* gm = g.gm;
-    gm->TTL_FRUITS_CUT = 9;
-    gm->PauseGame();
-    g.take();
-    gm->PlayAgain();
-    Lines events = g.take({"analytics", "log"});
-    Lines expected = {"analytics:PlayAgain", "log:Inter ad not loaded", "log:PLAYED AGAIN", "analytics:ResumeFromPause"};
-    ASSERT_GE(events.size(), expected.size());
-    EXPECT_EQ(Lines(events.begin(), events.begin() + 4), expected);
-    EXPECT_FALSE(gm->GAME_PAUSED);
-    EXPECT_FLOAT_EQ(g.world.time.timeScale, 1.0f);
-    EXPECT_FALSE(gm->UIM->GamePauseUI->activeSelf());
-    EXPECT_EQ(gm->TTL_FRUITS_CUT, 0);
-    EXPECT_TRUE(g.world.findFirst<GameModemanager>()->ClassicModeEnabled);
-    g.seconds(1.6f);
-    EXPECT_TRUE(gm->FS->canSpawn);
+TEST(GameManager, ANewGameStartsInTheSceneBuiltAgainStraightInItsModeWithTheRecordKept) {
+    struct Case {
+        int mode;
+        bool fromPause;  // the pause screen's restart, else the game-over screen's play again
+    } cases[] = {{GameMode::Classic, true}, {GameMode::Arcade, false}, {GameMode::Zen, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GameMode::name(c.mode));
+        Playing g(c.mode);
+        GameManager* gm = g.gm;
+        gm->TTL_FRUITS_CUT = 9;
+        gm->currentLocalUser->updateCoins(77);
+        if (c.fromPause) {
+            gm->PauseGame();
+        } else {
+            gm->GameOver();
+            g.seconds(2.1f);
+        }
+        const ObjectId before = gm->objectId();
+        g.take();
+        gm->PlayAgain();
+        g.step(2);  // built at the end of the first frame, started in the second
+        gm = GameManager::instance;
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ(g.world.find(before), nullptr) << "the scene was built again";
+        EXPECT_EQ(g.world.sceneEntry(), GameMode::name(c.mode));
+        EXPECT_FALSE(gm->GAME_PAUSED);
+        EXPECT_FLOAT_EQ(g.world.time.timeScale, 1.0f);
+        EXPECT_EQ(gm->TTL_FRUITS_CUT, 0);
+        EXPECT_EQ(gm->currentLocalUser->coins, 77) << "the record is read again";
+        EXPECT_EQ(g.world.findFirst<GameModemanager>()->currentModeIndex(), c.mode);
+        EXPECT_FALSE(gm->UIM->GameStartUI->activeSelf()) << "no start screen";
+        EXPECT_FALSE(gm->UIM->LoadingScreen->activeSelf()) << "no loading screen";
+        EXPECT_TRUE(gm->UIM->GameModeTitle->find("start")->activeSelf());
+        Lines events = g.take({"sound", "music", "analytics"});
+        EXPECT_EQ(countLines(events, "analytics:PlayAgain"), 1);
+        EXPECT_EQ(countLines(events, "sound:Game-Mode-Select"), 1);
+        EXPECT_EQ(countLines(events, "music:MainMenuSound,play"), 0);
+        g.seconds(1.6f);
+        EXPECT_TRUE(gm->FS->canSpawn);
+        EXPECT_FALSE(gm->FS->startFruitPlaced()) << "no start fruit";
+    }
 }
 
 TEST(GameManager, PlayAgainWithNoModeOnStartsZen) {
     GameWorld g;
     g.seconds(1);
     GameManager::instance->PlayAgain();
+    g.step(2);
     EXPECT_TRUE(g.world.findFirst<GameModemanager>()->ZenModeEnabled);
 }
 

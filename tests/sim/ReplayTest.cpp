@@ -41,10 +41,10 @@ struct Recorded {
 // 120 s, zen 180 s: long enough for a continued game to end too), and the daily challenge of
 // 2026-12-25 (150 s from its entry, the clock fixed at noon).
 constexpr Recorded kRecorded[] = {
-    {"classic", "7bcb32344267cee1"},
+    {"classic", "08c2a34ee0247fb2"},
     {"arcade", "41ef3b3e8b230d2b"},
     {"zen", "9ef657c734e3a519"},
-    {"daily", "d897a2cd28e35496"},
+    {"daily", "b86cfc1e01be9868"},
 };
 
 }  // namespace

@@ -135,6 +135,13 @@ TEST(Verify, EveryForgeryIsRefusedWithItsReason) {
          game.score, nullptr},
         {"another build", forged(game.recording, [&](zest::Recording& f) { f.build = "zest 0.9.0 play 0"; }),
          "classic", game.score, "made by another version"},
+        {"this version's earlier rules of play (a new game in the scene it ended in)",
+         forged(game.recording,
+                [&](zest::Recording& f) {
+                    const std::string build = GameRecorder::build();
+                    f.build = build.substr(0, build.rfind(' ') + 1) + "1";
+                }),
+         "classic", game.score, "made by another version"},
         {"not JSON", "{\"build\":", "classic", 1, "not a recording"},
         {"too long", std::string(GameRecorder::kMaxBytes + 1, ' '), "classic", 1, "the recording is longer than 256 KiB"},
     };
@@ -292,8 +299,10 @@ struct Posted {
 };
 
 /// Autoplays one launch of `minutes` of play in every mode, going home between games now and then
-/// (each return builds the game scene again), and keeps each game's recording.
-std::vector<Posted> longLaunch(uint64_t seed, std::optional<std::string> services, int minutes) {
+/// (each return builds the game scene again) unless `onlyMode` names one mode to play again and again,
+/// and keeps each game's recording.
+std::vector<Posted> longLaunch(uint64_t seed, std::optional<std::string> services, int minutes,
+                               const char* onlyMode = nullptr) {
     zest::SimOptions o;
     o.seed = seed;
     o.servicesText = services;
@@ -306,7 +315,8 @@ std::vector<Posted> longLaunch(uint64_t seed, std::optional<std::string> service
     size_t seen = 0;
     const char* modes[] = {"classic", "arcade", "zen"};
     for (int chunk = 0; chunk < minutes * 30; ++chunk) {
-        json step{{"cmd", "autoplay"}, {"frames", 120}, {"mode", modes[(chunk / 15) % 3]}, {"skill", 0.6}};
+        json step{{"cmd", "autoplay"}, {"frames", 120}, {"mode", onlyMode ? onlyMode : modes[(chunk / 15) % 3]}, {"skill", 0.6}};
+        if (onlyMode) step["home"] = false;
         sim->handle(step.dump());
         // Each game's report writes its recording; a chunk may end more than one game, so the
         // recordings are read at every report.
@@ -344,6 +354,23 @@ TEST(Verify, EveryGameOfALongLaunchIsVerified) {
         EXPECT_GE(games.size(), 20u);
         EXPECT_GE(rebuilt, 10);
         EXPECT_EQ(modes.size(), 3u);
+    }
+}
+
+TEST(Verify, EveryGameOfALaunchThatNeverGoesHomeIsVerified) {
+    // Playing again and again, far longer than one recording holds: every new game starts in a scene
+    // built for it, so each recording holds one game and its lead-in.
+    for (const char* mode : {"classic", "arcade", "daily"}) {
+        std::vector<Posted> games = longLaunch(23, std::nullopt, 15, mode);
+        EXPECT_GE(games.size(), 8u) << mode;
+        for (size_t i = 0; i < games.size(); ++i) {
+            const Posted& g = games[i];
+            ASSERT_FALSE(g.recording.empty()) << mode << " game " << i;
+            EXPECT_LE(g.recording.size(), GameRecorder::kMaxBytes / 2) << mode << " game " << i;
+            EXPECT_EQ(g.rebuilt, i > 0) << mode << " game " << i;
+            Verdict v = verify(g.recording, std::string(mode) == "daily" ? "daily" : boardOf(g.mode), g.score);
+            EXPECT_TRUE(v.accepted) << mode << " game " << i << " " << g.score << ": " << v.reason;
+        }
     }
 }
 

@@ -84,7 +84,12 @@ public:
     void stop(RoutineId id);
     void stopAll(const Behaviour& owner);
     bool isRunning(RoutineId id) const;
-    /// Resumes every routine whose wait is over (routines started during this call wait for the next).
+    /// After a scene's unload: the routines left (those of objects kept across loads) keep their
+    /// places and the free ones are taken lowest first, so the scene built next runs its routines in
+    /// the order it starts them, whatever ran before it (as a replay of that build runs them).
+    void settle() { entries_.freeLowestFirst(); }
+    /// Resumes every routine whose wait is over, in the order of their slots (routines started during
+    /// this call wait for the next).
     void update();
     size_t running() const { return live_; }
 

@@ -3,8 +3,10 @@
 // is {index, generation}: a freed slot is used again, last freed first, and its generation moves on
 // when it is freed, so a handle to what it held before reads as gone, never as what it holds now.
 // Generations start at 1 and skip 0 when they wrap.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zest {
@@ -45,6 +47,9 @@ public:
         if constexpr (requires(Store& s) { s.reserve(n); }) slots_.reserve(n);
         free_.reserve(n);
     }
+
+    /// From now on the free indices are taken lowest first (until more are freed).
+    void freeLowestFirst() { std::sort(free_.begin(), free_.end(), std::greater<uint32_t>()); }
 
     /// The free indices; the last is taken first.
     const std::vector<uint32_t>& freeIndices() const { return free_; }

@@ -472,8 +472,9 @@ bool World::hasScene(std::string_view name) const {
     return false;
 }
 
-void World::LoadScene(std::string_view name) {
+void World::LoadScene(std::string_view name, std::string_view entry) {
     pendingScene_ = std::string(name);
+    pendingEntry_ = std::string(entry);
     scenePending_ = true;
 }
 
@@ -483,6 +484,7 @@ void World::unloadScene() {
         if (!r->keepOnLoad_) doomed.push_back(r);
     for (GameObject* r : doomed) Destroy(*r);
     destroyQueued();
+    routines_.settle();
     // The scene's templates go with it; the next build makes its own.
     std::vector<GameObject*> templates;
     templates.swap(templateRoots_);
@@ -494,11 +496,12 @@ void World::unloadScene() {
     compact();
 }
 
-void World::loadSceneNow(std::string_view name, const SceneBuilder& beforeBuild) {
+void World::loadSceneNow(std::string_view name, const SceneBuilder& beforeBuild, std::string_view entry) {
     for (auto& s : scenes_) {
         if (s.first != name) continue;
         unloadScene();
         sceneName_ = s.first;
+        sceneEntry_ = std::string(entry);
         if (beforeBuild) beforeBuild(*this);
         if (observer) observer->sceneBuilding(*this, sceneName_);
         {
@@ -716,9 +719,10 @@ void World::frame(float realDelta) {
     compact();
     if (scenePending_) {
         scenePending_ = false;
-        std::string name;
+        std::string name, entry;
         name.swap(pendingScene_);
-        loadSceneNow(name);
+        entry.swap(pendingEntry_);
+        loadSceneNow(name, {}, entry);
     }
     ++time.frameCount;
     time.frameInProgress = false;

@@ -70,11 +70,14 @@ public:
     void registerScene(std::string name, SceneBuilder builder);
     bool hasScene(std::string_view name) const;
     /// Reloads at the end of the frame: every object not kept by DontDestroyOnLoad is destroyed, then
-    /// the scene's builder runs.
-    void LoadScene(std::string_view name);
+    /// the scene's builder runs. `entry` names the way into the new build, which its objects read
+    /// (`sceneEntry`); "" is the scene's own start.
+    void LoadScene(std::string_view name, std::string_view entry = {});
     /// Loads at once (start-up). `beforeBuild` runs once the old scene is gone, before the builder.
-    void loadSceneNow(std::string_view name, const SceneBuilder& beforeBuild = {});
+    void loadSceneNow(std::string_view name, const SceneBuilder& beforeBuild = {}, std::string_view entry = {});
     const std::string& sceneName() const { return sceneName_; }
+    /// The way the loaded scene was entered ("" its own start).
+    const std::string& sceneEntry() const { return sceneEntry_; }
     /// The game asks to end the application; front ends close once they see `quitRequested`.
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -284,6 +287,8 @@ private:
     std::string sceneName_;
     bool quitRequested_ = false;
     std::string pendingScene_;
+    std::string pendingEntry_;
+    std::string sceneEntry_;
     bool scenePending_ = false;
     int buildDepth_ = 0;
     bool inUpdate_ = false;

@@ -194,3 +194,54 @@ TEST(FrameTime, DeltaIsCappedAndScaled) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A scene whose one behaviour starts three routines that note their number when they resume.
+class Starter : public Behaviour {
+    ZEST_COMPONENT(Starter)
+    std::vector<int>* order = nullptr;
+    void Start() override {
+        for (int i = 0; i < 3; ++i) StartCoroutine(Note(i));
+    }
+    Routine Note(int i) {
+        co_await NextFrame{};
+        order->push_back(i);
+    }
+};
+
+/// The order a built scene's routines resume in, after `history` started and stopped routines of an
+/// earlier scene.
+std::vector<int> orderAfter(const std::function<void(Host&)>& history) {
+    World w;
+    std::vector<int> order;
+    w.registerScene("Before", [](World& world) { world.create("host").AddComponent<Host>(); });
+    w.registerScene("S", [&order](World& world) { world.create("starter").AddComponent<Starter>().order = &order; });
+    w.loadSceneNow("Before");
+    w.frame(kFrame);
+    history(*w.roots().front()->GetComponent<Host>());
+    w.frame(kFrame);
+    w.LoadScene("S");
+    w.frame(kFrame);  // built at its end
+    w.frame(kFrame);  // Start: the routines begin
+    w.frame(kFrame);  // they resume
+    return order;
+}
+
+}  // namespace
+
+TEST(Routines, ASceneBuiltAgainResumesItsRoutinesInTheOrderItStartedThemWhateverRanBefore) {
+    const std::vector<int> started{0, 1, 2};
+    EXPECT_EQ(orderAfter([](Host&) {}), started);
+    // Routines of the scene before, finished in another order than they began: their slots are
+    // free in that order.
+    EXPECT_EQ(orderAfter([](Host& h) {
+                  RoutineId a = h.StartCoroutine(h.WaitGame(10));
+                  RoutineId b = h.StartCoroutine(h.WaitGame(10));
+                  RoutineId c = h.StartCoroutine(h.WaitGame(10));
+                  h.StopCoroutine(b);
+                  h.StopCoroutine(a);
+                  h.StopCoroutine(c);
+              }),
+              started);
+}
