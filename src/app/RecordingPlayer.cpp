@@ -40,6 +40,7 @@ bool RecordingPlayer::rebuild(World& w, const Recording& r, std::string& error) 
         fits = world.setIdState(r.ids);
         startFrom(world, r);
         world.time.frameInProgress = r.builtInFrame;
+        world.input.hold(r.held);
     }, r.entry);
     if (r.builtInFrame) {
         // The recorded build ended its frame.

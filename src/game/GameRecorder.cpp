@@ -16,6 +16,7 @@
 #include "platform/JsonNesting.hpp"
 #include "platform/KeyValueStore.hpp"
 #include "platform/Platform.hpp"
+#include "progress/User.hpp"
 
 #ifndef ZEST_VERSION
 #define ZEST_VERSION "0"
@@ -229,7 +230,52 @@ Json rebuiltJson(const Recording& r) {
            {"ads", r.ads},
            {"soundPaused", r.soundPaused}};
     if (!r.entry.empty()) j["entry"] = r.entry;
+    if (!r.held.none()) {
+        const Input::Held& h = r.held;
+        Json fingers = Json::array(), waiting = Json::array();
+        for (const Input::QueuedTouch& f : h.fingers) fingers.insert(fingers.end(), {f.finger, shortest(f.pixel.x), shortest(f.pixel.y)});
+        for (const Input::QueuedTouch& e : h.waiting)
+            waiting.insert(waiting.end(), {e.finger, int(e.phase), shortest(e.pixel.x), shortest(e.pixel.y)});
+        j["input"] = Json::array({fingers, waiting, h.primary, h.mouseButtons, shortest(h.mouse.x), shortest(h.mouse.y)});
+    }
     return j;
+}
+
+bool readPixel(const Json& x, const Json& y, Vec2& out) {
+    double px = 0, py = 0;
+    if (!finite(x, px) || !finite(y, py) || std::fabs(px) > 1e6 || std::fabs(py) > 1e6) return false;
+    out = {float(px), float(py)};
+    return true;
+}
+
+/// The input held at a build: [fingers [finger, x, y, …], waiting ends [finger, phase, x, y, …],
+/// primary finger, mouse buttons held, mouse x, mouse y].
+bool readHeld(const Json& j, Input::Held& out) {
+    if (!j.is_array() || j.size() != 6 || !j[0].is_array() || !j[1].is_array() || j[0].size() % 3 != 0 ||
+        j[1].size() % 4 != 0 || j[0].size() / 3 > size_t(Input::kMaxTouches) || j[1].size() / 4 > size_t(Input::kMaxTouches))
+        return false;
+    int64_t finger = 0, phase = 0, primary = 0, buttons = 0;
+    for (size_t i = 0; i < j[0].size(); i += 3) {
+        Input::QueuedTouch t{0, TouchPhase::Stationary, {}};
+        if (!wholeIn(j[0][i], 0, 63, finger) || !readPixel(j[0][i + 1], j[0][i + 2], t.pixel)) return false;
+        t.finger = int(finger);
+        out.fingers.push_back(t);
+    }
+    for (size_t i = 0; i < j[1].size(); i += 4) {
+        Input::QueuedTouch t{0, TouchPhase::Ended, {}};
+        if (!wholeIn(j[1][i], 0, 63, finger) || !wholeIn(j[1][i + 1], 0, 4, phase) ||
+            !readPixel(j[1][i + 2], j[1][i + 3], t.pixel))
+            return false;
+        t.finger = int(finger);
+        t.phase = TouchPhase(phase);
+        out.waiting.push_back(t);
+    }
+    if (!wholeIn(j[2], -1, 63, primary) || !wholeIn(j[3], 0, (1 << Input::kMouseButtons) - 1, buttons) ||
+        !readPixel(j[4], j[5], out.mouse))
+        return false;
+    out.primary = int(primary);
+    out.mouseButtons = int(buttons);
+    return true;
 }
 
 bool knownEntry(const std::string& entry) { return entry.empty() || entry == "daily" || GameMode::named(entry) >= 0; }
@@ -334,6 +380,8 @@ bool Recording::fromJson(std::string_view text, Recording& out, std::string& err
             !readValueRuns(b["ids"][2], out.ids.asideGenerations) || !readStepRuns(b["ids"][3], out.ids.asideFree) ||
             !readIds(b["ids"][4], out.ids.kept) ||
             !b.contains("ads") || !b["ads"].is_array() || b["ads"].size() > 16)
+            return bad("no start of a scene built again");
+        if (auto in = b.find("input"); in != b.end() && !readHeld(*in, out.held))
             return bad("no start of a scene built again");
         if (auto e = b.find("entry"); e != b.end()) {
             if (!e->is_string() || !knownEntry(e->get<std::string>())) return bad("no start of a scene built again");
@@ -478,7 +526,8 @@ void GameRecorder::sceneBuilding(World& w, std::string_view name) {
     rec_.fixedDeltaTime = w.time.fixedDeltaTime;
     rec_.frameCount = w.time.frameCount;
     if (w.platform && w.platform->store) {
-        rec_.record = w.platform->store->get("saveData").value_or("");
+        // Who the player is stays out: a kept recording is served to anyone, and play never reads it.
+        rec_.record = User::withoutIdentity(w.platform->store->get("saveData").value_or(""));
         rec_.settings = w.platform->store->get("settings").value_or("");
     }
     bytes_ = kHeaderBytes + textSize(rec_.record) + textSize(rec_.settings) + textSize(rec_.services);
@@ -489,6 +538,7 @@ void GameRecorder::sceneBuilding(World& w, std::string_view name) {
         if (AdManager::instance) rec_.ads = AdManager::instance->carried();
         rec_.soundPaused = w.audio().paused();
         rec_.entry = w.sceneEntry();
+        rec_.held = w.input.held();
         bytes_ += rebuiltJson(rec_).dump().size() + 12;
     }
     if (bytes_ > kMaxBytes) full_ = true;

@@ -21,6 +21,7 @@
 
 #include "engine/core/FrameObserver.hpp"
 #include "engine/core/IdState.hpp"
+#include "engine/core/Input.hpp"
 #include "engine/core/Math.hpp"
 
 namespace zest {
@@ -74,6 +75,7 @@ struct Recording {
     /// (rebuilt) the way into the build (`World::sceneEntry`): "" the start screen, a mode's name or
     /// "daily" straight into that game (the game-over screen's play again).
     std::string entry;
+    Input::Held held;  ///< (rebuilt) fingers and buttons held, and the mouse's place, at the build
     std::vector<float> frameTimes;  ///< the real time of each frame, in seconds, as the world got it
     std::vector<RecordedInput> inputs;  ///< in the order given, frames never decreasing
     int64_t gameFrame = -1;  ///< the frame in which the mode of the reported game was chosen

@@ -52,6 +52,15 @@ void User::updateCoins(int32_t newCoinsValue) {
 
 void User::updateUserValues() { keeper->UserValuesUpdated(*this); }
 
+std::string User::withoutIdentity(std::string_view savedText) {
+    if (!jsonNestingWithin(savedText)) return std::string(savedText);
+    ordered_json j = ordered_json::parse(savedText, nullptr, false);
+    if (!j.is_object()) return std::string(savedText);
+    for (const char* key : {"userName", "userId", "randomUserId"})
+        if (auto it = j.find(key); it != j.end() && it->is_string()) *it = "";
+    return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
 std::string User::toJson() const {
     ordered_json j;
     j["userName"] = userName;

@@ -67,6 +67,10 @@ public:
 
     /// The saved form: one compact JSON line.
     std::string toJson() const;
+    /// A saved form without who the player is (the three identity texts emptied; everything else,
+    /// which play reads, as it was): what a game's recording keeps, which anyone may watch. A text
+    /// that is not a JSON object is given back as it is (the game reads none of it).
+    static std::string withoutIdentity(std::string_view savedText);
     /// Reads a saved form over this record, field by field: every known key with a well-formed value
     /// sets its field, arrays replace whole lists, missing keys keep their values and unknown keys
     /// are ignored. A known key of the wrong type or out of range (a negative coin count among them)

@@ -103,13 +103,17 @@ TEST(AdFlow, PlayingAgainShowsTheInterstitialLoadedDuringTheGame) {
     ASSERT_TRUE(ui.GameOverUI->activeSelf());
 
     s.events.clear();
+    const ObjectId before = GameManager::instance->objectId();
     GameManager::instance->PlayAgain();
     s.collect();
     EXPECT_EQ(s.state()["ad"], "interstitial");
     EXPECT_TRUE(s.logged("INER AD DISPLAYED"));
     EXPECT_FALSE(AdManager::instance->INTER_AD_LOADED);
+    s.seconds(1);
+    EXPECT_EQ(GameManager::instance->objectId(), before) << "the new game's scene waits for the advertisement";
     s.ad("closed");
     s.seconds(0.1f);
+    EXPECT_NE(GameManager::instance->objectId(), before) << "and is built once it closed, with nothing over it";
     EXPECT_EQ(s.state()["ad"], nullptr);
     EXPECT_TRUE(AdManager::instance->INTER_AD_CLOSED);
     EXPECT_EQ(adActions(s, "interstitial"), (Lines{"show", "closed"}));

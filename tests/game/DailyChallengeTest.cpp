@@ -345,7 +345,10 @@ TEST(DailyChallenge, AContinuedGameGoesOnAndPlayAgainStartsTheDayAfresh) {
     for (int i = 0; i < 60 * 60 && !gm->GAMEOVER; ++i) g.step();
     g.seconds(1);
     gm->PlayAgain();
-    g.step();
+    g.step(2);  // in the scene built again for it
+    daily = DailyChallenge::instance;
+    ASSERT_NE(daily, nullptr);
+    EXPECT_TRUE(daily->playing());
     EXPECT_LT(daily->capture().frames, 5) << "play again starts the day's game afresh";
     EXPECT_EQ(daily->throws().size(), 0u);
 }

@@ -347,8 +347,8 @@ TEST(SpecialFruits, GameOverEndsBothEffectsAndTheFreezeStep) {
         g.seconds(3);
         g.gm->PlayAgain();
         g.seconds(2);
-        g.gm->PauseGame();
-        g.gm->ResumeGame();
+        GameManager::instance->PauseGame();
+        GameManager::instance->ResumeGame();
         EXPECT_FLOAT_EQ(g.world.time.timeScale, 1.0f) << special;
     }
 }
@@ -359,15 +359,19 @@ TEST(SpecialFruits, ARestartFromThePauseScreenLeavesNothingOfTheOldGame) {
     g.gm->ShakeCamera(0.5f, 0.5f);
     g.seconds(2);
     g.gm->PauseGame();
+    const ObjectId before = g.gm->objectId();
     g.gm->PlayAgain();
+    g.step(2);  // the new game's scene is built at the end of the first frame
+    GameManager* gm = GameManager::instance;
+    ASSERT_NE(gm->objectId(), before);
     EXPECT_FLOAT_EQ(g.world.time.timeScale, 1.0f);
     EXPECT_FLOAT_EQ(g.world.time.fixedDeltaTime, 0.02f);
-    EXPECT_FALSE(g.gm->specialGameModeActive());
-    EXPECT_FALSE(g.gm->FreezeModeParticle->isEmitting());
+    EXPECT_FALSE(gm->specialGameModeActive());
+    EXPECT_FALSE(gm->FreezeModeParticle->isEmitting());
     EXPECT_EQ(g.world.camera.position, (Vec2{0, 0}));
     g.seconds(9.5f);  // where the old freeze would have ended
     EXPECT_FLOAT_EQ(g.world.time.timeScale, 1.0f);
-    EXPECT_FLOAT_EQ(g.gm->MAX_FRUIT_SPAWN_DELAY, 1.2f);
+    EXPECT_FLOAT_EQ(gm->MAX_FRUIT_SPAWN_DELAY, 1.2f);
 }
 
 TEST(SpecialFruits, OldFruitsFallingIntoARestartedClassicGameAreNoMisses) {
@@ -382,17 +386,14 @@ TEST(SpecialFruits, OldFruitsFallingIntoARestartedClassicGameAreNoMisses) {
                 old.push_back(f);
     }
     ASSERT_GE(old.size(), 1u);
+    std::vector<ObjectId> ids;
+    for (GameObject* f : old) ids.push_back(f->id());
     g.gm->PauseGame();
     g.gm->PlayAgain();
-    for (GameObject* f : old) EXPECT_STREQ(f->GetComponent<Fruit>()->role(), "thrown");
-    // Step until each of them has fallen out once (a pooled fruit may come back in the new game).
-    std::vector<bool> fell(old.size(), false);
-    auto allFell = [&] { return std::all_of(fell.begin(), fell.end(), [](bool b) { return b; }); };
-    for (int i = 0; i < 600 && !allFell(); ++i) {
-        g.step();
-        for (size_t k = 0; k < old.size(); ++k) fell[k] = fell[k] || !old[k]->activeSelf();
-    }
-    ASSERT_TRUE(allFell());
-    EXPECT_EQ(g.gm->MISSED_FRUITS, 0);
-    EXPECT_FALSE(g.gm->GAMEOVER);
+    g.step(2);  // the new game's scene is built at the end of the first frame
+    for (ObjectId id : ids) EXPECT_EQ(g.world.find(id), nullptr) << "the old game's fruits went with its scene";
+    g.seconds(2);  // the new game's own first throws are still in the air
+    GameManager* gm = GameManager::instance;
+    EXPECT_EQ(gm->MISSED_FRUITS, 0);
+    EXPECT_FALSE(gm->GAMEOVER);
 }

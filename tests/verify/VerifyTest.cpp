@@ -14,6 +14,8 @@
 #include "../platform/TempDir.hpp"
 #include "app/App.hpp"
 #include "game/GameRecorder.hpp"
+#include "engine/core/World.hpp"
+#include "sim/RecordedGame.hpp"
 #include "sim/SimOptions.hpp"
 #include "sim/Simulator.hpp"
 
@@ -29,10 +31,12 @@ struct Played {
     int64_t score = 0;
 };
 
-/// Autoplays on `seed` to the game over of a game in `mode` and returns its recording.
-Played playOne(const std::string& mode, uint64_t seed, double skill = 0.6) {
+/// Autoplays on `seed` (with `store` as the store's first contents) to the game over of a game in
+/// `mode` and returns its recording.
+Played playOne(const std::string& mode, uint64_t seed, double skill = 0.6, std::optional<std::string> store = {}) {
     zest::SimOptions o;
     o.seed = seed;
+    o.storeText = store;
     std::string error;
     auto sim = zest::Simulator::create(o, error);
     EXPECT_TRUE(sim) << error;
@@ -70,6 +74,24 @@ TEST(Verify, GenuineAutoplayedGamesOfEachModeAreAccepted) {
             EXPECT_GT(v.cpuMs, 0);
         }
     }
+}
+
+TEST(Verify, ARecordingKeepsWhoThePlayerIsOutAndStillVerifies) {
+    json record{{"userName", "Ada Quill"}, {"userId", "acct-7731"}, {"randomUserId", "r-5520"}, {"coins", 1234},
+                {"bestClassicScore", 50}, {"unlockedBladeIndexes", {0, 2}}, {"selectedBladeIndex", 2}};
+    Played p = playOne("classic", 4, 0.6, json{{"saveData", record.dump()}}.dump());
+    ASSERT_FALSE(p.recording.empty());
+    for (const char* personal : {"Ada Quill", "acct-7731", "r-5520"})
+        EXPECT_EQ(p.recording.find(personal), std::string::npos) << personal;
+    zest::Recording r;
+    std::string error;
+    ASSERT_TRUE(zest::Recording::fromJson(p.recording, r, error)) << error;
+    json kept = json::parse(r.record);
+    EXPECT_EQ(kept["userName"], "");
+    EXPECT_EQ(kept["coins"], 1234) << "what play reads is kept";
+    EXPECT_EQ(kept["selectedBladeIndex"], 2);
+    Verdict v = verify(p.recording, "classic", p.score);
+    EXPECT_TRUE(v.accepted) << v.reason;
 }
 
 namespace {
@@ -372,6 +394,50 @@ TEST(Verify, EveryGameOfALaunchThatNeverGoesHomeIsVerified) {
             EXPECT_TRUE(v.accepted) << mode << " game " << i << " " << g.score << ": " << v.reason;
         }
     }
+}
+
+TEST(Verify, AFingerHeldWhileTheNextGamesSceneIsBuiltIsPartOfItsRecording) {
+    zest::SimOptions o;
+    o.seed = 8;
+    std::string error;
+    auto sim = zest::Simulator::create(o, error);
+    ASSERT_TRUE(sim) << error;
+    GameRecorder& recorder = sim->app().recorder();
+    const std::string again = "Canvas/GameOverUI/GameOverPanel/PlayAgainButton";
+    auto ok = [&](const json& cmd) { return json::parse(sim->handle(cmd.dump()))["ok"] == true; };
+    auto showing = [&](const std::string& path) { return json::parse(sim->handle(R"({"cmd":"state"})"))["ui"].contains(path); };
+    for (int i = 0; i < 400 && recorder.reports().empty(); ++i)
+        sim->handle(R"({"cmd":"autoplay","frames":30,"mode":"classic","skill":0.6,"home":false})");
+    ASSERT_EQ(recorder.reports().size(), 1u);
+    for (int i = 0; i < 600 && !showing(again); ++i) sim->handle(R"({"cmd":"step","frames":1})");
+    // A second finger comes down on the game-over screen and stays down through the new game's build
+    // and its first seconds, then lifts; the game is played to its end.
+    ASSERT_TRUE(ok({{"cmd", "touch"}, {"phase", "began"}, {"finger", 1}, {"x", 1.5}, {"y", -1}}));
+    ASSERT_TRUE(ok({{"cmd", "step"}, {"frames", 2}}));
+    ASSERT_TRUE(ok({{"cmd", "press"}, {"path", again}}));
+    ASSERT_TRUE(ok({{"cmd", "step"}, {"frames", 300}}));
+    ASSERT_TRUE(ok({{"cmd", "touch"}, {"phase", "ended"}, {"finger", 1}, {"x", 1.5}, {"y", -1}}));
+    for (int i = 0; i < 400 && recorder.reports().size() < 2; ++i)
+        sim->handle(R"({"cmd":"autoplay","frames":30,"mode":"classic","skill":0.6,"home":false})");
+    ASSERT_EQ(recorder.reports().size(), 2u);
+    const std::string text = recorder.lastRecording();
+    const int64_t score = recorder.reports().back().scores.empty() ? 0 : recorder.reports().back().scores.back().second;
+    sim.reset();
+    zest::Recording r;
+    ASSERT_TRUE(zest::Recording::fromJson(text, r, error)) << error;
+    ASSERT_EQ(r.held.fingers.size(), 1u) << "the held finger is in the build's start";
+    EXPECT_EQ(r.held.fingers[0].finger, 1);
+    // The replay's world starts the build holding it, where it was.
+    {
+        auto replay = zest::RecordedGame::create(r, false, error);
+        ASSERT_TRUE(replay) << error;
+        const zest::Input::Held held = replay->world().input.held();
+        ASSERT_EQ(held.fingers.size(), 1u);
+        EXPECT_EQ(held.fingers[0].finger, 1);
+        EXPECT_EQ(held.fingers[0].pixel, r.held.fingers[0].pixel);
+    }
+    Verdict v = verify(text, "classic", score);
+    EXPECT_TRUE(v.accepted) << v.reason;
 }
 
 TEST(Verify, AGameOfASceneBuiltAgainReplaysOnlyWithWhatTheBuildInherited) {

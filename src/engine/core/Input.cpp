@@ -26,6 +26,29 @@ void Input::dropQueued() {
     typedQueued_.clear();
 }
 
+Input::Held Input::held() const {
+    Held h;
+    for (int i = 0; i < fingerCount_; ++i)
+        if (fingers_[i].down) h.fingers.push_back({fingers_[i].id, TouchPhase::Stationary, fingers_[i].pos});
+    for (const Event& e : carried_) h.waiting.push_back({e.finger, e.phase, e.pos});
+    h.primary = primaryFinger_;
+    for (int b = 0; b < kMouseButtons; ++b)
+        if (mouseHeld_[b]) h.mouseButtons |= 1 << b;
+    h.mouse = mousePosition_;
+    return h;
+}
+
+void Input::hold(const Held& h) {
+    fingerCount_ = 0;
+    for (const QueuedTouch& f : h.fingers)
+        if (fingerCount_ < kMaxTouches) fingers_[fingerCount_++] = {f.finger, f.pixel, true};
+    carried_.clear();
+    for (const QueuedTouch& e : h.waiting) carried_.push_back({e.finger, e.phase, e.pixel});
+    primaryFinger_ = h.primary;
+    for (int b = 0; b < kMouseButtons; ++b) mouseHeld_[b] = (h.mouseButtons >> b) & 1;
+    mousePosition_ = h.mouse;
+}
+
 void Input::beginFrame() {
     // Mouse.
     if (mouseMoved_) mousePosition_ = queuedMouse_;

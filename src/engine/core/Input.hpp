@@ -67,6 +67,22 @@ public:
     void forEachQueuedTouch(Fn&& fn) const {
         for (const Event& e : queued_) fn(QueuedTouch{e.finger, e.phase, e.pos});
     }
+    /// What input carries from one frame into the next: the fingers held down, ends that wait a
+    /// frame behind their start, the primary finger, the mouse buttons held and the mouse's place.
+    /// A scene built at the end of a frame inherits it; a replay of that build is given it (`hold`).
+    struct Held {
+        std::vector<QueuedTouch> fingers;  ///< held down (phase unused)
+        std::vector<QueuedTouch> waiting;  ///< ends to report next frame
+        int primary = -1;
+        int mouseButtons = 0;  ///< bit b: button b held
+        Vec2 mouse{};
+        bool none() const {
+            return fingers.empty() && waiting.empty() && primary < 0 && mouseButtons == 0 && mouse == Vec2{};
+        }
+    };
+    Held held() const;
+    /// Takes what another input held (nothing queued for the next frame is touched).
+    void hold(const Held& h);
     bool mouseQueuedDown(int b) const { return valid(b) && mouseQueuedDown_[b]; }
     bool mouseQueuedUp(int b) const { return valid(b) && mouseQueuedUp_[b]; }
     /// The queued mouse position, when the mouse moved since the last frame.
