@@ -215,6 +215,7 @@ TEST(InterfaceFlow, FocusLossOnTheContinueScreenShowsGameOverAtOnceAndTheCoinsAr
     // A new game starts its count again.
     s.press(kGameOverPanel + "/PlayAgainButton");
     s.seconds(3.6f);
+    gm = GameManager::instance;  // the new game's scene was built again
     gm->COINS_IN_1GAME = 4;
     gm->GameOver();
     s.seconds(2.1f);
@@ -247,6 +248,7 @@ TEST(InterfaceFlow, ANewBestScoreIsSavedAndShownAndALowerOneIsNot) {
     s.press(kGameOverPanel + "/PlayAgainButton");
     s.seconds(3.6f);
     EXPECT_EQ(s.text(kBest), "12") << "the HUD shows the mode's best";
+    gm = GameManager::instance;  // the new game's scene was built again
     gm->TTL_FRUITS_CUT = 5;
     gm->canContinueGame = false;
     gm->GameOver();

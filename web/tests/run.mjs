@@ -643,15 +643,15 @@ for (const [size, width, height] of sizes) {
     await waitFor((s) => s.ui["Canvas/GameOverUI/GameOverPanel/ScoreOutcome"], "the score post's outcome", 5000);
     await shot(size, "15-game-over");
     await tap(await settledCentre("Canvas/GameOverUI/GameOverPanel/HomeButton"));
-    await waitFor((s) => s.ui[kMenu] && s.objects.some((o) => o.role === "start"), "the start screen again", 10000);
     // Going home may show the interstitial loaded during the game: closed as a player would once its
-    // countdown ends, then the shop opens.
+    // countdown ends; the start screen is built once it is closed, then the shop opens.
     await page.waitForTimeout(500);
     if ((await state()).ad) {
       await page.waitForTimeout(3300);
       await tap(await settledCentre("AdManager/AdOverlay/Card/CloseButton"));
       await waitFor((s) => !s.ad, "the advertisement closed", 3000);
     }
+    await waitFor((s) => s.ui[kMenu] && s.objects.some((o) => o.role === "start"), "the start screen again", 10000);
     await page.waitForTimeout(700);
     await tap(await settledCentre(`${kMenu}/ShopButton`));
     await waitFor((s) => s.controllers.UIManager && s.controllers.UIManager.shopOpen, "the shop", 3000);
