@@ -233,10 +233,10 @@ Json rebuiltJson(const Recording& r) {
     if (!r.held.none()) {
         const Input::Held& h = r.held;
         Json fingers = Json::array(), waiting = Json::array();
-        for (const Input::QueuedTouch& f : h.fingers) fingers.insert(fingers.end(), {f.finger, shortest(f.pixel.x), shortest(f.pixel.y)});
+        for (const Input::QueuedTouch& f : h.fingers) fingers.insert(fingers.end(), {f.finger, shortestDecimal(f.pixel.x), shortestDecimal(f.pixel.y)});
         for (const Input::QueuedTouch& e : h.waiting)
-            waiting.insert(waiting.end(), {e.finger, int(e.phase), shortest(e.pixel.x), shortest(e.pixel.y)});
-        j["input"] = Json::array({fingers, waiting, h.primary, h.mouseButtons, shortest(h.mouse.x), shortest(h.mouse.y)});
+            waiting.insert(waiting.end(), {e.finger, int(e.phase), shortestDecimal(e.pixel.x), shortestDecimal(e.pixel.y)});
+        j["input"] = Json::array({fingers, waiting, h.primary, h.mouseButtons, shortestDecimal(h.mouse.x), shortestDecimal(h.mouse.y)});
     }
     return j;
 }

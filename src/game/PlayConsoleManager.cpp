@@ -105,8 +105,7 @@ void PlayConsoleManager::Awake() {
     // A build that goes straight into a game is signed in as the one before it was (the game
     // service's session outlives the scene): its score is sent even before this build's connection
     // check answers.
-    if (services::GameService* game = gameService(world()); game && !world().sceneEntry().empty())
-        isConnected = game->isAuthenticated();
+    if (!world().sceneEntry().empty()) isConnected = gameService(world()).isAuthenticated();
 }
 
 // The record's operations: its coins on the coins label, then the record saved on the device.
