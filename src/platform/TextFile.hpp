@@ -1,5 +1,5 @@
 #pragma once
-// Whole files read and lines appended through the C library's files: the game's few files (settings,
+// Whole files read, and files written a piece at a time, through the C library's files: the game's few files (settings,
 // scenarios, recordings, traces) need nothing of the C++ streams, whose locales would be carried in
 // the web build's code for them.
 #include <cstdio>

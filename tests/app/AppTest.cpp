@@ -91,6 +91,18 @@ TEST(App, OptionsFixTheScreenSizeAndTheScene) {
     EXPECT_EQ(app.world().sceneName(), "Demo");
 }
 
+TEST(App, TheToolsScenesAreThereOnlyWhenTheFrontEndHandsThem) {
+    for (bool tools : {false, true}) {
+        Headless h;
+        AppOptions options;
+        if (tools) options.toolScenes = registerToolScenes;
+        App app(h.platform, options);
+        EXPECT_EQ(app.world().sceneName(), "Game") << tools;
+        EXPECT_EQ(app.world().hasScene("Demo"), tools);
+        EXPECT_EQ(app.world().hasScene("Showcase"), tools);
+    }
+}
+
 TEST(App, AnUnknownStartSceneIsReported) {
     Headless h;
     AppOptions options;

@@ -248,14 +248,16 @@ TEST(Simulator, OptionsThatCannotBeUsedAreRefused) {
         SimOptions options;
         const char* error;
     };
-    SimOptions scene, settings, services;
+    SimOptions scene, settings, services, noServices;
     scene.scene = "Nowhere";
     settings.settingsPath = dir.file("missing.json");
     services.servicesPath = dir.file("bad.json");
+    noServices.servicesPath = dir.file("missing.json");
     const Case cases[] = {
         {scene, "unknown scene \"Nowhere\""},
         {settings, "cannot read settings file"},
         {services, "bad.json"},
+        {noServices, "cannot read services scenario"},
     };
     for (const Case& c : cases) {
         std::string error;
