@@ -233,10 +233,13 @@ Json rebuiltJson(const Recording& r) {
     if (!r.held.none()) {
         const Input::Held& h = r.held;
         Json fingers = Json::array(), waiting = Json::array();
-        for (const Input::QueuedTouch& f : h.fingers) fingers.insert(fingers.end(), {f.finger, shortestDecimal(f.pixel.x), shortestDecimal(f.pixel.y)});
+        for (const Input::QueuedTouch& f : h.fingers)
+            fingers.insert(fingers.end(), {f.finger, shortestDecimal(f.pixel.x), shortestDecimal(f.pixel.y)});
         for (const Input::QueuedTouch& e : h.waiting)
-            waiting.insert(waiting.end(), {e.finger, int(e.phase), shortestDecimal(e.pixel.x), shortestDecimal(e.pixel.y)});
-        j["input"] = Json::array({fingers, waiting, h.primary, h.mouseButtons, shortestDecimal(h.mouse.x), shortestDecimal(h.mouse.y)});
+            waiting.insert(waiting.end(),
+                           {e.finger, int(e.phase), shortestDecimal(e.pixel.x), shortestDecimal(e.pixel.y)});
+        j["input"] = Json::array(
+            {fingers, waiting, h.primary, h.mouseButtons, shortestDecimal(h.mouse.x), shortestDecimal(h.mouse.y)});
     }
     return j;
 }
@@ -252,7 +255,8 @@ bool readPixel(const Json& x, const Json& y, Vec2& out) {
 /// primary finger, mouse buttons held, mouse x, mouse y].
 bool readHeld(const Json& j, Input::Held& out) {
     if (!j.is_array() || j.size() != 6 || !j[0].is_array() || !j[1].is_array() || j[0].size() % 3 != 0 ||
-        j[1].size() % 4 != 0 || j[0].size() / 3 > size_t(Input::kMaxTouches) || j[1].size() / 4 > size_t(Input::kMaxTouches))
+        j[1].size() % 4 != 0 || j[0].size() / 3 > size_t(Input::kMaxTouches) ||
+        j[1].size() / 4 > size_t(Input::kMaxTouches))
         return false;
     int64_t finger = 0, phase = 0, primary = 0, buttons = 0;
     for (size_t i = 0; i < j[0].size(); i += 3) {

@@ -494,7 +494,8 @@ struct Simulator::Impl {
             else if (name == "ad") cmdAd(Fields(j, name, {"event"}), extra);
             else if (name == "state") cmdState(Fields(j, name, {}), extra);
             else if (name == "hash") cmdHash(Fields(j, name, {}), extra);
-            else if (name == "autoplay") cmdAutoplay(Fields(j, name, {"frames", "seconds", "skill", "mode", "home"}), extra);
+            else if (name == "autoplay")
+                cmdAutoplay(Fields(j, name, {"frames", "seconds", "skill", "mode", "home"}), extra);
             else if (name == "quit") cmdQuit(Fields(j, name, {}), extra);
             else fail("unknown command \"" + name + "\"");
         } catch (const CommandError& e) {

@@ -337,7 +337,10 @@ std::vector<Posted> longLaunch(uint64_t seed, std::optional<std::string> service
     size_t seen = 0;
     const char* modes[] = {"classic", "arcade", "zen"};
     for (int chunk = 0; chunk < minutes * 30; ++chunk) {
-        json step{{"cmd", "autoplay"}, {"frames", 120}, {"mode", onlyMode ? onlyMode : modes[(chunk / 15) % 3]}, {"skill", 0.6}};
+        json step{{"cmd", "autoplay"},
+                  {"frames", 120},
+                  {"mode", onlyMode ? onlyMode : modes[(chunk / 15) % 3]},
+                  {"skill", 0.6}};
         if (onlyMode) step["home"] = false;
         sim->handle(step.dump());
         // Each game's report writes its recording; a chunk may end more than one game, so the
@@ -405,7 +408,9 @@ TEST(Verify, AFingerHeldWhileTheNextGamesSceneIsBuiltIsPartOfItsRecording) {
     GameRecorder& recorder = sim->app().recorder();
     const std::string again = "Canvas/GameOverUI/GameOverPanel/PlayAgainButton";
     auto ok = [&](const json& cmd) { return json::parse(sim->handle(cmd.dump()))["ok"] == true; };
-    auto showing = [&](const std::string& path) { return json::parse(sim->handle(R"({"cmd":"state"})"))["ui"].contains(path); };
+    auto showing = [&](const std::string& path) {
+        return json::parse(sim->handle(R"({"cmd":"state"})"))["ui"].contains(path);
+    };
     for (int i = 0; i < 400 && recorder.reports().empty(); ++i)
         sim->handle(R"({"cmd":"autoplay","frames":30,"mode":"classic","skill":0.6,"home":false})");
     ASSERT_EQ(recorder.reports().size(), 1u);
