@@ -118,6 +118,7 @@ void GameManager::vibrate(int milliseconds) { Haptics::Vibrate(world(), millisec
 
 void GameManager::continueAfterReward() {
     CONTINUED_GAME = true;
+    if (GameRecorder* recorder = GameRecorder::of(world())) recorder->gameContinued();
     PlayAgain();
 }
 

@@ -624,6 +624,11 @@ void GameRecorder::gameStarted(World& w, int modeIndex) {
     if (rec_.gameFrame < 0) rec_.gameFrame = 0;
 }
 
+void GameRecorder::gameContinued() {
+    if (!recording_ || full_ || reports_.empty()) return;
+    inGame_ = true;
+}
+
 void GameRecorder::scoreReported(World& w, int64_t score) {
     last_.clear();
     if (!recording_ || !inGame_ || full_) return;

@@ -115,6 +115,9 @@ public:
     void gameStarted(World& w, int modeIndex);
     /// The running game's score is reported at its game over: its recording is written.
     void scoreReported(World& w, int64_t score);
+    /// A game over undone by a continue: the game goes on, and its next game over reports it again
+    /// with its whole score timeline (the recording then runs to that one).
+    void gameContinued();
     /// A tool drove a simulated ad ("loaded", "failed", "shown", "watched", "closed").
     void adDriven(std::string_view event);
     /// A tool changed play directly (a moment of the screenshot tools): a replay cannot do the same,

@@ -46,15 +46,19 @@ Verdict replay(const Recording& r, int64_t claimedScore) {
     App& app = game->sim().app();
     GameRecorder& replayed = app.recorder();
     replayed.setWriting(false);
-    // The reports of the games before the recorded one (earlier games of the same visit) are passed.
+    // The reports of the games before the recorded one (earlier games of the same visit) are passed;
+    // a continued game reports at each of its game overs, and the recorded one is the last.
     auto reportOfGame = [&]() -> const GameRecorder::Report* {
         for (const GameRecorder::Report& rep : replayed.reports())
-            if (rep.gameFrame >= r.gameFrame) return &rep;
+            if (rep.gameFrame > r.gameFrame || (rep.gameFrame == r.gameFrame && rep.frame >= r.endFrame)) return &rep;
         return nullptr;
     };
     while (!reportOfGame() && player.step()) {
     }
     const GameRecorder::Report* rep = reportOfGame();
+    if (!rep)  // the recording ran out first: the game's last game over in the replay, if any
+        for (const GameRecorder::Report& each : replayed.reports())
+            if (each.gameFrame >= r.gameFrame) rep = &each;
     if (!rep) {
         v.reason = "the replay did not reach a game over";
         return v;

@@ -318,6 +318,7 @@ struct Posted {
     std::string recording, mode;
     int64_t score = 0;
     bool rebuilt = false;
+    bool continued = false;  ///< the second game over of a game continued after its first
 };
 
 /// Autoplays one launch of `minutes` of play in every mode, going home between games now and then
@@ -354,6 +355,7 @@ std::vector<Posted> longLaunch(uint64_t seed, std::optional<std::string> service
         p.mode = rep.mode;
         p.score = rep.scores.empty() ? 0 : rep.scores.back().second;
         p.rebuilt = p.recording.find("\"rebuilt\"") != std::string::npos;
+        p.continued = seen > 1 && recorder.reports()[seen - 2].gameFrame == rep.gameFrame;
         games.push_back(std::move(p));
     }
     return games;
@@ -364,12 +366,13 @@ std::vector<Posted> longLaunch(uint64_t seed, std::optional<std::string> service
 TEST(Verify, EveryGameOfALongLaunchIsVerified) {
     for (auto services : {std::optional<std::string>{}, std::optional<std::string>{"{}"}}) {
         std::vector<Posted> games = longLaunch(21, services, 45);
-        int rebuilt = 0;
+        int rebuilt = 0, continued = 0;
         std::set<std::string> modes;
         for (const Posted& g : games) {
-            ASSERT_FALSE(g.recording.empty());
+            ASSERT_FALSE(g.recording.empty()) << (g.continued ? "a continued game" : "a game");
             EXPECT_LE(g.recording.size(), GameRecorder::kMaxBytes);
             rebuilt += g.rebuilt;
+            continued += g.continued;
             modes.insert(g.mode);
             Verdict v = verify(g.recording, boardOf(g.mode), g.score);
             EXPECT_TRUE(v.accepted) << g.mode << " " << g.score << " rebuilt " << g.rebuilt << ": " << v.reason
@@ -378,6 +381,7 @@ TEST(Verify, EveryGameOfALongLaunchIsVerified) {
         }
         EXPECT_GE(games.size(), 20u);
         EXPECT_GE(rebuilt, 10);
+        EXPECT_GE(continued, 1) << "a continued game posts its whole game, which verifies";
         EXPECT_EQ(modes.size(), 3u);
     }
 }
@@ -392,7 +396,8 @@ TEST(Verify, EveryGameOfALaunchThatNeverGoesHomeIsVerified) {
             const Posted& g = games[i];
             ASSERT_FALSE(g.recording.empty()) << mode << " game " << i;
             EXPECT_LE(g.recording.size(), GameRecorder::kMaxBytes / 2) << mode << " game " << i;
-            EXPECT_EQ(g.rebuilt, i > 0) << mode << " game " << i;
+            // A continued game goes on in its scene: its recording is the one its first game over wrote.
+            EXPECT_EQ(g.rebuilt, g.continued ? games[i - 1].rebuilt : i > 0) << mode << " game " << i;
             Verdict v = verify(g.recording, std::string(mode) == "daily" ? "daily" : boardOf(g.mode), g.score);
             EXPECT_TRUE(v.accepted) << mode << " game " << i << " " << g.score << ": " << v.reason;
         }
