@@ -63,8 +63,15 @@ TEST(OnlineClient, ASessionAboutToEndIsRenewedBeforeTheScoreGoesOut) {
         });
         ASSERT_TRUE(run.untilLogged(" was written"));
         ASSERT_GE(playAGame(run), 1);
-        ASSERT_TRUE(run.untilLogged("The status for posting the score is = "));
-        EXPECT_EQ(run.lines("The status for posting the score is = False"), 0);
+        // The game service's answer to the post (the game may have built its next game's scene by then,
+        // which no longer logs the answer of the scene before).
+        auto answer = [&]() -> const json* {
+            for (const json& e : run.events)
+                if (e.value("type", "") == "leaderboard" && e.contains("ok")) return &e;
+            return nullptr;
+        };
+        ASSERT_TRUE(run.until([&] { return answer() != nullptr; }));
+        EXPECT_TRUE(answer()->value("ok", false)) << answer()->dump();
         std::lock_guard lock(mutex);
         auto at = [&](auto matches) { return std::find_if(asked.begin(), asked.end(), matches) - asked.begin(); };
         ptrdiff_t renew = at([](const std::string& a) { return a == "POST /v1/sessions/renew"; });
