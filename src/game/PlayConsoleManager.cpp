@@ -701,21 +701,33 @@ void PlayConsoleManager::postScore(int32_t score, int32_t GameModeIndex) {
         if (recorder->daily()) report.board = "daily";
     }
     queuedPost_.clear();
-    gameService(w).reportScore(report, whileAlive([this](const services::ScoreOutcome& outcome) {
+    std::weak_ptr<bool> alive = alive_;
+    gameService(w).reportScore(report, [this, alive](const services::ScoreOutcome& outcome) {
+        if (alive.expired()) {
+            // The scene that posted is gone (the next game's scene was built meanwhile): the one
+            // there now logs the answer.
+            if (instance) instance->logScoreOutcome(outcome);
+            return;
+        }
         scoreOutcome(outcome);
         services::Services* s = onlineServices(world());
         if (outcome.status == "queued" && !outcome.postId.empty() && s->boards) {
             queuedPost_ = outcome.postId;
             StartCoroutine(askAfterQueuedPost(outcome.postId));
         }
-    }));
+    });
 }
 
-void PlayConsoleManager::scoreOutcome(const services::ScoreOutcome& outcome) {
+void PlayConsoleManager::logScoreOutcome(const services::ScoreOutcome& outcome) {
     World& w = world();
     w.log.line(std::string("The status for posting the score is = ") + trueFalse(outcome.success));
     if (outcome.status == "refused")
         w.log.line("The score was refused: " + (outcome.reason.empty() ? std::string("no reason given") : outcome.reason));
+}
+
+void PlayConsoleManager::scoreOutcome(const services::ScoreOutcome& outcome) {
+    World& w = world();
+    logScoreOutcome(outcome);
     lastScoreOutcome = outcome;
     if (onScoreOutcome) onScoreOutcome(outcome);
     // Boards the game shows itself (a game server's): the game-over screen tells what became of it.

@@ -129,6 +129,8 @@ private:
     /// The restored player's cloud entry becomes the record, while the local one is untouched.
     void applyRestoredEntry(const std::string& name, const std::string& json);
     Routine CheckInternetConnection();
+    /// Logs what became of a score post (the post's own lines).
+    void logScoreOutcome(const services::ScoreOutcome& outcome);
     /// What the service said of the last post, told to the log, `onScoreOutcome` and the game-over screen.
     void scoreOutcome(const services::ScoreOutcome& outcome);
     /// A post the server queued for its replay is asked after every second until it is decided or

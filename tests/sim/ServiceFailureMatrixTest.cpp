@@ -216,8 +216,7 @@ TEST_P(ServerFailureMatrix, EachWayTheServerFailsLeavesItsLineAndTheGamePlaysOnW
         ASSERT_TRUE(record.is_object());
 
         // A call made in play (the score report at a game's end) is answered while play goes on; a
-        // manager gone with its scene drops a late answer, as it should, so games go on until one
-        // answer has come in.
+        // late answer to a scene already replaced by the next game's is logged by the scene there.
         int64_t games = 0;
         const char* chunk = stage.inPlay ? R"({"cmd":"autoplay","seconds":1,"mode":"classic","skill":0.2})"
                                          : R"({"cmd":"autoplay","seconds":30,"mode":"classic","skill":0.2})";
