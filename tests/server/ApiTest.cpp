@@ -437,9 +437,12 @@ TEST(Postgres, TwoServersHoldOneRateLimitTogether) {
     for (int second = 0; second < 60; ++second) {
         clock->store(minute + second * 1000);
         Reply r = (second % 2 ? *b : *a).get("/v1/config", client);
-        if (r.status == 200) ++allowed;
-        else ASSERT_EQ(r.status, 429) << r.body;
-        if (r.status == 429) EXPECT_GE(std::stoi(r.header("retry-after")), 1);
+        if (r.status == 200) {
+            ++allowed;
+            continue;
+        }
+        ASSERT_EQ(r.status, 429) << r.body;
+        EXPECT_GE(std::stoi(r.header("retry-after")), 1);
     }
     EXPECT_GE(allowed, 18);
     EXPECT_LE(allowed, 21);
