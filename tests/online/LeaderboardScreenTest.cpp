@@ -75,7 +75,9 @@ bool toStartScreen(OnlineRun& run) {
                 run.send(R"({"cmd":"press","path":")" + way + R"("})");
                 calm = false;
             }
-        if (calm && s["ui"].contains("Canvas/GameStartUI/StartMenuOptions/LeaderboardButton")) return true;
+        // The start screen is there once its boards button takes presses (not while it comes in).
+        const std::string boards = "Canvas/GameStartUI/StartMenuOptions/LeaderboardButton";
+        if (calm && s["ui"].contains(boards) && s["ui"][boards].value("interactable", false)) return true;
         run.send(R"({"cmd":"step","seconds":1})");
     }
     return false;

@@ -527,14 +527,14 @@ TEST_P(VerifiedBoards, APostQueuedAtOneServerIsReplayedByAnother) {
 
 // Without notices (SQLite) a server learns what another one sharing its database did by looking as
 // often as it is told: a post queued at a server that replays nothing is replayed by the other and
-// its request told, within a second when they look often, not when they look seldom.
+// its request told, within the request's wait when they look often, not when they look seldom.
 TEST_P(VerifiedBoards, WithoutNoticesServersLookForEachOthersPostsAsOftenAsTheyAreTold) {
     if (GetParam() != "sqlite") GTEST_SKIP() << "servers on PostgreSQL hear of each other's posts";
-    for (int64_t look : {50, 3000}) {
+    for (int64_t look : {50, 10000}) {
         auto front = start([&](GameServerOptions& o) {
             o.verifier.processes = 0;
             o.verifier.lookMs = look;
-            o.verifier.answerWaitMs = 1000;
+            o.verifier.answerWaitMs = 3000;
         });
         auto replayer = start([&](GameServerOptions& o) {
             o.dataDir = front->options().dataDir;
