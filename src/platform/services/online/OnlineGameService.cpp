@@ -131,7 +131,10 @@ void OnlineGameService::post(const ScoreReport& report, std::function<void(const
                 ScoreOutcome outcome = outcomeOf(r);
                 if (r.ok && r.status == 401) s_.gameSession.clear();
                 if (outcome.status.empty())
-                    s_.emit("leaderboard", {{"id", report.leaderboardId}, {"score", report.score}, {"ok", false}, {"reason", outcome.reason}});
+                    s_.emit("leaderboard", {{"id", report.leaderboardId},
+                                            {"score", report.score},
+                                            {"ok", false},
+                                            {"reason", outcome.reason}});
                 else
                     s_.emit("leaderboard", {{"id", report.leaderboardId},
                                             {"score", report.score},
